@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <string>
+
+namespace win {
+
+// An error with a number and a description, as the automation layer reports them.
+class Error : public std::exception
+{
+public:
+    Error(qint32 number, QString description)
+        : m_number(number), m_description(std::move(description)), m_what(m_description.toStdString())
+    {
+    }
+    qint32 number() const noexcept { return m_number; }
+    const QString& description() const noexcept { return m_description; }
+    const char* what() const noexcept override { return m_what.c_str(); }
+
+private:
+    qint32 m_number;
+    QString m_description;
+    std::string m_what;
+};
+
+// The number range that applications use for their own errors.
+constexpr qint32 kObjectError = static_cast<qint32>(0x80040000u);
+// File-system errors carry the platform's "file not found" / "path/file access" numbers.
+constexpr qint32 kErrFileNotFound = 53;
+constexpr qint32 kErrPathFileAccess = 75;
+constexpr qint32 kErrSubscriptOutOfRange = 9;
+constexpr qint32 kErrInvalidArgument = 5;
+
+} // namespace win

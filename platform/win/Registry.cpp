@@ -1,0 +1,380 @@
+#include "Registry.h"
+
+#include "SpecialFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <map>
+
+namespace win {
+namespace {
+
+struct OpenKey
+{
+    HKEY hive;
+    QString path; // as given, without leading or trailing "\"
+    quint32 access;
+};
+
+QMutex g_mutex;
+std::map<HKEY, OpenKey> g_handles;
+HKEY g_nextHandle = 0x1000;
+
+const QString kShellFolders = QStringLiteral("software\\microsoft\\windows\\currentversion\\explorer\\shell folders");
+
+QString hiveFileName(HKEY hive)
+{
+    switch (hive) {
+    case HKEY_CLASSES_ROOT:
+        return QStringLiteral("HKEY_CLASSES_ROOT.json");
+    case HKEY_CURRENT_USER:
+        return QStringLiteral("HKEY_CURRENT_USER.json");
+    case HKEY_LOCAL_MACHINE:
+        return QStringLiteral("HKEY_LOCAL_MACHINE.json");
+    default:
+        return {};
+    }
+}
+
+QString normalize(const QString& path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    while (p.startsWith(QLatin1Char('\\')))
+        p.remove(0, 1);
+    while (p.endsWith(QLatin1Char('\\')))
+        p.chop(1);
+    return p;
+}
+
+QString join(const QString& a, const QString& b)
+{
+    if (a.isEmpty())
+        return normalize(b);
+    if (normalize(b).isEmpty())
+        return a;
+    return a + QLatin1Char('\\') + normalize(b);
+}
+
+// One hive: keys by lower-case path, each {"name": path as created, "values": {lower name: {name, type, data}}}.
+class Hive
+{
+public:
+    explicit Hive(HKEY hive) : m_file(QDir(registryRoot()).filePath(hiveFileName(hive)))
+    {
+        QFile f(m_file);
+        if (f.open(QIODevice::ReadOnly))
+            m_keys = QJsonDocument::fromJson(f.readAll()).object();
+    }
+    bool exists(const QString& path) const { return path.isEmpty() || m_keys.contains(path.toLower()); }
+    void create(const QString& path)
+    {
+        const QStringList parts = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+        QString cur;
+        for (const QString& part : parts) {
+            cur = cur.isEmpty() ? part : cur + QLatin1Char('\\') + part;
+            if (!m_keys.contains(cur.toLower()))
+                m_keys.insert(cur.toLower(), QJsonObject{{"name", cur}, {"values", QJsonObject()}});
+        }
+    }
+    QJsonObject values(const QString& path) const { return m_keys.value(path.toLower()).toObject().value("values").toObject(); }
+    void setValues(const QString& path, const QJsonObject& values)
+    {
+        QJsonObject key = m_keys.value(path.toLower()).toObject();
+        key.insert("values", values);
+        m_keys.insert(path.toLower(), key);
+    }
+    QStringList children(const QString& path) const
+    {
+        const QString prefix = path.isEmpty() ? QString() : path.toLower() + QLatin1Char('\\');
+        QStringList out;
+        for (auto it = m_keys.begin(); it != m_keys.end(); ++it) {
+            if (!it.key().startsWith(prefix) || it.key() == path.toLower())
+                continue;
+            const QString rest = it.key().mid(prefix.size());
+            if (!rest.contains(QLatin1Char('\\')))
+                out << it.value().toObject().value("name").toString().section(QLatin1Char('\\'), -1);
+        }
+        return out;
+    }
+    void removeTree(const QString& path)
+    {
+        const QString lower = path.toLower();
+        const QStringList keys = m_keys.keys();
+        for (const QString& k : keys)
+            if (k == lower || k.startsWith(lower + QLatin1Char('\\')))
+                m_keys.remove(k);
+    }
+    bool save() const
+    {
+        QDir().mkpath(QFileInfo(m_file).path());
+        QSaveFile f(m_file);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write(QJsonDocument(m_keys).toJson());
+        return f.commit();
+    }
+
+private:
+    QString m_file;
+    QJsonObject m_keys;
+};
+
+bool isHive(HKEY key)
+{
+    return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE;
+}
+
+// Resolves a handle (or a predefined hive) to its hive and path. Caller holds the mutex.
+bool resolve(HKEY key, HKEY* hive, QString* path, quint32* access)
+{
+    if (isHive(key)) {
+        *hive = key;
+        *path = QString();
+        *access = KEY_ALL_ACCESS;
+        return true;
+    }
+    auto it = g_handles.find(key);
+    if (it == g_handles.end())
+        return false;
+    *hive = it->second.hive;
+    *path = it->second.path;
+    *access = it->second.access;
+    return true;
+}
+
+bool isShellFolders(HKEY hive, const QString& path)
+{
+    return hive == HKEY_CURRENT_USER && path.toLower() == kShellFolders;
+}
+
+// The shell-folder values answer from the desktop's own folders unless a value was stored.
+QString shellFolderValue(const QString& name)
+{
+    const QString n = name.toLower();
+    if (n == QLatin1String("personal"))
+        return SHGetSpecialFolderPath(CSIDL_PERSONAL);
+    if (n == QLatin1String("programs"))
+        return SHGetSpecialFolderPath(CSIDL_PROGRAMS);
+    if (n == QLatin1String("local appdata"))
+        return SHGetSpecialFolderPath(CSIDL_LOCAL_APPDATA);
+    if (n == QLatin1String("appdata"))
+        return SHGetSpecialFolderPath(CSIDL_APPDATA);
+    return {};
+}
+
+HKEY newHandle(HKEY hive, const QString& path, quint32 access)
+{
+    HKEY h = g_nextHandle++;
+    g_handles[h] = OpenKey{hive, path, access};
+    return h;
+}
+
+} // namespace
+
+QString registryRoot()
+{
+    const QByteArray env = qgetenv("WIN_REGISTRY_ROOT");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/winregistry");
+}
+
+long RegOpenKeyEx(HKEY root, const QString& subKey, quint32 access, HKEY* result)
+{
+    QMutexLocker lock(&g_mutex);
+    HKEY hive;
+    QString base;
+    quint32 baseAccess;
+    if (!result || !resolve(root, &hive, &base, &baseAccess))
+        return ERROR_INVALID_HANDLE;
+    const QString path = join(base, subKey);
+    if (!Hive(hive).exists(path) && !isShellFolders(hive, path))
+        return ERROR_FILE_NOT_FOUND;
+    *result = newHandle(hive, path, access);
+    return ERROR_SUCCESS;
+}
+
+long RegCreateKeyEx(HKEY root, const QString& subKey, quint32 access, HKEY* result)
+{
+    QMutexLocker lock(&g_mutex);
+    HKEY hive;
+    QString base;
+    quint32 baseAccess;
+    if (!result || !resolve(root, &hive, &base, &baseAccess))
+        return ERROR_INVALID_HANDLE;
+    const QString path = join(base, subKey);
+    Hive h(hive);
+    if (!h.exists(path)) {
+        h.create(path);
+        if (!h.save())
+            return ERROR_WRITE_FAULT;
+    }
+    *result = newHandle(hive, path, access);
+    return ERROR_SUCCESS;
+}
+
+long RegCloseKey(HKEY key)
+{
+    QMutexLocker lock(&g_mutex);
+    if (isHive(key))
+        return ERROR_SUCCESS;
+    return g_handles.erase(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+long RegQueryValueEx(HKEY key, const QString& name, quint32* type, QVariant* data, quint32* size)
+{
+    QMutexLocker lock(&g_mutex);
+    HKEY hive;
+    QString path;
+    quint32 access;
+    if (!resolve(key, &hive, &path, &access))
+        return ERROR_INVALID_HANDLE;
+    if (!(access & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    const QJsonObject values = Hive(hive).values(path);
+    quint32 t = REG_NONE;
+    QVariant v;
+    if (values.contains(name.toLower())) {
+        const QJsonObject value = values.value(name.toLower()).toObject();
+        t = static_cast<quint32>(value.value("type").toInt());
+        if (t == REG_DWORD)
+            v = static_cast<quint32>(value.value("data").toDouble());
+        else if (t == REG_SZ)
+            v = value.value("data").toString();
+        else
+            v = QByteArray::fromBase64(value.value("data").toString().toLatin1());
+    } else if (isShellFolders(hive, path) && !shellFolderValue(name).isEmpty()) {
+        t = REG_SZ;
+        v = shellFolderValue(name);
+    } else {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    if (type)
+        *type = t;
+    if (size)
+        *size = t == REG_DWORD ? 4u
+                : t == REG_SZ  ? static_cast<quint32>(v.toString().size() + 1)
+                               : static_cast<quint32>(v.toByteArray().size());
+    if (data)
+        *data = v;
+    return ERROR_SUCCESS;
+}
+
+long RegSetValueEx(HKEY key, const QString& name, quint32 type, const QVariant& data)
+{
+    QMutexLocker lock(&g_mutex);
+    HKEY hive;
+    QString path;
+    quint32 access;
+    if (!resolve(key, &hive, &path, &access))
+        return ERROR_INVALID_HANDLE;
+    if (!(access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    QJsonObject value{{"name", name}, {"type", static_cast<int>(type)}};
+    if (type == REG_DWORD)
+        value.insert("data", static_cast<double>(data.toUInt()));
+    else if (type == REG_SZ)
+        value.insert("data", data.toString());
+    else
+        value.insert("data", QString::fromLatin1(data.toByteArray().toBase64()));
+    Hive h(hive);
+    h.create(path);
+    QJsonObject values = h.values(path);
+    values.insert(name.toLower(), value);
+    h.setValues(path, values);
+    return h.save() ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+long RegDeleteValue(HKEY key, const QString& name)
+{
+    QMutexLocker lock(&g_mutex);
+    HKEY hive;
+    QString path;
+    quint32 access;
+    if (!resolve(key, &hive, &path, &access))
+        return ERROR_INVALID_HANDLE;
+    if (!(access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    Hive h(hive);
+    QJsonObject values = h.values(path);
+    if (!values.contains(name.toLower()))
+        return ERROR_FILE_NOT_FOUND;
+    values.remove(name.toLower());
+    h.setValues(path, values);
+    return h.save() ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+long RegDeleteKey(HKEY root, const QString& subKey)
+{
+    QMutexLocker lock(&g_mutex);
+    HKEY hive;
+    QString base;
+    quint32 access;
+    if (!resolve(root, &hive, &base, &access))
+        return ERROR_INVALID_HANDLE;
+    const QString path = join(base, subKey);
+    Hive h(hive);
+    if (path.isEmpty() || !h.exists(path))
+        return ERROR_FILE_NOT_FOUND;
+    if (!h.children(path).isEmpty())
+        return ERROR_ACCESS_DENIED;
+    h.removeTree(path);
+    return h.save() ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+long RegDeleteTree(HKEY root, const QString& subKey)
+{
+    QMutexLocker lock(&g_mutex);
+    HKEY hive;
+    QString base;
+    quint32 access;
+    if (!resolve(root, &hive, &base, &access))
+        return ERROR_INVALID_HANDLE;
+    const QString path = join(base, subKey);
+    Hive h(hive);
+    if (path.isEmpty() || !h.exists(path))
+        return ERROR_FILE_NOT_FOUND;
+    h.removeTree(path);
+    return h.save() ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+long RegEnumKeyEx(HKEY key, quint32 index, QString* name)
+{
+    QMutexLocker lock(&g_mutex);
+    HKEY hive;
+    QString path;
+    quint32 access;
+    if (!resolve(key, &hive, &path, &access))
+        return ERROR_INVALID_HANDLE;
+    QStringList children = Hive(hive).children(path);
+    children.sort(Qt::CaseInsensitive);
+    if (index >= static_cast<quint32>(children.size()))
+        return ERROR_NO_MORE_ITEMS;
+    if (name)
+        *name = children.at(index);
+    return ERROR_SUCCESS;
+}
+
+long RegEnumValue(HKEY key, quint32 index, QString* name)
+{
+    QMutexLocker lock(&g_mutex);
+    HKEY hive;
+    QString path;
+    quint32 access;
+    if (!resolve(key, &hive, &path, &access))
+        return ERROR_INVALID_HANDLE;
+    const QJsonObject values = Hive(hive).values(path);
+    if (index >= static_cast<quint32>(values.size()))
+        return ERROR_NO_MORE_ITEMS;
+    if (name)
+        *name = (values.begin() + index).value().toObject().value("name").toString();
+    return ERROR_SUCCESS;
+}
+
+} // namespace win

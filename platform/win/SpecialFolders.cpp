@@ -1,0 +1,33 @@
+#include "SpecialFolders.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace win {
+
+QString SHGetSpecialFolderPath(int csidl)
+{
+    QString path;
+    switch (csidl) {
+    case CSIDL_PROGRAMS:
+        path = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+        break;
+    case CSIDL_PERSONAL:
+        path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        break;
+    case CSIDL_APPDATA:
+        path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        break;
+    case CSIDL_LOCAL_APPDATA:
+        path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        break;
+    default:
+        return {};
+    }
+    path = QDir::cleanPath(path);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+} // namespace win

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace win {
+
+inline constexpr int CSIDL_PROGRAMS = 2;
+inline constexpr int CSIDL_PERSONAL = 5;
+inline constexpr int CSIDL_APPDATA = 26;
+inline constexpr int CSIDL_LOCAL_APPDATA = 28;
+
+// The desktop's folder for a special-folder number, without a trailing separator; "" when there is none.
+// Local application data is the XDG data home, documents the XDG documents folder, programs the applications menu.
+QString SHGetSpecialFolderPath(int csidl);
+
+} // namespace win

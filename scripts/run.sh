@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the program folder build/bin/ and starts the launcher when it is there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+bin=${BUILD_DIR:-build}/bin
+if [ -x "$bin/Dossaros.exe" ]; then
+    exec "$bin/Dossaros.exe" "$@"
+fi
+echo "The program folder $bin holds:"
+ls -1 "$bin"

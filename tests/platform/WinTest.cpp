@@ -1,0 +1,168 @@
+#include "TestEnv.h"
+#include "win/CodePage.h"
+#include "win/MessageLoop.h"
+#include "win/Registry.h"
+#include "win/SafeFile.h"
+#include "win/SpecialFolders.h"
+#include "win/TempFolder.h"
+
+#include <QDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace win;
+
+TEST(CodePage, Windows1252AndUnmappable)
+{
+    EXPECT_EQ(toAnsi(QString::fromUtf8("abc\xC3\xA9\xE2\x82\xAC")), QByteArray("abc\xE9\x80"));
+    EXPECT_EQ(toAnsi(QString::fromUtf8("\xE4\xB8\xAD")), QByteArray("?")); // one CJK character
+    EXPECT_EQ(toAnsi(QString::fromUtf8("\xF0\x9F\x98\x80")), QByteArray("??")); // one byte per code unit
+    EXPECT_EQ(fromAnsi(QByteArray("\x80\x9F\xFF")), QString::fromUtf8("\xE2\x82\xAC\xC5\xB8\xC3\xBF"));
+    QByteArray all(256, Qt::Uninitialized);
+    for (int i = 0; i < 256; ++i)
+        all[i] = static_cast<char>(i);
+    EXPECT_EQ(toAnsi(fromAnsi(all)), all);
+}
+
+TEST(CodePage, OtherCodePageThroughSetting)
+{
+    setAnsiCodePage("iso-8859-5");
+    EXPECT_EQ(toAnsi(QString::fromUtf8("\xD0\x96z\xC3\xA9")), QByteArray("\xB6z?"));
+    EXPECT_EQ(fromAnsi(QByteArray("\xB6")), QString::fromUtf8("\xD0\x96"));
+    setAnsiCodePage("");
+    EXPECT_EQ(ansiCodePage(), QByteArray("windows-1252"));
+}
+
+class RegistryTest : public testsupport::IsolatedTest
+{
+};
+
+TEST_F(RegistryTest, RoundTripAcrossHivesAndErrors)
+{
+    HKEY key = 0;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Suite", KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Suite", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueEx(key, "InstallPath", REG_SZ, QString("/opt/x")), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueEx(key, "Build", REG_DWORD, 7u), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+
+    // Names compare without letter case; the value persists in the file store.
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "software\\SUITE", KEY_READ, &key), ERROR_SUCCESS);
+    quint32 type = 0, size = 0;
+    QVariant data;
+    EXPECT_EQ(RegQueryValueEx(key, "installpath", &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, 7u);
+    EXPECT_EQ(RegQueryValueEx(key, "InstallPath", &type, &data, &size), ERROR_SUCCESS);
+    EXPECT_EQ(data.toString(), QString("/opt/x"));
+    EXPECT_EQ(RegQueryValueEx(key, "Build", &type, &data, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(data.toUInt(), 7u);
+    EXPECT_EQ(RegQueryValueEx(key, "Nope", &type, &data, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegSetValueEx(key, "X", REG_SZ, QString("y")), ERROR_ACCESS_DENIED); // opened for reading
+    QString name;
+    EXPECT_EQ(RegEnumValue(key, 0, &name), ERROR_SUCCESS);
+    EXPECT_EQ(RegEnumValue(key, 2, &name), ERROR_NO_MORE_ITEMS);
+    RegCloseKey(key);
+    EXPECT_TRUE(QFile::exists(registryRoot() + "/HKEY_LOCAL_MACHINE.json"));
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Suite", KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+
+    // Subkeys, deletes.
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, "A\\B\\C", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CLASSES_ROOT, "A", KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegEnumKeyEx(key, 0, &name), ERROR_SUCCESS);
+    EXPECT_EQ(name, QString("B"));
+    EXPECT_EQ(RegEnumKeyEx(key, 1, &name), ERROR_NO_MORE_ITEMS);
+    RegCloseKey(key);
+    EXPECT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, "A"), ERROR_ACCESS_DENIED); // has subkeys
+    EXPECT_EQ(RegDeleteTree(HKEY_CLASSES_ROOT, "A"), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CLASSES_ROOT, "A\\B", KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, "A"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyEx(0x1234, "A", KEY_READ, &key), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryTest, ShellFoldersAnswerFromXdg)
+{
+    HKEY key = 0;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                           KEY_QUERY_VALUE, &key),
+              ERROR_SUCCESS);
+    QVariant data;
+    quint32 type = 0, size = 0;
+    ASSERT_EQ(RegQueryValueEx(key, "Programs", &type, &data, &size), ERROR_SUCCESS);
+    EXPECT_EQ(data.toString(), home() + "/.local/share/applications");
+    RegCloseKey(key);
+}
+
+class FoldersTest : public testsupport::IsolatedTest
+{
+};
+
+TEST_F(FoldersTest, SpecialFoldersFollowHome)
+{
+    EXPECT_EQ(SHGetSpecialFolderPath(CSIDL_LOCAL_APPDATA), home() + "/.local/share");
+    EXPECT_EQ(SHGetSpecialFolderPath(CSIDL_PERSONAL), home() + "/Documents");
+    EXPECT_EQ(SHGetSpecialFolderPath(CSIDL_PROGRAMS), home() + "/.local/share/applications");
+    EXPECT_EQ(SHGetSpecialFolderPath(999), QString());
+    {
+        testsupport::ScopedEnv data("XDG_DATA_HOME", QFile::encodeName(work() + "data"));
+        EXPECT_EQ(SHGetSpecialFolderPath(CSIDL_LOCAL_APPDATA), work() + "data");
+    }
+}
+
+TEST_F(FoldersTest, PrivateTempFolderAndExclusiveFiles)
+{
+    const QString folder = privateTempFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(folder.startsWith(tempRoot()));
+    EXPECT_TRUE(folder.endsWith('/'));
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    QFile f;
+    ASSERT_TRUE(createFileExclusive(f, folder + "copy.doc"));
+    f.write("x");
+    f.close();
+    ASSERT_EQ(::stat(QFile::encodeName(folder + "copy.doc").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    QFile again;
+    EXPECT_FALSE(createFileExclusive(again, folder + "copy.doc"));
+
+    // A planted link in place of the folder is refused.
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QFile::link(work(), folder.chopped(1)));
+    EXPECT_EQ(privateTempFolder(), QString());
+}
+
+TEST_F(FoldersTest, SafeFileKeepsOldContentUntilCommit)
+{
+    const QString path = work() + "f.dat";
+    testsupport::writeFile(path, "old");
+    {
+        SafeFile f(path);
+        ASSERT_TRUE(f.open());
+        f.write(QByteArray("new"));
+        EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
+    } // dropped without commit
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
+    {
+        testsupport::WriteFailure failure("f.dat", 0);
+        EXPECT_FALSE(SafeFile::writeWhole(path, "new"));
+    }
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
+    EXPECT_TRUE(SafeFile::writeWhole(path, "new"));
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("new"));
+    EXPECT_EQ(QDir(work()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(MessageLoop, OnePassRunsPendingEvents)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    DoEvents();
+    EXPECT_TRUE(ran);
+}

@@ -1,0 +1,88 @@
+#include "TestEnv.h"
+
+#include "win/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace testsupport {
+
+ScopedEnv::ScopedEnv(const char* name, const std::optional<QByteArray>& value) : m_name(name)
+{
+    if (qEnvironmentVariableIsSet(name))
+        m_old = qgetenv(name);
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_old)
+        qputenv(m_name.constData(), *m_old);
+    else
+        qunsetenv(m_name.constData());
+}
+
+IsolatedTest::IsolatedTest()
+{
+    QDir().mkpath(home());
+    QDir().mkpath(tempRoot());
+    QDir().mkpath(work());
+    m_env.push_back(std::make_unique<ScopedEnv>("HOME", QFile::encodeName(home())));
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"})
+        m_env.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
+    m_env.push_back(std::make_unique<ScopedEnv>("TMPDIR", QFile::encodeName(tempRoot())));
+    m_env.push_back(std::make_unique<ScopedEnv>("WIN_REGISTRY_ROOT", QFile::encodeName(registryRoot())));
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+IsolatedTest::~IsolatedTest() = default;
+
+WriteFailure::WriteFailure(const QString& pathPart, qint64 failAfter) : m_failures(std::make_shared<int>(0))
+{
+    auto failures = m_failures;
+    win::SafeFile::setFaultHook([pathPart, failAfter, failures](const QString& path, qint64 written, qint64 size) {
+        if (!path.contains(pathPart) || written + size <= failAfter)
+            return true;
+        ++*failures;
+        return false;
+    });
+}
+
+WriteFailure::~WriteFailure()
+{
+    win::SafeFile::setFaultHook({});
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    f.write(data);
+}
+
+QByteArray patternBytes(qint64 size, unsigned seed)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    unsigned x = seed * 2654435761u + 1;
+    for (qint64 i = 0; i < size; ++i) {
+        x = x * 1103515245u + 12345u;
+        out[i] = static_cast<char>(x >> 16);
+    }
+    return out;
+}
+
+} // namespace testsupport
