@@ -102,7 +102,7 @@ void clsRC4::EncryptFile(const QString& SourceFile, const QString& DestFile, con
     QFile source(SourceFile);
     if (!QFileInfo(source).isFile())
         throw win::Error(kSourceMissingNumber, sourceMissingText());
-    if (!source.open(QIODevice::ReadOnly))
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw win::Error(win::kErrPathFileAccess,
                          QStringLiteral("Path/File access error: %1: %2").arg(SourceFile, source.errorString()));
     const qint64 total = source.size();

@@ -5,10 +5,18 @@
 #include <map>
 #include <string>
 
-using Task = std::function<int(const QStringList& args)>;
+using TaskBody = std::function<int(const QStringList& args)>;
+struct Task
+{
+    TaskBody body;
+    bool needsWidgets = false; // a widgets application costs start-up time the others should not pay
+};
 std::map<std::string, Task>& tasks();
 
 struct TaskRegistration
 {
-    TaskRegistration(const char* name, Task task) { tasks()[name] = std::move(task); }
+    TaskRegistration(const char* name, TaskBody body, bool needsWidgets = false)
+    {
+        tasks()[name] = Task{std::move(body), needsWidgets};
+    }
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 
 std::map<std::string, Task>& tasks()
@@ -15,8 +16,6 @@ std::map<std::string, Task>& tasks()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     if (argc < 2 || !tasks().count(argv[1])) {
         std::fprintf(stderr, "usage: bench_driver <task> args...; tasks:");
         for (const auto& [name, task] : tasks())
@@ -27,9 +26,17 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 2; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    const Task& task = tasks()[argv[1]];
+    std::unique_ptr<QCoreApplication> app;
+    if (task.needsWidgets) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QElapsedTimer timer;
     timer.start();
-    const int rc = tasks()[argv[1]](args);
+    const int rc = task.body(args);
     const double seconds = timer.nsecsElapsed() / 1e9;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -1,5 +1,7 @@
 #include "Rc4.h"
 
+#include <bit>
+#include <cstring>
 #include <utility>
 
 namespace wincrypt {
@@ -20,24 +22,40 @@ void Rc4::schedule(const std::uint8_t* key, std::size_t length)
 
 void Rc4::process(std::uint8_t* data, std::size_t length)
 {
-    std::uint8_t s[256];
+    // Word-sized state entries and indices avoid partial-register stalls; this loop is the hot path of every
+    // file the library enciphers.
+    std::uint32_t s[256];
     for (int i = 0; i < 256; ++i)
         s[i] = m_s[i];
-    std::uint8_t x = m_x;
-    std::uint8_t y = m_y;
-    for (std::size_t i = 0; i < length; ++i) {
-        x = static_cast<std::uint8_t>(x + 1);
-        const std::uint8_t sx = s[x];
-        y = static_cast<std::uint8_t>(y + sx);
-        const std::uint8_t sy = s[y];
+    std::uint32_t x = m_x;
+    std::uint32_t y = m_y;
+    auto step = [&s, &x, &y]() -> std::uint8_t {
+        x = (x + 1) & 0xFF;
+        const std::uint32_t sx = s[x];
+        y = (y + sx) & 0xFF;
+        const std::uint32_t sy = s[y];
         s[x] = sy;
         s[y] = sx;
-        data[i] ^= s[static_cast<std::uint8_t>(sx + sy)];
+        return static_cast<std::uint8_t>(s[(sx + sy) & 0xFF]);
+    };
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= length; i += 8) {
+            std::uint64_t k = 0;
+            for (int b = 0; b < 8; ++b)
+                k |= static_cast<std::uint64_t>(step()) << (8 * b);
+            std::uint64_t d;
+            std::memcpy(&d, data + i, 8);
+            d ^= k;
+            std::memcpy(data + i, &d, 8);
+        }
     }
-    for (int i = 0; i < 256; ++i)
-        m_s[i] = s[i];
-    m_x = x;
-    m_y = y;
+    for (; i < length; ++i)
+        data[i] ^= step();
+    for (int j = 0; j < 256; ++j)
+        m_s[j] = static_cast<std::uint8_t>(s[j]);
+    m_x = static_cast<std::uint8_t>(x);
+    m_y = static_cast<std::uint8_t>(y);
 }
 
 } // namespace wincrypt
