@@ -1,0 +1,35 @@
+#include "ProgressBar.h"
+
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace controls {
+
+ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent), m_bar(new QProgressBar(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_bar);
+    m_bar->setTextVisible(false);
+    refresh();
+}
+
+void ProgressBar::setValue(int value)
+{
+    m_value = value;
+    refresh();
+}
+
+void ProgressBar::setMax(int max)
+{
+    m_max = max;
+    refresh();
+}
+
+void ProgressBar::refresh()
+{
+    m_bar->setRange(0, std::max(m_max, 0));
+    m_bar->setValue(std::clamp(m_value, 0, std::max(m_max, 0)));
+}
+
+} // namespace controls
