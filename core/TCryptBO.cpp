@@ -1,0 +1,259 @@
+#include "TCryptBO.h"
+
+#include "Settings.h"
+#include "crypt/Rc4.h"
+#include "win/CodePage.h"
+#include "win/Error.h"
+#include "win/SafeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kLengthField = 16;
+constexpr qint64 kBlock = 1 << 20;
+
+[[noreturn]] void accessError(const QString& path, const QString& reason)
+{
+    throw win::Error(win::kErrPathFileAccess, QStringLiteral("Path/File access error: %1: %2").arg(path, reason));
+}
+
+void openForReading(QFile& file)
+{
+    if (!QFileInfo::exists(file.fileName()))
+        throw win::Error(win::kErrFileNotFound, QStringLiteral("File not found: %1").arg(file.fileName()));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        accessError(file.fileName(), file.errorString());
+}
+
+void openForReplacing(win::SafeFile& out, const QString& path)
+{
+    if (!out.open())
+        accessError(path, out.errorString());
+}
+
+void write(win::SafeFile& out, const QString& path, const char* data, qint64 size)
+{
+    if (!out.write(data, size))
+        accessError(path, out.errorString());
+}
+
+void commit(win::SafeFile& out, const QString& path)
+{
+    if (!out.commit())
+        accessError(path, out.errorString());
+}
+
+// Reads up to size bytes; fewer only at the end of the file.
+qint64 readSome(QFile& file, char* data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = file.read(data + done, size - done);
+        if (got < 0)
+            accessError(file.fileName(), file.errorString());
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+QByteArray readAt(QFile& file, qint64 offset, qint64 size)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    if (!file.seek(offset))
+        accessError(file.fileName(), file.errorString());
+    if (readSome(file, out.data(), size) != size)
+        accessError(file.fileName(), QStringLiteral("the file ended early"));
+    return out;
+}
+
+// Copies the file from its start to out in blocks, through the keystream when one is given: length bytes, or
+// the whole file when length is negative.
+void pump(QFile& in, qint64 length, win::SafeFile& out, const QString& outPath, wincrypt::Rc4* rc4)
+{
+    if (!in.seek(0))
+        accessError(in.fileName(), in.errorString());
+    QByteArray block(kBlock, Qt::Uninitialized);
+    qint64 left = length;
+    while (length < 0 || left > 0) {
+        const qint64 want = length < 0 ? kBlock : std::min(kBlock, left);
+        const qint64 got = readSome(in, block.data(), want);
+        if (got == 0) {
+            if (length < 0)
+                break;
+            accessError(in.fileName(), QStringLiteral("the file ended early"));
+        }
+        if (rc4)
+            rc4->process(block.data(), static_cast<std::size_t>(got));
+        write(out, outPath, block.constData(), got);
+        left -= got;
+    }
+}
+
+// The length field's text read as a number from its beginning, rounded half to even; 0 when it does not begin
+// with one or the number does not fit a 32-bit integer.
+qint32 leadingNumber(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n'))
+        ++i;
+    const qsizetype start = i;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
+        ++i;
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
+            ++i;
+    }
+    bool ok = false;
+    const double value = text.mid(start, i - start).toDouble(&ok);
+    if (!ok)
+        return 0;
+    const double rounded = std::nearbyint(value);
+    if (rounded < -2147483648.0 || rounded > 2147483647.0)
+        return 0;
+    return static_cast<qint32>(rounded);
+}
+
+} // namespace
+
+TCryptBO::TCryptBO() = default;
+
+bool TCryptBO::checkCrypted(const QString& filename, TCryptVO* vo)
+{
+    TCryptVO scratch;
+    TCryptVO& record = vo ? *vo : scratch;
+    return readTrailer(filename, record) && !record.decryptPassword.isEmpty();
+}
+
+bool TCryptBO::checkCrypted(const QString& filename, std::shared_ptr<TCryptVO>& vo)
+{
+    auto record = vo ? vo : std::make_shared<TCryptVO>();
+    if (!readTrailer(filename, *record))
+        return false;
+    vo = record;
+    return !record->decryptPassword.isEmpty();
+}
+
+void TCryptBO::ChangeCryptPassword(const QString& cryptfilename, const QString& oldpassword, const QString& newpassword)
+{
+    QFile file(cryptfilename);
+    openForReading(file);
+    TCryptVO vo;
+    if (!ReadCryptVO(file, vo) || vo.openPassword != oldpassword)
+        return;
+    const qint64 bodyLength = file.size() - vo.cfgsize - kLengthField;
+    vo.islibrary = true;
+    vo.openPassword = newpassword;
+    vo.decryptPassword = newpassword;
+
+    // The body is copied as it is, still enciphered: the document's password and so its body key stay.
+    win::SafeFile out(cryptfilename);
+    openForReplacing(out, cryptfilename);
+    pump(file, bodyLength, out, cryptfilename, nullptr);
+    const QByteArray trailer = trailerBytes(vo);
+    write(out, cryptfilename, trailer.constData(), trailer.size());
+    file.close();
+    commit(out, cryptfilename);
+}
+
+void TCryptBO::EncryptFile(const QString& srcfilename, const QString& cryptfilename, const TCryptVO& vo)
+{
+    if (vo.decryptPassword.isEmpty() || vo.openPassword.isEmpty())
+        return;
+    TCryptVO probe;
+    if (checkCrypted(srcfilename, &probe))
+        return;
+
+    QFile source(srcfilename);
+    openForReading(source);
+    const QByteArray key = win::toAnsi(bodyKey(vo));
+    wincrypt::Rc4 rc4(reinterpret_cast<const std::uint8_t*>(key.constData()), static_cast<std::size_t>(key.size()));
+    win::SafeFile out(cryptfilename);
+    openForReplacing(out, cryptfilename);
+    pump(source, -1, out, cryptfilename, &rc4);
+    const QByteArray trailer = trailerBytes(vo);
+    write(out, cryptfilename, trailer.constData(), trailer.size());
+    source.close();
+    commit(out, cryptfilename);
+}
+
+void TCryptBO::DecryptFile(const QString& cryptfilename, const QString& srcfilename, TCryptVO* vo)
+{
+    TCryptVO scratch;
+    decrypt(cryptfilename, srcfilename, vo ? *vo : scratch);
+}
+
+void TCryptBO::DecryptFile(const QString& cryptfilename, const QString& srcfilename, std::shared_ptr<TCryptVO>& vo)
+{
+    auto record = vo ? vo : std::make_shared<TCryptVO>();
+    if (decrypt(cryptfilename, srcfilename, *record))
+        vo = record;
+}
+
+bool TCryptBO::readTrailer(const QString& filename, TCryptVO& vo)
+{
+    QFile file(filename);
+    openForReading(file);
+    return ReadCryptVO(file, vo);
+}
+
+bool TCryptBO::decrypt(const QString& cryptfilename, const QString& srcfilename, TCryptVO& vo)
+{
+    QFile file(cryptfilename);
+    openForReading(file);
+    if (!ReadCryptVO(file, vo))
+        return false;
+    const qint64 bodyLength = file.size() - vo.cfgsize - kLengthField;
+    const QByteArray key = win::toAnsi(bodyKey(vo));
+    wincrypt::Rc4 rc4(reinterpret_cast<const std::uint8_t*>(key.constData()), static_cast<std::size_t>(key.size()));
+    win::SafeFile out(srcfilename);
+    openForReplacing(out, srcfilename);
+    pump(file, bodyLength, out, srcfilename, &rc4);
+    file.close();
+    commit(out, srcfilename);
+    return true;
+}
+
+bool TCryptBO::ReadCryptVO(QFile& file, TCryptVO& vo)
+{
+    const qint32 cfgsize = ReadCfgSize(file);
+    const qint64 size = file.size();
+    if (cfgsize <= 0 || size < cfgsize + kLengthField)
+        return false;
+    QByteArray trailer = readAt(file, size - cfgsize - kLengthField, cfgsize);
+    m_rc4.DecryptByte(trailer, settings().documentKeyText);
+    vo.parseXml(win::fromAnsi(trailer));
+    vo.cfgsize = cfgsize;
+    return true;
+}
+
+qint32 TCryptBO::ReadCfgSize(QFile& file)
+{
+    const qint64 size = file.size();
+    if (size <= kLengthField)
+        return 0;
+    QByteArray field = readAt(file, size - kLengthField, kLengthField);
+    m_rc4.DecryptByte(field, settings().documentKeyText);
+    return leadingNumber(win::fromAnsi(field));
+}
+
+QByteArray TCryptBO::trailerBytes(const TCryptVO& vo)
+{
+    QByteArray trailer = win::toAnsi(vo.toXml());
+    QByteArray field = win::toAnsi(QString::number(trailer.size()).rightJustified(kLengthField, QLatin1Char('0')));
+    m_rc4.EncryptByte(trailer, settings().documentKeyText);
+    m_rc4.EncryptByte(field, settings().documentKeyText);
+    return trailer + field;
+}
+
+QString TCryptBO::bodyKey(const TCryptVO& vo) const
+{
+    return settings().documentKeyText + vo.password;
+}
