@@ -1,6 +1,7 @@
 # Encrypted library document on the 100 MB file of run.sh: encryption and decryption cost one RC4 pass of the
 # body, so they are compared with the openssl RC4 reference ($ref); a re-key copies the body as it is, so it is
-# compared with cp (and with cp, sync and mv, the replacement it makes). Peak memory must not grow with the document: measured at 1 MB and at 100 MB.
+# compared with cp (and with cp, sync and mv, the replacement it makes). Peak memory must not grow with the
+# document: measured at 1 MB and at 100 MB.
 crypt_enc=$(best "$driver" crypt-encrypt-file "$work/100mb.bin" "$work/crypt.bin")
 echo "TCryptBO.EncryptFile 100 MB: ${crypt_enc}s, openssl enc -rc4: ${ref}s, ratio $(ratio "$crypt_enc" "$ref") (target <= 1.1)"
 crypt_dec=$(best "$driver" crypt-decrypt-file "$work/crypt.bin" "$work/plain.bin")
