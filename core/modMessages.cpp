@@ -1,6 +1,7 @@
 #include "modMessages.h"
 
 #include "Settings.h"
+#include "controls/Captions.h"
 #include "win/Resources.h"
 
 QString LoadResString(int id)
@@ -9,3 +10,8 @@ QString LoadResString(int id)
     text.replace(QStringLiteral("{defaultLockPassword}"), settings().defaultLockPassword);
     return text;
 }
+
+namespace {
+// Forms of every program that carries the core load their captions from this table.
+const bool captionsFromMessageTable = (controls::setCaptionLoader(&LoadResString), true);
+} // namespace

@@ -1,4 +1,5 @@
 #include "Settings.h"
+#include "controls/Captions.h"
 #include "modMessages.h"
 
 #include <gtest/gtest.h>
@@ -24,4 +25,9 @@ TEST(Messages, DefaultPasswordEntryFollowsTheSetting)
     setSettings(s);
     EXPECT_EQ(LoadResString(2312), QString("The default password is: 9999"));
     setSettings(compiledSettings());
+}
+
+TEST(Messages, FormCaptionsComeFromTheMessageTable)
+{
+    EXPECT_EQ(controls::loadCaption(2312), QString("The default password is: 684"));
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QGroupBox>
+
+namespace controls {
+
+// A framed group with a caption; the controls inside are placed relative to its top left.
+class GroupBox : public QGroupBox
+{
+    Q_OBJECT
+public:
+    GroupBox(QWidget* parent, const QString& name);
+    void setCaption(const QString& caption) { setTitle(caption); }
+};
+
+} // namespace controls

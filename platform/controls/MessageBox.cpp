@@ -1,0 +1,148 @@
+#include "MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace controls {
+namespace {
+
+MessageBoxAnswers*& answering()
+{
+    static MessageBoxAnswers* current = nullptr;
+    return current;
+}
+
+QList<MsgResult> buttonsOf(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::OK:
+        return {MsgResult::OK};
+    case MsgButtons::OKCancel:
+        return {MsgResult::OK, MsgResult::Cancel};
+    case MsgButtons::YesNo:
+        return {MsgResult::Yes, MsgResult::No};
+    case MsgButtons::YesNoCancel:
+        return {MsgResult::Yes, MsgResult::No, MsgResult::Cancel};
+    }
+    return {MsgResult::OK};
+}
+
+QMessageBox::StandardButton standardButton(MsgResult result)
+{
+    switch (result) {
+    case MsgResult::OK:
+        return QMessageBox::Ok;
+    case MsgResult::Cancel:
+        return QMessageBox::Cancel;
+    case MsgResult::Yes:
+        return QMessageBox::Yes;
+    case MsgResult::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon standardIcon(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::None:
+        return QMessageBox::NoIcon;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MsgIcon::Critical:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+MsgResult showOnScreen(const QString& text, MsgButtons buttons, const QString& title, MsgIcon icon)
+{
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    QMessageBox box(standardIcon(icon), title, text, QMessageBox::NoButton, owner);
+    const QList<MsgResult> offered = buttonsOf(buttons);
+    QList<QPair<QAbstractButton*, MsgResult>> pushButtons;
+    for (MsgResult result : offered)
+        pushButtons.append({box.addButton(standardButton(result)), result});
+    box.setDefaultButton(qobject_cast<QPushButton*>(pushButtons.first().first));
+    if (offers(buttons, MsgResult::Cancel))
+        box.setEscapeButton(box.button(QMessageBox::Cancel));
+    else if (buttons == MsgButtons::OK)
+        box.setEscapeButton(box.button(QMessageBox::Ok));
+    box.exec();
+    for (const auto& [button, result] : pushButtons) {
+        if (box.clickedButton() == button)
+            return result;
+    }
+    return offers(buttons, MsgResult::Cancel) ? MsgResult::Cancel : defaultAnswer(buttons);
+}
+
+} // namespace
+
+MsgResult defaultAnswer(MsgButtons buttons)
+{
+    return buttonsOf(buttons).first();
+}
+
+bool offers(MsgButtons buttons, MsgResult answer)
+{
+    return buttonsOf(buttons).contains(answer);
+}
+
+MsgResult MsgBox(const QString& text, MsgButtons buttons, const QString& title, MsgIcon icon)
+{
+    if (MessageBoxAnswers* answers = answering())
+        return answers->take(text, buttons, title, icon);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        // Nobody could press a button here; a box that waited would wait forever.
+        qWarning("Message box \"%s\" shown with nobody to answer it", qPrintable(text));
+        return defaultAnswer(buttons);
+    }
+    return showOnScreen(text, buttons, title, icon);
+}
+
+MessageBoxAnswers::MessageBoxAnswers() : m_previous(answering())
+{
+    answering() = this;
+}
+
+MessageBoxAnswers::~MessageBoxAnswers()
+{
+    answering() = m_previous;
+}
+
+MessageBoxAnswers& MessageBoxAnswers::answer(MsgResult result)
+{
+    m_answers.append(result);
+    return *this;
+}
+
+QList<QString> MessageBoxAnswers::texts() const
+{
+    QList<QString> result;
+    for (const MessageShown& box : m_shown)
+        result.append(box.text);
+    return result;
+}
+
+MsgResult MessageBoxAnswers::take(const QString& text, MsgButtons buttons, const QString& title, MsgIcon icon)
+{
+    MsgResult result = defaultAnswer(buttons);
+    if (!m_answers.isEmpty()) {
+        const MsgResult queued = m_answers.takeFirst();
+        if (offers(buttons, queued))
+            result = queued;
+        else
+            ++m_wrong;
+    }
+    m_shown.append(MessageShown{text, title, buttons, icon, result});
+    return result;
+}
+
+} // namespace controls

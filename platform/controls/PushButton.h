@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QPushButton>
+
+namespace controls {
+
+// A push button. Its caption marks the access key with "&"; a checkable one keeps a checked state
+// (setCheckable/setChecked), a drop-down one carries a menu (setMenu).
+class PushButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    PushButton(QWidget* parent, const QString& name);
+    void setCaption(const QString& caption) { setText(caption); }
+};
+
+} // namespace controls
