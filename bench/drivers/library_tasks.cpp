@@ -1,0 +1,82 @@
+// Library storage over a local folder: the whole tree load and the document count. Each task runs its
+// operation `repeat` times (default 1) and prints "op_seconds <best>", the best time of the operation alone,
+// without the program's start and the configuration's set-up.
+#include "TConfigBO.h"
+#include "TLibraryBO.h"
+#include "Tasks.h"
+#include "controls/TreeView.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+struct Library
+{
+    QTemporaryDir folders;
+    std::unique_ptr<TConfigBO> config;
+    std::unique_ptr<TLibraryBO> library;
+};
+
+// A configuration with one local library at `root`, every kind shown, written into a folder of its own.
+std::unique_ptr<Library> openLibrary(const QString& root)
+{
+    auto lib = std::make_unique<Library>();
+    const QString folder = lib->folders.path() + "/";
+    lib->config = std::make_unique<TConfigBO>(
+        TConfigHostFolders{[folder] { return folder; }, [folder](const QString&) { return folder; }});
+    auto vo = std::make_shared<TConfigVO>();
+    vo->setProductName("Bench");
+    vo->setIsWordLib(true);
+    vo->setIsExcelLib(true);
+    vo->setIsPowerPointLib(true);
+    vo->setLibIndex(1);
+    auto record = std::make_shared<TConfigLibVO>();
+    record->setName("Bench");
+    record->setRootFolder(root);
+    vo->libList().append(record);
+    lib->config->saveConfigVO(vo);
+    lib->library = std::make_unique<TLibraryBO>(*lib->config, ChangeFilePasswordFn{});
+    return lib;
+}
+
+template <typename Op> int timed(const QStringList& args, Op op)
+{
+    const int repeat = std::max(1, args.value(1, "1").toInt());
+    double best = std::numeric_limits<double>::max();
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        op();
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    std::printf("op_seconds %.4f\n", best);
+    return 0;
+}
+
+TaskRegistration loadTree(
+    "library-load-tree",
+    [](const QStringList& args) {
+        auto lib = openLibrary(args.value(0));
+        controls::TreeView tree;
+        int nodes = 0;
+        const int rc = timed(args, [&] {
+            lib->library->LoadTree(tree);
+            nodes = tree.Nodes().Count();
+        });
+        std::printf("nodes %d\n", nodes);
+        return rc;
+    },
+    true);
+
+TaskRegistration libSize("library-size", [](const QStringList& args) {
+    auto lib = openLibrary(args.value(0));
+    qint32 count = 0;
+    const int rc = timed(args, [&] { count = lib->library->getLibSize(); });
+    std::printf("documents %d\n", count);
+    return rc;
+});
+
+} // namespace

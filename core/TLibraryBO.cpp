@@ -1,0 +1,159 @@
+#include "TLibraryBO.h"
+
+#include "TConfigBO.h"
+#include "TLibraryLocalBO.h"
+#include "controls/TreeView.h"
+
+TLibraryBO::TLibraryBO(TConfigBO& config, ChangeFilePasswordFn changeFilePassword)
+    : m_config(config), m_local(std::make_unique<TLibraryLocalBO>(config, std::move(changeFilePassword)))
+{
+}
+
+TLibraryBO::~TLibraryBO() = default;
+
+void TLibraryBO::setFtpStorage(std::unique_ptr<TLibraryStorage> storage)
+{
+    m_ftp = std::move(storage);
+}
+
+bool TLibraryBO::IsFtpLib()
+{
+    return m_config.curLib()->isFtp();
+}
+
+TLibraryStorage* TLibraryBO::storage()
+{
+    return IsFtpLib() ? m_ftp.get() : m_local.get();
+}
+
+int TLibraryBO::DocumentImage(QStringView name, qsizetype dot)
+{
+    if (name.startsWith(u"~$") || dot < 0 || dot + 1 >= name.size())
+        return 0;
+    switch (name[dot + 1].toLower().unicode()) {
+    case 'x':
+        return kImageWorkbook;
+    case 'p':
+        return kImagePresentation;
+    case 'd':
+        return kImageWord;
+    default:
+        return 0;
+    }
+}
+
+bool TLibraryBO::IsShown(int image, const TConfigVO& config)
+{
+    switch (image) {
+    case kImageWorkbook:
+        return config.isExcelLib();
+    case kImageWord:
+        return config.isWordLib();
+    case kImagePresentation:
+        return config.isPowerPointLib();
+    default:
+        return false;
+    }
+}
+
+// The folder and document operations, the count and the partial loads end quietly: the storages trap their own
+// errors, and these traps cover a configuration that cannot be read.
+
+void TLibraryBO::checkRootExist()
+{
+    try {
+        if (TLibraryStorage* s = storage())
+            s->checkRootExist();
+    } catch (...) {
+    }
+}
+
+void TLibraryBO::AddFolder(const QString& parent, const QString& name)
+{
+    try {
+        if (TLibraryStorage* s = storage())
+            s->AddFolder(parent, name);
+    } catch (...) {
+    }
+}
+
+void TLibraryBO::ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName)
+{
+    try {
+        if (TLibraryStorage* s = storage())
+            s->ModifyFolder(parent, OldName, NewName);
+    } catch (...) {
+    }
+}
+
+void TLibraryBO::DeleteFolder(const QString& parent, const QString& name)
+{
+    try {
+        if (TLibraryStorage* s = storage())
+            s->DeleteFolder(parent, name);
+    } catch (...) {
+    }
+}
+
+void TLibraryBO::ModifyFile(const QString& parent, const QString& OldName, const QString& NewName)
+{
+    try {
+        if (TLibraryStorage* s = storage())
+            s->ModifyFile(parent, OldName, NewName);
+    } catch (...) {
+    }
+}
+
+void TLibraryBO::DeleteFile(const QString& parent, const QString& name)
+{
+    try {
+        if (TLibraryStorage* s = storage())
+            s->DeleteFile(parent, name);
+    } catch (...) {
+    }
+}
+
+void TLibraryBO::LoadTree(controls::TreeView& tree)
+{
+    try {
+        tree.Nodes().Clear();
+        if (tree.Icons().Count() == 0) {
+            for (int image = kImageRoot; image <= kImagePresentation; ++image)
+                tree.Icons().LoadBitmapFromResource(kFirstBitmap - 1 + image, image);
+        }
+        const bool ftp = IsFtpLib();
+        tree.Nodes().Add(QString(), 0, QStringLiteral("\\"), m_config.curLib()->name(), kImageRoot);
+        if (TLibraryStorage* s = ftp ? m_ftp.get() : m_local.get())
+            s->LoadRootNode(tree, QStringLiteral("\\"));
+        controls::TreeNode selected = tree.Nodes()(SelectedKey);
+        selected.setExpanded(true);
+        selected.setSelected(true);
+    } catch (...) {
+    }
+}
+
+void TLibraryBO::LoadTreeNode(controls::TreeView& tree, const QString& key)
+{
+    try {
+        if (TLibraryStorage* s = storage())
+            s->LoadRootNode(tree, key);
+    } catch (...) {
+    }
+}
+
+void TLibraryBO::ChangeLockPassword(const QString& oldpassword, const QString& newpassword, controls::ProgressBar& pb,
+                                    controls::TextBox& edt)
+{
+    if (TLibraryStorage* s = storage())
+        s->ChangeLockPassword(oldpassword, newpassword, pb, edt);
+}
+
+qint32 TLibraryBO::getLibSize()
+{
+    try {
+        TLibraryStorage* s = storage();
+        return s ? s->getLibSize() : 0;
+    } catch (...) {
+        return 0;
+    }
+}

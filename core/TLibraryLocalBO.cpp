@@ -1,0 +1,401 @@
+#include "TLibraryLocalBO.h"
+
+#include "TConfigBO.h"
+#include "TLibraryBO.h"
+#include "controls/MessageBox.h"
+#include "controls/ProgressBar.h"
+#include "controls/TextBox.h"
+#include "controls/TreeView.h"
+#include "modFile.h"
+#include "modMessages.h"
+#include "win/Error.h"
+#include "win/MessageLoop.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr qint32 kErrBadFileName = 52;
+constexpr qint32 kErrFileExists = 58;
+constexpr qint32 kErrPermissionDenied = 70;
+constexpr qint32 kErrPathNotFound = 76;
+constexpr int kMsgRootNotExist = 1534;
+
+[[noreturn]] void badName(const QString& what)
+{
+    throw win::Error(kErrBadFileName, QStringLiteral("Bad file name: %1").arg(what));
+}
+
+// A single file or folder name: no separator of either kind, not "." or "..", no NUL.
+bool isPlainName(QStringView name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\') &&
+           !name.contains(QChar(0));
+}
+
+[[noreturn]] void systemError(const QString& path)
+{
+    const int code = errno;
+    const qint32 number = code == ENOENT || code == ENOTDIR     ? kErrPathNotFound
+                          : code == EACCES || code == EPERM     ? kErrPermissionDenied
+                          : code == EEXIST || code == ENOTEMPTY ? kErrFileExists
+                                                                : win::kErrPathFileAccess;
+    throw win::Error(number, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(code))));
+}
+
+struct Entry
+{
+    QString name;
+    bool isFolder;
+};
+
+// Calls `visit(name, isFolder)` for every folder and regular file in `folder` (a native folder path), in the
+// order the file system gives. Passed over: symbolic links and other special files, and names a tree key cannot
+// carry back to the same file (a "\" inside, bytes that are not a valid file-name encoding).
+template <typename Visit> void forEachEntry(const QString& folder, Visit&& visit)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    DIR* dir = ::opendir(native.constData());
+    if (!dir)
+        systemError(folder);
+    struct Closer
+    {
+        DIR* d;
+        ~Closer() { ::closedir(d); }
+    } closer{dir};
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            if (errno != 0)
+                systemError(folder);
+            return;
+        }
+        const char* raw = e->d_name;
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st
+            {
+            };
+            if (::fstatat(::dirfd(dir), raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue; // gone meanwhile
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+        }
+        if (type != DT_DIR && type != DT_REG)
+            continue;
+        const QByteArrayView rawName(raw);
+        if (rawName.contains('\\'))
+            continue;
+        const QString name = QFile::decodeName(raw);
+        if (QFile::encodeName(name) != rawName)
+            continue;
+        visit(name, type == DT_DIR);
+    }
+}
+
+// The entries of a folder as a listing shows them: folders, then files, each by name regardless of letter case.
+void listFolder(const QString& folder, std::vector<QString>& folders, std::vector<QString>& files)
+{
+    forEachEntry(folder, [&](const QString& name, bool isFolder) { (isFolder ? folders : files).push_back(name); });
+    const auto byName = [](const QString& a, const QString& b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    };
+    std::sort(folders.begin(), folders.end(), byName);
+    std::sort(files.begin(), files.end(), byName);
+}
+
+// lstat of a path, or false.
+bool statOf(const QString& path, struct stat& st)
+{
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool isReadOnly(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
+}
+
+// Deletes a folder with everything in it, never following a link. A read-only file stops it with an error.
+void removeTree(const QByteArray& folder)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        systemError(QFile::decodeName(folder));
+    std::vector<QByteArray> names;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e)
+            break;
+        const char* raw = e->d_name;
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        names.emplace_back(raw);
+    }
+    const int listError = errno;
+    ::closedir(dir);
+    if (listError != 0) {
+        errno = listError;
+        systemError(QFile::decodeName(folder));
+    }
+    for (const QByteArray& name : names) {
+        const QByteArray path = folder + '/' + name;
+        struct stat st
+        {
+        };
+        if (::lstat(path.constData(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            removeTree(path);
+        } else {
+            if (isReadOnly(st))
+                throw win::Error(kErrPermissionDenied,
+                                 QStringLiteral("Permission denied: %1").arg(QFile::decodeName(path)));
+            if (::unlink(path.constData()) != 0)
+                systemError(QFile::decodeName(path));
+        }
+    }
+    if (::rmdir(folder.constData()) != 0)
+        systemError(QFile::decodeName(folder));
+}
+
+} // namespace
+
+TLibraryLocalBO::TLibraryLocalBO(TConfigBO& config, ChangeFilePasswordFn changeFilePassword)
+    : m_config(config), m_changeFilePassword(std::move(changeFilePassword))
+{
+}
+
+QString TLibraryLocalBO::LocalPath(const QString& rootFolder, const QString& key)
+{
+    QString root = rootFolder;
+    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    if (root.isEmpty() || root.contains(QChar(0)))
+        throw win::Error(kErrPathNotFound, QStringLiteral("The library has no root folder"));
+    if (!key.startsWith(QLatin1Char('\\')))
+        badName(key);
+    QString path = root;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    const QStringView rest = QStringView(key).mid(1);
+    if (rest.isEmpty())
+        return path;
+    const bool isFolder = rest.endsWith(u'\\');
+    const QStringView parts = isFolder ? rest.chopped(1) : rest;
+    bool first = true;
+    for (const QStringView part : parts.tokenize(u'\\')) {
+        if (!isPlainName(part))
+            badName(key);
+        if (!first)
+            path += QLatin1Char('/');
+        path += part;
+        first = false;
+    }
+    if (isFolder)
+        path += QLatin1Char('/');
+    return path;
+}
+
+int TLibraryLocalBO::LocalDocumentImage(QStringView name)
+{
+    return TLibraryBO::DocumentImage(name, name.lastIndexOf(u'.'));
+}
+
+QString TLibraryLocalBO::rootFolder()
+{
+    return m_config.curLib()->rootFolder();
+}
+
+QString TLibraryLocalBO::FolderPath(const QString& key)
+{
+    if (!key.endsWith(QLatin1Char('\\')))
+        badName(key);
+    const QString root = rootFolder();
+    const QString path = LocalPath(root, key);
+    // Every folder on the way must be a folder of the library, not a link to somewhere else.
+    QString folder = LocalPath(root, QStringLiteral("\\"));
+    const QStringView inner = QStringView(key).mid(1); // empty for the root
+    for (const QStringView part : inner.tokenize(u'\\', Qt::SkipEmptyParts)) {
+        folder += part;
+        struct stat st
+        {
+        };
+        if (!statOf(folder, st) || !S_ISDIR(st.st_mode))
+            throw win::Error(kErrPathNotFound, QStringLiteral("Path not found: %1").arg(folder));
+        folder += QLatin1Char('/');
+    }
+    return path;
+}
+
+QString TLibraryLocalBO::ItemPath(const QString& parent, const QString& name)
+{
+    if (!isPlainName(name))
+        badName(parent + name);
+    return FolderPath(parent) + name;
+}
+
+void TLibraryLocalBO::checkRootExist()
+{
+    try {
+        if (!modFile::LocalFolderExists(rootFolder()))
+            controls::MsgBox(LoadResString(kMsgRootNotExist), controls::MsgButtons::OK, m_config.getCaption());
+    } catch (...) {
+    }
+}
+
+void TLibraryLocalBO::AddFolder(const QString& parent, const QString& name)
+{
+    try {
+        const QString path = ItemPath(parent, name);
+        ::mkdir(QFile::encodeName(path).constData(), 0777);
+    } catch (...) {
+    }
+}
+
+void TLibraryLocalBO::ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName)
+{
+    try {
+        const QString from = ItemPath(parent, OldName);
+        const QString to = ItemPath(parent, NewName);
+        struct stat st
+        {
+        };
+        if (from == to || !statOf(from, st) || !S_ISDIR(st.st_mode))
+            return;
+        // Never onto an existing name: rename(2) alone would replace an empty folder there.
+        ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                    RENAME_NOREPLACE);
+    } catch (...) {
+    }
+}
+
+void TLibraryLocalBO::DeleteFolder(const QString& parent, const QString& name)
+{
+    try {
+        const QString path = ItemPath(parent, name);
+        struct stat st
+        {
+        };
+        if (!statOf(path, st) || !S_ISDIR(st.st_mode))
+            return;
+        removeTree(QFile::encodeName(path));
+    } catch (...) {
+    }
+}
+
+void TLibraryLocalBO::ModifyFile(const QString& parent, const QString& OldName, const QString& NewName)
+{
+    try {
+        const QString from = ItemPath(parent, OldName);
+        const QString to = ItemPath(parent, NewName);
+        struct stat st
+        {
+        };
+        if (from == to || !statOf(from, st) || S_ISDIR(st.st_mode))
+            return;
+        modFile::RenameLocalFile(from, to);
+    } catch (...) {
+    }
+}
+
+void TLibraryLocalBO::DeleteFile(const QString& parent, const QString& name)
+{
+    try {
+        const QString path = ItemPath(parent, name);
+        struct stat st
+        {
+        };
+        if (!statOf(path, st) || S_ISDIR(st.st_mode) || isReadOnly(st))
+            return;
+        ::unlink(QFile::encodeName(path).constData());
+    } catch (...) {
+    }
+}
+
+void TLibraryLocalBO::ChangeLockPassword(const QString& oldpassword, const QString& newpassword,
+                                         controls::ProgressBar& pb, controls::TextBox& edt)
+{
+    ChangeFolderPassword(LocalPath(rootFolder(), QStringLiteral("\\")), oldpassword, newpassword, pb, edt);
+}
+
+qint32 TLibraryLocalBO::getLibSize()
+{
+    try {
+        return CountFolderFiles(LocalPath(rootFolder(), QStringLiteral("\\")));
+    } catch (...) {
+        return 0;
+    }
+}
+
+void TLibraryLocalBO::LoadRootNode(controls::TreeView& tree, const QString& rootkey)
+{
+    try {
+        const QString folder = FolderPath(rootkey);
+        const std::shared_ptr<TConfigVO> config = m_config.getConfigVO();
+        LoadFolderNodes(tree, folder, rootkey, *config);
+    } catch (...) {
+    }
+}
+
+qint32 TLibraryLocalBO::CountFolderFiles(const QString& folder)
+{
+    qint32 count = 0;
+    forEachEntry(folder, [&](const QString& name, bool isFolder) {
+        if (isFolder)
+            count += CountFolderFiles(folder + name + QLatin1Char('/'));
+        else if (LocalDocumentImage(name) != 0)
+            ++count;
+    });
+    return count;
+}
+
+void TLibraryLocalBO::ChangeFolderPassword(const QString& folder, const QString& oldpassword,
+                                           const QString& newpassword, controls::ProgressBar& pb,
+                                           controls::TextBox& edt)
+{
+    std::vector<QString> folders;
+    std::vector<QString> files;
+    listFolder(folder, folders, files);
+    for (const QString& name : folders)
+        ChangeFolderPassword(folder + name + QLatin1Char('/'), oldpassword, newpassword, pb, edt);
+    for (const QString& name : files) {
+        if (LocalDocumentImage(name) == 0)
+            continue;
+        const QString path = folder + name;
+        edt.PrependLine(path);
+        win::DoEvents();
+        if (m_changeFilePassword)
+            m_changeFilePassword(path, oldpassword, newpassword);
+        pb.setValue(pb.value() + 1);
+    }
+}
+
+void TLibraryLocalBO::LoadFolderNodes(controls::TreeView& tree, const QString& folder, const QString& key,
+                                      const TConfigVO& config)
+{
+    std::vector<QString> folders;
+    std::vector<QString> files;
+    listFolder(folder, folders, files);
+    for (const QString& name : folders) {
+        const QString childKey = key + name + QLatin1Char('\\');
+        tree.Nodes().Add(key, controls::tvwChild, childKey, name, TLibraryBO::kImageFolder);
+        LoadFolderNodes(tree, folder + name + QLatin1Char('/'), childKey, config);
+    }
+    for (const QString& name : files) {
+        const int image = LocalDocumentImage(name);
+        if (image != 0 && TLibraryBO::IsShown(image, config))
+            tree.Nodes().Add(key, controls::tvwChild, key + name, name, image);
+    }
+}

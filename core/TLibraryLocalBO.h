@@ -1,0 +1,60 @@
+#pragma once
+
+#include "TLibraryStorage.h"
+
+#include <QString>
+#include <QStringView>
+
+class TConfigBO;
+class TConfigVO;
+
+// A library kept in a folder of a local or network disk: the current library's rootFolder, every tree key a path
+// below it. Nothing is kept between calls; each call reads the current library afresh.
+//
+// Paths never leave the root: a key or name that would (a "..", a separator inside a name, an empty root) is
+// refused and nothing is touched. Symbolic links inside the library are not followed: they are not listed,
+// counted or walked, and no operation reaches through one to what it points to.
+class TLibraryLocalBO : public TLibraryStorage
+{
+public:
+    TLibraryLocalBO(TConfigBO& config, ChangeFilePasswordFn changeFilePassword);
+
+    void checkRootExist() override;
+    void AddFolder(const QString& parent, const QString& name) override;
+    void ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName) override;
+    // The folder with everything in it; a read-only document stops the deletion (what went before stays gone).
+    void DeleteFolder(const QString& parent, const QString& name) override;
+    // Never replaces an existing document.
+    void ModifyFile(const QString& parent, const QString& OldName, const QString& NewName) override;
+    // A read-only document (no owner write permission) is not deleted.
+    void DeleteFile(const QString& parent, const QString& name) override;
+    // Raises every error: a root or folder that cannot be read, an error of the per-file step.
+    void ChangeLockPassword(const QString& oldpassword, const QString& newpassword, controls::ProgressBar& pb,
+                            controls::TextBox& edt) override;
+    // 0 when any folder of the library cannot be read.
+    qint32 getLibSize() override;
+    void LoadRootNode(controls::TreeView& tree, const QString& rootkey) override;
+
+    // The native path of a tree key below a library root: the one place where keys become paths. A folder key
+    // gives a folder path ending with "/". Raises win::Error for an empty root and for a key that does not begin
+    // with "\" or has an empty, "." or ".." part or a "/" or NUL inside a part.
+    static QString LocalPath(const QString& rootFolder, const QString& key);
+    // The kind of a local file (node image 3, 4, 5 or 0). Without short names, a file is judged as its short
+    // name would be: by the extension after the last ".".
+    static int LocalDocumentImage(QStringView name);
+
+private:
+    qint32 CountFolderFiles(const QString& folder);
+    void ChangeFolderPassword(const QString& folder, const QString& oldpassword, const QString& newpassword,
+                              controls::ProgressBar& pb, controls::TextBox& edt);
+    void LoadFolderNodes(controls::TreeView& tree, const QString& folder, const QString& key, const TConfigVO& config);
+
+    QString rootFolder();
+    // The native path of a folder key, each folder on the way checked to be a folder (not a link).
+    QString FolderPath(const QString& key);
+    // The path of `name` in the folder `parent`, with both checked.
+    QString ItemPath(const QString& parent, const QString& name);
+
+    TConfigBO& m_config;
+    ChangeFilePasswordFn m_changeFilePassword;
+};

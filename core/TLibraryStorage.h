@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace controls {
+class ProgressBar;
+class TextBox;
+class TreeView;
+} // namespace controls
+
+// The host's per-file step of the lock-password walk: re-keys one local document in place, under the same name,
+// and has finished with it when it returns. An error it raises ends a local walk and reaches its caller. An
+// empty function does nothing (the add-in's step).
+using ChangeFilePasswordFn =
+    std::function<void(const QString& file, const QString& oldPassword, const QString& newPassword)>;
+
+// One place a library's documents are kept (a local folder, an FTP server). TLibraryBO forwards every call to the
+// storage of the current library. A storage keeps nothing between calls: each call reads the current library
+// record afresh. Keys and names follow the tree-key rules of TLibraryBO: `parent` and `rootkey` are folder keys
+// ("\" or a key ending with "\"), names are single names without separators.
+class TLibraryStorage
+{
+public:
+    virtual ~TLibraryStorage() = default;
+
+    // Shows message 1534 when the library root cannot be found; never raises.
+    virtual void checkRootExist() = 0;
+    // The folder and document operations end quietly on every error.
+    virtual void AddFolder(const QString& parent, const QString& name) = 0;
+    virtual void ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName) = 0;
+    virtual void DeleteFolder(const QString& parent, const QString& name) = 0;
+    virtual void ModifyFile(const QString& parent, const QString& OldName, const QString& NewName) = 0;
+    virtual void DeleteFile(const QString& parent, const QString& name) = 0;
+    // Visits every document that has a kind, each folder's subfolders (whole subtrees) before its own files:
+    // prepends its path and "\r\n" to edt's Text, lets the message loop run once, calls the per-file step on a
+    // local path, then adds 1 to pb's value.
+    virtual void ChangeLockPassword(const QString& oldpassword, const QString& newpassword, controls::ProgressBar& pb,
+                                    controls::TextBox& edt) = 0;
+    // Documents that have a kind, enabled or not; 0 when the library cannot be reached.
+    virtual qint32 getLibSize() = 0;
+    // Adds everything below the existing folder node `rootkey`: subfolders depth first, then the documents of
+    // enabled kinds. Ends quietly; the nodes added so far stay.
+    virtual void LoadRootNode(controls::TreeView& tree, const QString& rootkey) = 0;
+};

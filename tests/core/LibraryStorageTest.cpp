@@ -1,0 +1,470 @@
+#include "TConfigBO.h"
+#include "TLibraryBO.h"
+#include "TLibraryLocalBO.h"
+#include "TestEnv.h"
+#include "controls/MessageBox.h"
+#include "controls/ProgressBar.h"
+#include "controls/TextBox.h"
+#include "controls/TreeView.h"
+#include "modMessages.h"
+#include "win/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <utility>
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+struct StepCall
+{
+    QString file;
+    QString oldPassword;
+    QString newPassword;
+};
+
+// The nodes of a tree in the order they were added, as "key image".
+QStringList nodesOf(const controls::TreeView& tree)
+{
+    QStringList out;
+    for (int i = 1; i <= tree.Nodes().Count(); ++i) {
+        const controls::TreeNode n = tree.Nodes().Item(i);
+        out << QStringLiteral("%1 %2").arg(n.Key()).arg(n.Image());
+    }
+    return out;
+}
+
+} // namespace
+
+// One local library "Reports" in work()/lib, every document kind enabled, and a library service whose per-file
+// step records its calls (and fails on a chosen file).
+class LibraryStorageTest : public testsupport::IsolatedTest
+{
+protected:
+    LibraryStorageTest()
+    {
+        QDir().mkpath(work() + "bin");
+        QDir().mkpath(root());
+        m_config = std::make_unique<TConfigBO>(TConfigHostFolders{[this] { return work() + "bin/"; }, {}});
+        vo = std::make_shared<TConfigVO>();
+        vo->setProductName("Dossara Test");
+        vo->setIsWordLib(true);
+        vo->setIsExcelLib(true);
+        vo->setIsPowerPointLib(true);
+        vo->setLibIndex(1);
+        lib = std::make_shared<TConfigLibVO>();
+        lib->setName("Reports");
+        lib->setRootFolder(work() + "lib");
+        vo->libList().append(lib);
+        m_config->saveConfigVO(vo);
+        bo = std::make_unique<TLibraryBO>(*m_config, [this](const QString& f, const QString& o, const QString& n) {
+            if (f.endsWith(failOn) && !failOn.isEmpty())
+                throw win::Error(1234, "step failed");
+            steps.push_back({f, o, n});
+        });
+    }
+
+    QString root() const { return work() + "lib/"; }
+    // Creates a document (or, with a trailing "/", a folder) below the library root.
+    void make(const QString& relative, const QByteArray& content = "doc") const
+    {
+        if (relative.endsWith('/')) {
+            QDir().mkpath(root() + relative);
+        } else {
+            QDir().mkpath(QFileInfo(root() + relative).path());
+            writeFile(root() + relative, content);
+        }
+    }
+    bool exists(const QString& relative) const { return QFileInfo::exists(root() + relative); }
+    QStringList steppedFiles() const
+    {
+        QStringList out;
+        for (const StepCall& s : steps)
+            out << s.file.mid(root().size());
+        return out;
+    }
+
+    std::unique_ptr<TConfigBO> m_config;
+    std::shared_ptr<TConfigVO> vo;
+    std::shared_ptr<TConfigLibVO> lib;
+    std::unique_ptr<TLibraryBO> bo;
+    std::vector<StepCall> steps;
+    QString failOn;
+    controls::TreeView tree;
+    controls::ProgressBar pb;
+    controls::TextBox edt;
+};
+
+TEST_F(LibraryStorageTest, EmptyLibraryShowsItsRootAloneSelected)
+{
+    bo->LoadTree(tree);
+    EXPECT_EQ(nodesOf(tree), QStringList({"\\ 1"}));
+    const controls::TreeNode rootNode = tree.Nodes()("\\");
+    EXPECT_EQ(rootNode.Text(), "Reports");
+    EXPECT_TRUE(rootNode.Expanded());
+    EXPECT_EQ(tree.SelectedItem(), rootNode);
+    EXPECT_EQ(tree.Icons().Count(), 5);
+    EXPECT_EQ(bo->getLibSize(), 0);
+}
+
+TEST_F(LibraryStorageTest, DocumentKindDecidesWhatIsShownCountedAndWalked)
+{
+    struct Case
+    {
+        const char* name;
+        int image; // 0: no kind
+    };
+    const Case cases[] = {
+        {"Budget.xls", 3},  {"~$Budget.xls", 0}, {"Plan.pdf", 5},       {"Data.dat", 4},
+        {"Notes.xml", 3},   {"README", 0},       {"my.report.docx", 4}, {"Letter.DOC", 4},
+        {"Slides.PPTX", 5}, {"archive.zip", 0},  {"trailing.", 0},      {"~$Letter.doc", 0},
+    };
+    QStringList expectedNodes{"\\ 1"};
+    QStringList documents;
+    for (const Case& c : cases)
+        make(c.name);
+    // The tree lists names regardless of letter case.
+    QStringList sortedNames;
+    for (const Case& c : cases)
+        sortedNames << c.name;
+    std::sort(sortedNames.begin(), sortedNames.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    for (const QString& name : sortedNames) {
+        const int image = TLibraryLocalBO::LocalDocumentImage(name);
+        const auto it = std::find_if(std::begin(cases), std::end(cases), [&](const Case& c) { return name == c.name; });
+        EXPECT_EQ(image, it->image) << name.toStdString();
+        if (it->image != 0) {
+            expectedNodes << QStringLiteral("\\%1 %2").arg(name).arg(it->image);
+            documents << name;
+        }
+    }
+    bo->LoadTree(tree);
+    EXPECT_EQ(nodesOf(tree), expectedNodes);
+    EXPECT_EQ(bo->getLibSize(), documents.size());
+    bo->ChangeLockPassword("old", "new", pb, edt);
+    EXPECT_EQ(steppedFiles(), documents);
+
+    // Disabled kinds leave the tree but are still counted and walked.
+    vo->setIsExcelLib(false);
+    vo->setIsPowerPointLib(false);
+    bo->LoadTree(tree);
+    QStringList wordOnly{"\\ 1"};
+    for (const QString& e : expectedNodes)
+        if (e.endsWith(" 4"))
+            wordOnly << e;
+    EXPECT_EQ(nodesOf(tree), wordOnly);
+    EXPECT_EQ(bo->getLibSize(), documents.size());
+    steps.clear();
+    bo->ChangeLockPassword("old", "new", pb, edt);
+    EXPECT_EQ(steppedFiles(), documents);
+}
+
+TEST_F(LibraryStorageTest, FoldersFillDepthFirstBeforeTheirDocuments)
+{
+    for (const char* path : {"z.doc", "B/", "a/A2/", "a/A1/x.xls", "a/b.doc", "a/A.doc", "B/c.ppt"})
+        make(path);
+    const QStringList expected{"\\ 1",         "\\a\\ 2",      "\\a\\A1\\ 2", "\\a\\A1\\x.xls 3", "\\a\\A2\\ 2",
+                               "\\a\\A.doc 4", "\\a\\b.doc 4", "\\B\\ 2",     "\\B\\c.ppt 5",     "\\z.doc 4"};
+    bo->LoadTree(tree);
+    EXPECT_EQ(nodesOf(tree), expected);
+    EXPECT_EQ(tree.Nodes()("\\a\\A1\\x.xls").Text(), "x.xls");
+    EXPECT_EQ(tree.Nodes()("\\a\\A1\\x.xls").Parent().Key(), "\\a\\A1\\");
+
+    // The walk takes the same order; the log has the newest line on top; the bar advances once a document.
+    pb.setMax(bo->getLibSize() + 1);
+    pb.setValue(1);
+    edt.setText("");
+    bo->ChangeLockPassword("684", "secret", pb, edt);
+    EXPECT_EQ(steppedFiles(), QStringList({"a/A1/x.xls", "a/A.doc", "a/b.doc", "B/c.ppt", "z.doc"}));
+    EXPECT_EQ(steps.front().file, root() + "a/A1/x.xls");
+    EXPECT_EQ(steps.front().oldPassword, "684");
+    EXPECT_EQ(steps.front().newPassword, "secret");
+    EXPECT_EQ(edt.Text(), root() + "z.doc\r\n" + root() + "B/c.ppt\r\n" + root() + "a/b.doc\r\n" + root() +
+                              "a/A.doc\r\n" + root() + "a/A1/x.xls\r\n");
+    EXPECT_EQ(pb.value(), 6);
+    EXPECT_EQ(pb.value(), pb.Max());
+}
+
+TEST_F(LibraryStorageTest, SelectedKeyIsExpandedAndSelectedWhenItStillExists)
+{
+    make("a/A1/x.doc");
+    make("b/y.doc");
+    bo->SelectedKey = "\\a\\A1\\";
+    bo->LoadTree(tree);
+    EXPECT_EQ(tree.SelectedItem().Key(), "\\a\\A1\\");
+    EXPECT_TRUE(tree.Nodes()("\\a\\A1\\").Expanded());
+    EXPECT_TRUE(tree.Nodes()("\\a\\").Expanded()); // opened to show it
+
+    QDir(root() + "a").removeRecursively();
+    bo->LoadTree(tree);
+    EXPECT_EQ(nodesOf(tree), QStringList({"\\ 1", "\\b\\ 2", "\\b\\y.doc 4"}));
+    EXPECT_TRUE(tree.SelectedItem().isNothing());
+    EXPECT_FALSE(tree.Nodes()("\\").Expanded());
+    EXPECT_EQ(bo->SelectedKey, "\\a\\A1\\"); // kept for the next load
+}
+
+TEST_F(LibraryStorageTest, SecondLoadKeepsTheImagesAndReloadsTheNodes)
+{
+    bo->LoadTree(tree);
+    // Image 1 replaced by another picture: a reload that loaded the images again would bring 101 back.
+    tree.Icons().LoadBitmapFromResource(102, 1);
+    const qint64 replaced = tree.Icons().cacheKey(1);
+    make("new.doc");
+    bo->LoadTree(tree);
+    EXPECT_EQ(tree.Icons().cacheKey(1), replaced);
+    EXPECT_EQ(nodesOf(tree), QStringList({"\\ 1", "\\new.doc 4"}));
+}
+
+TEST_F(LibraryStorageTest, LoadTreeNodeAddsWhatIsBelowOneFolder)
+{
+    make("a/x.doc");
+    bo->LoadTree(tree);
+    make("a/sub/z.xls");
+    make("a/y.doc");
+    tree.Nodes().Remove("\\a\\x.doc");
+    bo->LoadTreeNode(tree, "\\a\\");
+    EXPECT_EQ(nodesOf(tree),
+              QStringList({"\\ 1", "\\a\\ 2", "\\a\\sub\\ 2", "\\a\\sub\\z.xls 3", "\\a\\x.doc 4", "\\a\\y.doc 4"}));
+    // A key that is no node of the tree, or leaves the library: nothing is added.
+    bo->LoadTreeNode(tree, "\\b\\");
+    bo->LoadTreeNode(tree, "\\..\\");
+    EXPECT_EQ(tree.Nodes().Count(), 6);
+}
+
+TEST_F(LibraryStorageTest, MissingRootLeavesTheRootNodeAndCountsNothing)
+{
+    lib->setRootFolder(work() + "gone");
+    bo->LoadTree(tree);
+    EXPECT_EQ(nodesOf(tree), QStringList({"\\ 1"}));
+    EXPECT_EQ(bo->getLibSize(), 0);
+    EXPECT_THROW(bo->ChangeLockPassword("a", "b", pb, edt), win::Error);
+
+    controls::MessageBoxAnswers answers;
+    bo->checkRootExist();
+    ASSERT_EQ(answers.shown().size(), 1);
+    EXPECT_EQ(answers.shown()[0].text, LoadResString(1534));
+    EXPECT_EQ(answers.shown()[0].title, "Dossara Test");
+    EXPECT_EQ(answers.shown()[0].buttons, controls::MsgButtons::OK);
+
+    lib->setRootFolder(work() + "lib");
+    bo->checkRootExist();
+    EXPECT_EQ(answers.shown().size(), 1);
+}
+
+TEST_F(LibraryStorageTest, StepErrorEndsTheWalkAndReachesTheCaller)
+{
+    for (const char* path : {"a/1.doc", "a/2.doc", "b/3.doc"})
+        make(path);
+    failOn = "a/2.doc";
+    pb.setValue(0);
+    try {
+        bo->ChangeLockPassword("old", "new", pb, edt);
+        FAIL() << "no error";
+    } catch (const win::Error& e) {
+        EXPECT_EQ(e.number(), 1234);
+    }
+    EXPECT_EQ(steppedFiles(), QStringList({"a/1.doc"}));
+    EXPECT_EQ(pb.value(), 1);
+    EXPECT_TRUE(edt.Text().startsWith(root() + "a/2.doc\r\n")); // logged before its step ran
+}
+
+TEST_F(LibraryStorageTest, FolderAndDocumentOperations)
+{
+    make("a/x.doc", "x");
+    make("a/y.doc", "y");
+    make("a/deep/er/z.doc");
+    make("b/");
+    make("empty/");
+
+    bo->AddFolder("\\", "new");
+    bo->AddFolder("\\a\\", "inner");
+    EXPECT_TRUE(QFileInfo(root() + "new").isDir());
+    EXPECT_TRUE(QFileInfo(root() + "a/inner").isDir());
+
+    // Renaming onto an existing name changes nothing, for an empty target folder too.
+    bo->ModifyFolder("\\", "b", "empty");
+    bo->ModifyFolder("\\", "a", "b");
+    bo->ModifyFile("\\a\\", "x.doc", "y.doc");
+    EXPECT_TRUE(exists("a/x.doc") && exists("b") && exists("empty"));
+    EXPECT_EQ(readFile(root() + "a/x.doc"), "x");
+    EXPECT_EQ(readFile(root() + "a/y.doc"), "y");
+
+    bo->ModifyFile("\\a\\", "x.doc", "w.doc");
+    bo->ModifyFolder("\\", "b", "c");
+    EXPECT_EQ(readFile(root() + "a/w.doc"), "x");
+    EXPECT_TRUE(exists("c") && !exists("b") && !exists("a/x.doc"));
+
+    // Deleting a folder takes everything in it.
+    bo->DeleteFolder("\\", "a");
+    EXPECT_FALSE(exists("a"));
+
+    // A read-only document is not deleted, neither alone nor inside a folder being deleted.
+    make("ro.doc");
+    make("keep/ro.doc");
+    QFile::setPermissions(root() + "ro.doc", QFile::ReadOwner | QFile::ReadGroup);
+    QFile::setPermissions(root() + "keep/ro.doc", QFile::ReadOwner | QFile::ReadGroup);
+    bo->DeleteFile("\\", "ro.doc");
+    bo->DeleteFolder("\\", "keep");
+    EXPECT_TRUE(exists("ro.doc"));
+    EXPECT_TRUE(exists("keep/ro.doc"));
+
+    make("rw.doc");
+    bo->DeleteFile("\\", "rw.doc");
+    EXPECT_FALSE(exists("rw.doc"));
+    // The wrong kind of entry is left alone.
+    bo->DeleteFile("\\", "c");
+    bo->DeleteFolder("\\", "ro.doc");
+    EXPECT_TRUE(exists("c") && exists("ro.doc"));
+}
+
+TEST(LibraryLocalPath, KeysBecomePathsBelowTheRootOnly)
+{
+    const std::pair<const char*, const char*> good[] = {
+        {"\\", "/r/lib/"},
+        {"\\A\\", "/r/lib/A/"},
+        {"\\A\\b c\\Budget.xls", "/r/lib/A/b c/Budget.xls"},
+        {"\\~$x.doc", "/r/lib/~$x.doc"},
+        {"\\..a\\b..", "/r/lib/..a/b.."},
+    };
+    for (const auto& [key, path] : good) {
+        EXPECT_EQ(TLibraryLocalBO::LocalPath("/r/lib", key), path) << key;
+        EXPECT_EQ(TLibraryLocalBO::LocalPath("/r/lib/", key), path) << key;
+    }
+    EXPECT_EQ(TLibraryLocalBO::LocalPath("/", "\\A\\"), "/A/");
+
+    const char* bad[] = {"",      "A\\",          "/etc/passwd", "\\..\\", "\\A\\..\\..\\x.doc",
+                         "\\.\\", "\\A\\\\b.doc", "\\a/../../b", "\\\\"};
+    for (const char* key : bad)
+        EXPECT_THROW(TLibraryLocalBO::LocalPath("/r/lib", key), win::Error) << key;
+    EXPECT_THROW(TLibraryLocalBO::LocalPath("", "\\a.doc"), win::Error);
+}
+
+TEST_F(LibraryStorageTest, NamesThatWouldLeaveTheLibraryTouchNothing)
+{
+    const QString outside = work() + "outside/";
+    QDir().mkpath(outside + "victim");
+    writeFile(outside + "victim.doc", "v");
+    writeFile(outside + "victim/v.doc", "v");
+    make("a/x.doc");
+    const QString up = "..\\outside";
+
+    bo->AddFolder("\\", "../outside/made");
+    bo->AddFolder("\\..\\outside\\", "made");
+    bo->DeleteFolder("\\..\\outside\\", "victim");
+    bo->DeleteFolder("\\", "../outside/victim");
+    bo->DeleteFile("\\", "../outside/victim.doc");
+    bo->DeleteFile("\\..\\outside\\", "victim.doc");
+    bo->ModifyFile("\\a\\", "x.doc", "../../outside/moved.doc");
+    bo->ModifyFolder("\\", "a", "..");
+    bo->ModifyFolder("\\", up, "gone");
+    bo->DeleteFolder("\\", "..");
+    bo->DeleteFolder("\\", "");
+
+    EXPECT_FALSE(QFileInfo::exists(outside + "made"));
+    EXPECT_TRUE(QFileInfo::exists(outside + "victim/v.doc"));
+    EXPECT_TRUE(QFileInfo::exists(outside + "victim.doc"));
+    EXPECT_FALSE(QFileInfo::exists(outside + "moved.doc"));
+    EXPECT_TRUE(exists("a/x.doc"));
+}
+
+TEST_F(LibraryStorageTest, LinksLeadNowhereOutside)
+{
+    const QString outside = work() + "outside/";
+    QDir().mkpath(outside + "sub");
+    writeFile(outside + "sub/o.doc", "o");
+    make("a/x.doc");
+    ASSERT_TRUE(QFile::link(outside + "sub", root() + "linked"));
+    ASSERT_TRUE(QFile::link(outside + "sub/o.doc", root() + "a/o.doc"));
+    ASSERT_TRUE(QFile::link(root(), root() + "a/loop")); // a cycle back to the root
+
+    bo->LoadTree(tree);
+    EXPECT_EQ(nodesOf(tree), QStringList({"\\ 1", "\\a\\ 2", "\\a\\x.doc 4"}));
+    EXPECT_EQ(bo->getLibSize(), 1);
+    bo->ChangeLockPassword("", "n", pb, edt);
+    EXPECT_EQ(steppedFiles(), QStringList({"a/x.doc"}));
+
+    bo->DeleteFolder("\\", "linked");
+    bo->DeleteFile("\\linked\\", "o.doc");
+    bo->AddFolder("\\linked\\", "made");
+    bo->DeleteFile("\\a\\", "o.doc"); // removes the link, not the document it names
+    EXPECT_TRUE(QFileInfo::exists(outside + "sub/o.doc"));
+    EXPECT_FALSE(QFileInfo::exists(outside + "sub/made"));
+    EXPECT_FALSE(QFileInfo(root() + "a/o.doc").isSymLink());
+}
+
+// The facade asks the current library at every call which storage holds it.
+class RecordingStorage : public TLibraryStorage
+{
+public:
+    explicit RecordingStorage(QStringList& calls) : m_calls(calls) {}
+    void checkRootExist() override { m_calls << "checkRootExist"; }
+    void AddFolder(const QString& p, const QString& n) override { m_calls << "AddFolder " + p + n; }
+    void ModifyFolder(const QString& p, const QString& o, const QString& n) override
+    {
+        m_calls << "ModifyFolder " + p + o + ">" + n;
+    }
+    void DeleteFolder(const QString& p, const QString& n) override { m_calls << "DeleteFolder " + p + n; }
+    void ModifyFile(const QString& p, const QString& o, const QString& n) override
+    {
+        m_calls << "ModifyFile " + p + o + ">" + n;
+    }
+    void DeleteFile(const QString& p, const QString& n) override { m_calls << "DeleteFile " + p + n; }
+    void ChangeLockPassword(const QString& o, const QString& n, controls::ProgressBar&, controls::TextBox&) override
+    {
+        m_calls << "ChangeLockPassword " + o + ">" + n;
+    }
+    qint32 getLibSize() override
+    {
+        m_calls << "getLibSize";
+        return 7;
+    }
+    void LoadRootNode(controls::TreeView& tree, const QString& rootkey) override
+    {
+        m_calls << "LoadRootNode " + rootkey;
+        tree.Nodes().Add(rootkey, controls::tvwChild, rootkey + "remote.doc", "remote.doc", 4);
+    }
+
+private:
+    QStringList& m_calls;
+};
+
+TEST_F(LibraryStorageTest, EachCallGoesToTheStorageOfTheCurrentLibrary)
+{
+    auto ftpLib = std::make_shared<TConfigLibVO>();
+    ftpLib->setName("Remote");
+    ftpLib->setIsFtp(true);
+    vo->libList().append(ftpLib);
+    QStringList calls;
+    bo->setFtpStorage(std::make_unique<RecordingStorage>(calls));
+    make("local.doc");
+
+    vo->setLibIndex(2);
+    bo->LoadTree(tree);
+    bo->AddFolder("\\", "f");
+    bo->ModifyFolder("\\", "f", "g");
+    bo->DeleteFolder("\\", "g");
+    bo->ModifyFile("\\", "a.doc", "b.doc");
+    bo->DeleteFile("\\", "b.doc");
+    bo->LoadTreeNode(tree, "\\");
+    bo->checkRootExist();
+    EXPECT_EQ(bo->getLibSize(), 7);
+    bo->ChangeLockPassword("o", "n", pb, edt);
+    EXPECT_EQ(calls, QStringList({"LoadRootNode \\", "AddFolder \\f", "ModifyFolder \\f>g", "DeleteFolder \\g",
+                                  "ModifyFile \\a.doc>b.doc", "DeleteFile \\b.doc", "LoadRootNode \\", "checkRootExist",
+                                  "getLibSize", "ChangeLockPassword o>n"}));
+    EXPECT_EQ(tree.Nodes()("\\").Text(), "Remote");
+    EXPECT_FALSE(exists("f"));
+
+    calls.clear();
+    vo->setLibIndex(1);
+    bo->LoadTree(tree);
+    bo->AddFolder("\\", "f");
+    EXPECT_EQ(bo->getLibSize(), 1);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(nodesOf(tree), QStringList({"\\ 1", "\\local.doc 4"}));
+    EXPECT_TRUE(exists("f"));
+}
