@@ -41,6 +41,15 @@ bool SafeFile::write(const char* data, qint64 size)
     return true;
 }
 
+bool SafeFile::setPermissions(QFileDevice::Permissions permissions)
+{
+    if (!m_file.isOpen() || !m_file.setPermissions(permissions)) {
+        m_error = m_file.errorString();
+        return false;
+    }
+    return true;
+}
+
 bool SafeFile::commit()
 {
     if (m_failed || !m_file.isOpen())

@@ -16,6 +16,8 @@ public:
     bool open();
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
+    // Permissions the file gets when it is renamed into place (by default those of the file it replaces).
+    bool setPermissions(QFileDevice::Permissions permissions);
     bool commit();
     void cancel();
     QString errorString() const;

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "TDocumentForm.h"
+
+class TWordForm : public TDocumentForm
+{
+    Q_OBJECT
+
+public:
+    TWordForm(const QString& ext, const QString& documentKey);
+};

@@ -1,0 +1,291 @@
+#include "DataResources.h"
+
+#include "Error.h"
+#include "SafeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace win {
+namespace {
+
+constexpr char kMagic[8] = {'W', 'R', 'S', 'R', 'C', '\0', '\1', '\0'};
+constexpr qint64 kFooterSize = 8 + 8 + 4 + 4 + 8;
+constexpr qint64 kBlock = 64 * 1024;
+
+[[noreturn]] void fail(const QString& path, const QString& what)
+{
+    throw Error(kErrPathFileAccess, QStringLiteral("%1: %2").arg(path, what));
+}
+
+template <typename T> T get(const QByteArray& bytes, qint64 at)
+{
+    return qFromLittleEndian<T>(bytes.constData() + at);
+}
+
+template <typename T> void append(QByteArray& bytes, T value)
+{
+    char buf[sizeof(T)];
+    qToLittleEndian<T>(value, buf);
+    bytes.append(buf, sizeof(T));
+}
+
+// Where an ELF image ends: the furthest of its headers, segments and sections. Anything past it was appended.
+// -1 when the file is no 64-bit little-endian ELF image (such files carry resources only with a footer).
+qint64 elfImageSize(QFile& file)
+{
+    auto readAt = [&file](qint64 at, qint64 size) {
+        if (!file.seek(at))
+            return QByteArray();
+        return file.read(size);
+    };
+    const QByteArray header = readAt(0, 64);
+    if (header.size() < 64 || !header.startsWith("\x7F"
+                                                 "ELF") ||
+        header[4] != 2 || header[5] != 1)
+        return -1;
+    const auto phoff = get<quint64>(header, 0x20);
+    const auto shoff = get<quint64>(header, 0x28);
+    const auto phentsize = get<quint16>(header, 0x36);
+    const auto phnum = get<quint16>(header, 0x38);
+    const auto shentsize = get<quint16>(header, 0x3A);
+    const auto shnum = get<quint16>(header, 0x3C);
+    quint64 end = 64;
+    end = std::max<quint64>(end, phoff + quint64(phentsize) * phnum);
+    end = std::max<quint64>(end, shoff + quint64(shentsize) * shnum);
+    if (phentsize >= 0x38) {
+        const QByteArray table = readAt(qint64(phoff), qint64(phentsize) * phnum);
+        for (int i = 0; i + 1 <= phnum && qint64(i + 1) * phentsize <= table.size(); ++i)
+            end = std::max<quint64>(end, get<quint64>(table, i * phentsize + 0x08) +
+                                             get<quint64>(table, i * phentsize + 0x20));
+    }
+    if (shentsize >= 0x40) {
+        const QByteArray table = readAt(qint64(shoff), qint64(shentsize) * shnum);
+        for (int i = 0; qint64(i + 1) * shentsize <= table.size() && i < shnum; ++i) {
+            const qint64 at = qint64(i) * shentsize;
+            constexpr quint32 SHT_NOBITS = 8;
+            if (get<quint32>(table, at + 0x04) != SHT_NOBITS)
+                end = std::max<quint64>(end, get<quint64>(table, at + 0x18) + get<quint64>(table, at + 0x20));
+        }
+    }
+    return end > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(end);
+}
+
+void copyRange(QFile& from, qint64 offset, qint64 size, const std::function<void(const QByteArray&)>& sink,
+               const QString& path)
+{
+    if (!from.seek(offset))
+        fail(path, QStringLiteral("cannot read"));
+    while (size > 0) {
+        const QByteArray block = from.read(std::min(size, kBlock));
+        if (block.isEmpty())
+            fail(path, QStringLiteral("file ends early"));
+        sink(block);
+        size -= block.size();
+    }
+}
+
+bool sameKey(const DataResource& a, const DataResource& b)
+{
+    return a.type == b.type && a.language == b.language && a.name.compare(b.name, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString DataResources::ownProgramPath()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+DataResources DataResources::own()
+{
+    return read(ownProgramPath());
+}
+
+DataResources DataResources::read(const QString& programPath)
+{
+    DataResources out;
+    out.m_path = programPath;
+    QFile file(programPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(kErrFileNotFound, QStringLiteral("%1: %2").arg(programPath, file.errorString()));
+    const qint64 size = file.size();
+    const qint64 image = elfImageSize(file);
+    if (image > size)
+        fail(programPath, QStringLiteral("the program file is cut short"));
+
+    QByteArray footer;
+    if (size >= kFooterSize && file.seek(size - kFooterSize))
+        footer = file.read(kFooterSize);
+    const bool hasFooter = footer.size() == kFooterSize && footer.endsWith(QByteArray(kMagic, sizeof kMagic));
+    if (!hasFooter) {
+        if (image >= 0 && size > image)
+            fail(programPath, QStringLiteral("the resource trailer is damaged"));
+        out.m_imageSize = size;
+        return out;
+    }
+    const auto start = qint64(get<quint64>(footer, 0));
+    const auto indexOffset = qint64(get<quint64>(footer, 8));
+    const auto count = get<quint32>(footer, 16);
+    const qint64 indexEnd = size - kFooterSize;
+    if (start < 0 || indexOffset < start || indexOffset > indexEnd || (image >= 0 && start != image))
+        fail(programPath, QStringLiteral("the resource trailer is damaged"));
+    file.seek(indexOffset);
+    const QByteArray index = file.read(indexEnd - indexOffset);
+    qint64 at = 0;
+    for (quint32 i = 0; i < count; ++i) {
+        if (at + 8 > index.size())
+            fail(programPath, QStringLiteral("the resource index is damaged"));
+        DataResource entry;
+        entry.type = get<quint16>(index, at);
+        entry.language = get<quint16>(index, at + 2);
+        const auto nameLength = qint64(get<quint32>(index, at + 4));
+        at += 8;
+        if (nameLength > index.size() - at || at + nameLength + 16 > index.size())
+            fail(programPath, QStringLiteral("the resource index is damaged"));
+        entry.name = QString::fromUtf8(index.constData() + at, nameLength);
+        at += nameLength;
+        entry.offset = qint64(get<quint64>(index, at));
+        entry.size = qint64(get<quint64>(index, at + 8));
+        at += 16;
+        if (entry.offset < start || entry.size < 0 || entry.offset > indexOffset ||
+            entry.size > indexOffset - entry.offset)
+            fail(programPath, QStringLiteral("a resource lies outside the trailer"));
+        out.m_entries.push_back(entry);
+    }
+    if (at != index.size())
+        fail(programPath, QStringLiteral("the resource index is damaged"));
+    out.m_imageSize = start;
+    return out;
+}
+
+std::optional<DataResource> DataResources::find(quint16 type, const QString& name,
+                                                std::optional<quint16> language) const
+{
+    std::optional<DataResource> any;
+    for (const DataResource& e : m_entries) {
+        if (e.type != type || e.name.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (language ? e.language == *language : e.language == LANG_NEUTRAL)
+            return e;
+        if (!language && !any)
+            any = e;
+    }
+    return any;
+}
+
+QByteArray DataResources::load(const DataResource& entry) const
+{
+    QByteArray out;
+    out.reserve(entry.size);
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(m_path, file.errorString());
+    copyRange(file, entry.offset, entry.size, [&out](const QByteArray& b) { out.append(b); }, m_path);
+    return out;
+}
+
+void DataResources::copyTo(const DataResource& entry, QIODevice& out) const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(m_path, file.errorString());
+    copyRange(file, entry.offset, entry.size, [&out, this](const QByteArray& b) {
+        if (out.write(b) != b.size())
+            fail(m_path, QStringLiteral("cannot write the resource out"));
+    }, m_path);
+}
+
+ResourceUpdate::ResourceUpdate(const QString& programPath, bool deleteExisting)
+    : m_source(DataResources::read(programPath))
+{
+    if (deleteExisting)
+        return;
+    for (const DataResource& e : m_source.entries())
+        m_entries.push_back(Pending{e, std::nullopt, QString(), true});
+}
+
+void ResourceUpdate::put(Pending pending)
+{
+    for (Pending& p : m_entries)
+        if (sameKey(p.key, pending.key)) {
+            p = std::move(pending);
+            return;
+        }
+    m_entries.push_back(std::move(pending));
+}
+
+void ResourceUpdate::update(quint16 type, const QString& name, quint16 language, const QByteArray& data)
+{
+    put(Pending{DataResource{type, name, language, 0, data.size()}, data, QString(), false});
+}
+
+void ResourceUpdate::updateFromFile(quint16 type, const QString& name, quint16 language, const QString& filePath)
+{
+    put(Pending{DataResource{type, name, language, 0, 0}, std::nullopt, filePath, false});
+}
+
+void ResourceUpdate::commit()
+{
+    commitTo(m_source.path());
+}
+
+void ResourceUpdate::commitTo(const QString& destination)
+{
+    const QString& sourcePath = m_source.path();
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly))
+        fail(sourcePath, source.errorString());
+    SafeFile out(destination);
+    if (!out.open())
+        fail(destination, out.errorString());
+    qint64 written = 0;
+    auto sink = [&out, &written, &destination](const QByteArray& block) {
+        if (!out.write(block))
+            fail(destination, out.errorString());
+        written += block.size();
+    };
+    copyRange(source, 0, m_source.imageSize(), sink, sourcePath);
+
+    QByteArray index;
+    for (const Pending& p : m_entries) {
+        const qint64 offset = written;
+        if (p.data) {
+            sink(*p.data);
+        } else if (p.fromSource) {
+            copyRange(source, p.key.offset, p.key.size, sink, sourcePath);
+        } else {
+            QFile file(p.file);
+            if (!file.open(QIODevice::ReadOnly))
+                fail(p.file, file.errorString());
+            for (QByteArray block = file.read(kBlock); !block.isEmpty(); block = file.read(kBlock))
+                sink(block);
+            if (file.error() != QFileDevice::NoError)
+                fail(p.file, file.errorString());
+        }
+        const QByteArray name = p.key.name.toUtf8();
+        append<quint16>(index, p.key.type);
+        append<quint16>(index, p.key.language);
+        append<quint32>(index, quint32(name.size()));
+        index.append(name);
+        append<quint64>(index, quint64(offset));
+        append<quint64>(index, quint64(written - offset));
+    }
+    const qint64 indexOffset = written;
+    QByteArray footer;
+    append<quint64>(footer, quint64(m_source.imageSize()));
+    append<quint64>(footer, quint64(indexOffset));
+    append<quint32>(footer, quint32(m_entries.size()));
+    append<quint32>(footer, 0);
+    footer.append(kMagic, sizeof kMagic);
+    sink(index);
+    sink(footer);
+    if (!out.setPermissions(source.permissions()) || !out.commit())
+        fail(destination, out.errorString());
+}
+
+} // namespace win
