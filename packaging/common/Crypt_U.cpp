@@ -92,9 +92,9 @@ void CryptFile(const QString& source, const QString& destination, const QString&
     win::SafeFile out(destination);
     if (!out.open() || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw win::Error(win::kErrPathFileAccess, QStringLiteral("%1: %2").arg(destination, out.errorString()));
-    const bool ok = cryptBlocks([&in](char* buf, qint64 max) { return in.read(buf, max); },
-                                [&out](const char* data, qint64 size) { return out.write(data, size); }, keyText,
-                                encrypt);
+    const bool ok =
+        cryptBlocks([&in](char* buf, qint64 max) { return in.read(buf, max); },
+                    [&out](const char* data, qint64 size) { return out.write(data, size); }, keyText, encrypt);
     if (!ok || !out.commit()) {
         const QString why = in.error() != QFileDevice::NoError ? in.errorString() : out.errorString();
         throw win::Error(win::kErrPathFileAccess, QStringLiteral("%1: %2").arg(destination, why));

@@ -5,7 +5,6 @@
 #include "win/Error.h"
 #include "win/SafeFile.h"
 
-
 namespace ViewerResources {
 
 QString ReadResourceText(const QString& name)

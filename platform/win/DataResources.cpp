@@ -44,8 +44,9 @@ qint64 elfImageSize(QFile& file)
         return file.read(size);
     };
     const QByteArray header = readAt(0, 64);
-    if (header.size() < 64 || !header.startsWith("\x7F"
-                                                 "ELF") ||
+    if (header.size() < 64 ||
+        !header.startsWith("\x7F"
+                           "ELF") ||
         header[4] != 2 || header[5] != 1)
         return -1;
     const auto phoff = get<quint64>(header, 0x20);
@@ -185,7 +186,8 @@ QByteArray DataResources::load(const DataResource& entry) const
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         fail(m_path, file.errorString());
-    copyRange(file, entry.offset, entry.size, [&out](const QByteArray& b) { out.append(b); }, m_path);
+    copyRange(
+        file, entry.offset, entry.size, [&out](const QByteArray& b) { out.append(b); }, m_path);
     return out;
 }
 
@@ -194,10 +196,13 @@ void DataResources::copyTo(const DataResource& entry, QIODevice& out) const
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         fail(m_path, file.errorString());
-    copyRange(file, entry.offset, entry.size, [&out, this](const QByteArray& b) {
-        if (out.write(b) != b.size())
-            fail(m_path, QStringLiteral("cannot write the resource out"));
-    }, m_path);
+    copyRange(
+        file, entry.offset, entry.size,
+        [&out, this](const QByteArray& b) {
+            if (out.write(b) != b.size())
+                fail(m_path, QStringLiteral("cannot write the resource out"));
+        },
+        m_path);
 }
 
 ResourceUpdate::ResourceUpdate(const QString& programPath, bool deleteExisting)

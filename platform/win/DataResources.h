@@ -38,9 +38,9 @@ public:
     // By type and name (letter case ignored). Without a language: the language-neutral entry before any other.
     std::optional<DataResource> find(quint16 type, const QString& name,
                                      std::optional<quint16> language = std::nullopt) const;
-    QByteArray load(const DataResource& entry) const;              // throws win::Error
+    QByteArray load(const DataResource& entry) const;             // throws win::Error
     void copyTo(const DataResource& entry, QIODevice& out) const; // in blocks; throws win::Error
-    qint64 imageSize() const { return m_imageSize; }                // where the trailer begins
+    qint64 imageSize() const { return m_imageSize; }              // where the trailer begins
 
 private:
     QString m_path;

@@ -1,0 +1,352 @@
+#include "Crypt_U.h"
+#include "OpenPassword.h"
+#include "Settings.h"
+#include "TestEnv.h"
+#include "win/DataResources.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using testsupport::patternBytes;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+const QString kBin = QStringLiteral(DOSSARA_BIN_DIR "/");
+const QString kMessage5 = QStringLiteral("Password is incorrect, please re-enter!");
+
+struct Tags
+{
+    QString s, e, o = QStringLiteral("pw"), a = kBin, k = QStringLiteral("word"), v = QStringLiteral("False"),
+                  t = QStringLiteral("doc"), p = QStringLiteral("1111");
+    QString text() const
+    {
+        QString out;
+        const std::pair<const char*, const QString*> all[] = {{"s", &s}, {"e", &e}, {"o", &o}, {"a", &a},
+                                                              {"k", &k}, {"v", &v}, {"t", &t}, {"p", &p}};
+        for (const auto& [tag, value] : all)
+            out += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), *value);
+        return out;
+    }
+};
+
+struct Result
+{
+    int code = -1;
+    QString err;
+};
+
+class PackagingEndToEnd : public testsupport::IsolatedTest
+{
+protected:
+    PackagingEndToEnd()
+    {
+        QDir().mkpath(opened());
+        QDir().mkpath(out());
+        // The fake opener reads the file only after the viewer has ended, as a slow application would.
+        writeFile(work() + QStringLiteral("opener.sh"),
+                  "#!/bin/sh\n(sleep 0.3; cp \"$1\" \"$OPENED_DIR/.part\" && "
+                  "mv \"$OPENED_DIR/.part\" \"$OPENED_DIR/$(basename \"$1\")\") >/dev/null 2>&1 &\n");
+        QFile::setPermissions(work() + QStringLiteral("opener.sh"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QString opened() const { return work() + QStringLiteral("opened/"); }
+    QString out() const { return work() + QStringLiteral("out/"); }
+    QString privateTemp() const { return tempRoot() + QStringLiteral("/winapp-%1/").arg(::getuid()); }
+    QStringList leftInTemp() const { return QDir(privateTemp()).entryList(QDir::Files | QDir::Hidden); }
+
+    Result run(const QString& program, const QStringList& args, const QByteArray& input = {},
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        if (!p.waitForStarted(30000))
+            return {};
+        p.write(input);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << program.toStdString();
+        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+    Result deploy(const Tags& tags) { return run(kBin + QStringLiteral("Deploy.exe"), {"-"}, tags.text().toUtf8()); }
+
+    Result viewer(const QString& exe, const QStringList& typed)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("WIN_SHELL_OPENER", work() + QStringLiteral("opener.sh"));
+        env.insert("OPENED_DIR", opened());
+        env.insert("VIEWER_MESSAGE_LOG", work() + QStringLiteral("messages.log"));
+        env.insert("VIEWER_TYPED_PASSWORDS", typed.join(QLatin1Char('\n')));
+        QFile::remove(work() + QStringLiteral("messages.log"));
+        return run(exe, {}, {}, env);
+    }
+    QStringList messages() const
+    {
+        const QString all = QString::fromUtf8(readFile(work() + QStringLiteral("messages.log")));
+        return all.isEmpty() ? QStringList() : all.trimmed().split(QLatin1Char('\n'));
+    }
+    std::optional<QByteArray> waitForOpened(const QString& name)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000) {
+            if (QFileInfo::exists(opened() + name))
+                return readFile(opened() + name);
+            QThread::msleep(20);
+        }
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+TEST_F(PackagingEndToEnd, EachKindAndSizeReachesTheOpenerByteForByte)
+{
+    struct Kind
+    {
+        const char* k;
+        const char* stub;
+        const char* ext;
+    };
+    const Kind kinds[] = {
+        {"word", "Docucase.exe", "doc"}, {"excel", "Sheetcase.exe", "xls"}, {"ppt", "Slidecase.exe", "ppt"}};
+    const qint64 sizes[] = {0, 511, 512, 513, 3 * 1024 * 1024 + 7};
+    for (const Kind& kind : kinds) {
+        const QString stub = kBin + QLatin1String(kind.stub);
+        const qint64 stubImage = win::DataResources::read(stub).imageSize();
+        for (qint64 size : sizes) {
+            SCOPED_TRACE(std::string(kind.k) + " " + std::to_string(size));
+            const QString source = work() + QStringLiteral("source.%1").arg(QLatin1String(kind.ext));
+            const QByteArray plain = patternBytes(size, unsigned(size) + 3);
+            writeFile(source, plain);
+            Tags tags;
+            tags.s = source;
+            tags.e = out() + QStringLiteral("Report.exe");
+            tags.k = QLatin1String(kind.k);
+            tags.t = QLatin1String(kind.ext);
+            writeFile(tags.e, "an older viewer"); // replaced by the fresh copy
+            const Result packed = deploy(tags);
+            ASSERT_EQ(packed.code, 0) << packed.err.toStdString();
+            EXPECT_TRUE(leftInTemp().isEmpty());
+            EXPECT_TRUE(QFileInfo(tags.e).isExecutable());
+
+            // A copy of the kind's stub: its image, its placeholders, and the language-0 entries beside them.
+            EXPECT_EQ(readFile(tags.e).left(stubImage), readFile(stub).left(stubImage));
+            const win::DataResources table = win::DataResources::read(tags.e);
+            for (const char* name : {"MYFILE", "MYPROPERTY"}) {
+                const auto placeholder = table.find(win::RT_RCDATA, QLatin1String(name), 2052);
+                ASSERT_TRUE(placeholder);
+                EXPECT_EQ(table.load(*placeholder), QByteArray("Test", 5));
+                EXPECT_TRUE(table.find(win::RT_RCDATA, QLatin1String(name), win::LANG_NEUTRAL));
+            }
+            EXPECT_EQ(table.find(win::RT_RCDATA, QStringLiteral("MYFILE"), 0)->size, size);
+
+            const QString name = QStringLiteral("Report.%1").arg(QLatin1String(kind.ext));
+            QFile::remove(opened() + name);
+            const Result shown = viewer(tags.e, {QStringLiteral("pw")});
+            EXPECT_EQ(shown.code, 0) << shown.err.toStdString();
+            EXPECT_TRUE(messages().isEmpty()) << messages().join(';').toStdString();
+            const auto got = waitForOpened(name);
+            ASSERT_TRUE(got);
+            EXPECT_TRUE(*got == plain);
+            EXPECT_TRUE(readFile(out() + name) == plain); // the copy beside the viewer stays
+            EXPECT_TRUE(leftInTemp().isEmpty()) << leftInTemp().join(' ').toStdString();
+        }
+    }
+}
+
+TEST_F(PackagingEndToEnd, PropertyTextHoldsAHashAndTheDocumentNeedsThePassword)
+{
+    writeFile(work() + QStringLiteral("book.xls"), "workbook bytes");
+    const QString key = compiledSettings().packagingKeyText;
+    struct Case
+    {
+        const char* k;
+        const char* v;
+        const char* stub;
+        const char* kText;
+        const char* vText;
+    };
+    const Case cases[] = {{"EXCEL", "TrUe", "Sheetcase.exe", "excel", "True"},
+                          {"Word", "", "Docucase.exe", "word", "False"},
+                          {"ppt", "yes", "Slidecase.exe", "ppt", "False"},
+                          {"chart", "true", "Slidecase.exe", "chart", "True"},
+                          {"", "False", "Slidecase.exe", "", "False"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.k);
+        Tags tags;
+        tags.s = work() + QStringLiteral("book.xls");
+        tags.e = out() + QStringLiteral("Book.exe");
+        tags.k = QLatin1String(c.k);
+        tags.v = QLatin1String(c.v);
+        tags.t = QStringLiteral("xls");
+        tags.o = QStringLiteral("Open Sesame");
+        // The command-line form, with the enclosing quotes of a raw command line.
+        const Result packed =
+            run(kBin + QStringLiteral("Deploy.exe"), {QLatin1Char('"') + tags.text() + QLatin1Char('"')});
+        ASSERT_EQ(packed.code, 0) << packed.err.toStdString();
+
+        const QString stub = kBin + QLatin1String(c.stub);
+        const qint64 image = win::DataResources::read(stub).imageSize();
+        EXPECT_EQ(readFile(tags.e).left(image), readFile(stub).left(image));
+
+        const win::DataResources table = win::DataResources::read(tags.e);
+        QByteArray property = table.load(*table.find(win::RT_RCDATA, QStringLiteral("MYPROPERTY"), 0));
+        ASSERT_TRUE(property.endsWith('\0'));
+        property.chop(1);
+        const QString text = QString::fromLatin1(Crypt_U::CryptBytes(property, key, false));
+        const QRegularExpression layout(
+            QStringLiteral("^<k>%1</k><v>%2</v><ext>xls</ext><o>(S256\\$[0-9a-f]{32}\\$[0-9a-f]{64})</o>"
+                           "<p>1111</p>$")
+                .arg(QLatin1String(c.kText), QLatin1String(c.vText)));
+        const auto match = layout.match(text);
+        ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+        EXPECT_TRUE(OpenPassword::matches(match.captured(1), QStringLiteral("Open Sesame")));
+
+        const QByteArray document = table.load(*table.find(win::RT_RCDATA, QStringLiteral("MYFILE"), 0));
+        EXPECT_NE(Crypt_U::CryptBytes(document, key, false), QByteArray("workbook bytes"));
+        EXPECT_EQ(Crypt_U::CryptBytes(document, key + QStringLiteral("Open Sesame"), false),
+                  QByteArray("workbook bytes"));
+    }
+}
+
+TEST_F(PackagingEndToEnd, PasswordDialogAllowsThreeWrongEntries)
+{
+    writeFile(work() + QStringLiteral("letter.doc"), "letter");
+    Tags tags;
+    tags.s = work() + QStringLiteral("letter.doc");
+    tags.e = out() + QStringLiteral("Letter.exe");
+    ASSERT_EQ(deploy(tags).code, 0);
+
+    // Empty and wrong-case entries count as wrong; the fourth wrong one ends the viewer without a message.
+    Result r = viewer(tags.e, {"", "PW", "pw ", "p"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(messages(), QStringList(3, kMessage5));
+    QThread::msleep(600); // longer than the opener's delay: nothing was handed to it
+    EXPECT_FALSE(QFileInfo::exists(out() + QStringLiteral("Letter.doc")));
+    EXPECT_TRUE(QDir(opened()).isEmpty());
+
+    r = viewer(tags.e, {}); // Close at once
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(messages().isEmpty());
+
+    r = viewer(tags.e, {"a", "b", "c", "pw"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(messages(), QStringList(3, kMessage5));
+    const auto got = waitForOpened(QStringLiteral("Letter.doc"));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, QByteArray("letter"));
+}
+
+TEST_F(PackagingEndToEnd, CopyNameIsTheProgramPathLessFourCharactersAndTheExtension)
+{
+    writeFile(work() + QStringLiteral("deck.ppt"), "deck");
+    struct Case
+    {
+        const char* k;
+        const char* e;
+        const char* t;
+        const char* copy;
+    };
+    const Case cases[] = {{"word", "Plain.exe", "", "Plain."},
+                          {"ppt", "Deck.exe", "", "Deck."},
+                          {"excel", "Sheet1234", "xls", "Sheet.xls"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.e);
+        Tags tags;
+        tags.s = work() + QStringLiteral("deck.ppt");
+        tags.e = out() + QLatin1String(c.e);
+        tags.k = QLatin1String(c.k);
+        tags.t = QLatin1String(c.t);
+        ASSERT_EQ(deploy(tags).code, 0);
+        EXPECT_EQ(viewer(tags.e, {"pw"}).code, 0);
+        const auto got = waitForOpened(QLatin1String(c.copy));
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, QByteArray("deck"));
+    }
+}
+
+TEST_F(PackagingEndToEnd, UnpackedStubsEndAtOnceWithoutAWindow)
+{
+    // No display can be reached: a program that made its application object, let alone a window, would abort.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    for (const char* stub : {"Docucase.exe", "Sheetcase.exe", "Slidecase.exe"}) {
+        const Result r = run(kBin + QLatin1String(stub), {}, {}, env);
+        EXPECT_EQ(r.code, 0) << stub << r.err.toStdString();
+    }
+}
+
+TEST_F(PackagingEndToEnd, DamagedViewerEndsWithAClearMessage)
+{
+    writeFile(work() + QStringLiteral("a.doc"), "abc");
+    Tags tags;
+    tags.s = work() + QStringLiteral("a.doc");
+    tags.e = out() + QStringLiteral("Cut.exe");
+    ASSERT_EQ(deploy(tags).code, 0);
+    const QByteArray whole = readFile(tags.e);
+    writeFile(tags.e, whole.left(whole.size() - 7));
+    const Result r = viewer(tags.e, {"pw"});
+    EXPECT_EQ(r.code, 1);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().contains(QStringLiteral("damaged"))) << messages().first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out() + QStringLiteral("Cut.doc")));
+}
+
+TEST_F(PackagingEndToEnd, BadRequestsAreRefusedAndNothingIsWritten)
+{
+    const QString source = work() + QStringLiteral("keep.doc");
+    writeFile(source, "precious");
+    const QString existing = out() + QStringLiteral("Old.exe");
+    writeFile(existing, "old viewer");
+    QDir().mkpath(out() + QStringLiteral("Folder.exe"));
+    auto base = [&] {
+        Tags t;
+        t.s = source;
+        t.e = existing;
+        return t;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(Tags&)> change;
+    };
+    const Case cases[] = {
+        {"missing source", [&](Tags& t) { t.s = work() + QStringLiteral("nothing.doc"); }},
+        {"no source", [&](Tags& t) { t.s.clear(); }},
+        {"e in a missing folder", [&](Tags& t) { t.e = out() + QStringLiteral("no/such/V.exe"); }},
+        {"e is a folder", [&](Tags& t) { t.e = out() + QStringLiteral("Folder.exe"); }},
+        {"no viewer stubs in a", [&](Tags& t) { t.a = work(); }},
+        {"quote in the text", [&](Tags& t) { t.o = QStringLiteral("pa\"ss"); }},
+        {"empty password", [&](Tags& t) { t.o.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tags tags = base();
+        c.change(tags);
+        const Result r = deploy(tags);
+        EXPECT_NE(r.code, 0);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("Deploy: "))) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1);
+        EXPECT_EQ(readFile(existing), QByteArray("old viewer"));
+        EXPECT_EQ(readFile(source), QByteArray("precious"));
+        EXPECT_TRUE(leftInTemp().isEmpty());
+        EXPECT_EQ(QDir(out()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList({"Folder.exe", "Old.exe"}));
+    }
+    for (const QStringList& args : {QStringList{}, QStringList{base().text(), base().text()}}) {
+        const Result r = run(kBin + QStringLiteral("Deploy.exe"), args);
+        EXPECT_NE(r.code, 0);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("Deploy: ")));
+    }
+}
