@@ -14,7 +14,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -275,8 +275,12 @@ void TLibraryLocalBO::ModifyFolder(const QString& parent, const QString& OldName
         if (from == to || !statOf(from, st) || !S_ISDIR(st.st_mode))
             return;
         // Never onto an existing name: rename(2) alone would replace an empty folder there.
-        ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
-                    RENAME_NOREPLACE);
+        const QByteArray source = QFile::encodeName(from);
+        const QByteArray target = QFile::encodeName(to);
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0 &&
+            errno == EINVAL && !statOf(to, st)) {
+            ::rename(source.constData(), target.constData()); // a file system without RENAME_NOREPLACE
+        }
     } catch (...) {
     }
 }
