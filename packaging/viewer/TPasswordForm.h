@@ -1,16 +1,19 @@
 #pragma once
 
-#include <QDialog>
+#include "controls/Form.h"
+
 #include <QStringList>
 
 class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+namespace controls {
+class Edit;
+class Label;
+class PushButton;
+} // namespace controls
 
 // Asks for the open password of a packaged document: three wrong entries show message 5 each, the fourth
 // closes the dialog. The expected password is known only as its salted hash.
-class TPasswordForm : public QDialog
+class TPasswordForm : public controls::Form
 {
     Q_OBJECT
 
@@ -22,26 +25,27 @@ public:
 
     void btnOKClick();
     void btnCloseClick();
+    // Each entry arrives as key presses in the edit, then OK is clicked, as a user would do it; Close once they
+    // run out while the dialog is still shown.
+    void typeEntries(const QStringList& entries);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void onActivate() override { FormShow(); }
+    void onCloseRequest() override { btnCloseClick(); }
 
 private:
     void FormCreate();
     void LoadCaptions();
     void FormShow();
-    void typeNextEntry();
 
     QFrame* FlatPanel1;
-    QLabel* lblPassword;
-    QLineEdit* edtPassword;
-    QPushButton* btnOK;
-    QPushButton* btnClose;
+    controls::Label* lblPassword;
+    controls::Edit* edtPassword;
+    controls::PushButton* btnOK;
+    controls::PushButton* btnClose;
     QString FPassword;
     int FTryCount = 0;
     bool FPassed = false;
-    QStringList m_typedEntries;
-    bool m_typing = false;
 };
 
 // True only when the user typed the expected password; *typed receives it (the document key needs it).

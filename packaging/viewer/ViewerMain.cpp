@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     if (!damage.isEmpty()) {
         std::fprintf(stderr, "%s\n", damage.toLocal8Bit().constData());
-        ViewerSeam::ShowViewerMessage(nullptr, damage);
+        ViewerSeam::ShowViewerMessage(damage);
         return 1;
     }
     QString typed;

@@ -1,28 +1,33 @@
 #include "ViewerSeam.h"
 
+#include "controls/MessageBox.h"
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QMessageBox>
 
 namespace ViewerSeam {
 
-void ShowViewerMessage(QWidget* parent, const QString& text)
+void ShowViewerMessage(const QString& text)
 {
+    const QString title = QCoreApplication::applicationName();
     const QString log = qEnvironmentVariable("VIEWER_MESSAGE_LOG");
-    if (!log.isEmpty()) {
-        QFile f(log);
-        if (f.open(QIODevice::Append))
-            f.write(text.toUtf8() + '\n');
+    if (log.isEmpty()) {
+        controls::MsgBox(text, controls::MsgButtons::OK, title, controls::MsgIcon::Exclamation);
         return;
     }
-    QMessageBox::warning(parent, QCoreApplication::applicationName(), text);
+    controls::MessageBoxAnswers answers;
+    controls::MsgBox(text, controls::MsgButtons::OK, title, controls::MsgIcon::Exclamation);
+    QFile f(log);
+    if (f.open(QIODevice::Append))
+        for (const QString& shown : answers.texts())
+            f.write(shown.toUtf8() + '\n');
 }
 
 std::optional<QStringList> typedPasswords()
 {
     if (!qEnvironmentVariableIsSet("VIEWER_TYPED_PASSWORDS"))
         return std::nullopt;
-    QString all = qEnvironmentVariable("VIEWER_TYPED_PASSWORDS");
+    const QString all = qEnvironmentVariable("VIEWER_TYPED_PASSWORDS");
     if (all.isEmpty())
         return QStringList{};
     return all.split(QLatin1Char('\n'));
