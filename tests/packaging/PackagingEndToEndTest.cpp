@@ -350,3 +350,24 @@ TEST_F(PackagingEndToEnd, BadRequestsAreRefusedAndNothingIsWritten)
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("Deploy: ")));
     }
 }
+
+TEST_F(PackagingEndToEnd, CopyThatCannotBeWrittenIsReportedAndTheViewerEnds)
+{
+    writeFile(work() + QStringLiteral("a.doc"), "abc");
+    for (const char* k : {"word", "ppt"}) {
+        SCOPED_TRACE(k);
+        Tags tags;
+        tags.s = work() + QStringLiteral("a.doc");
+        tags.e = out() + QStringLiteral("Blocked.exe");
+        tags.k = QLatin1String(k);
+        ASSERT_EQ(deploy(tags).code, 0);
+        QDir().mkpath(out() + QStringLiteral("Blocked.doc")); // a folder where the copy would go
+        const Result r = viewer(tags.e, {"pw"});
+        EXPECT_EQ(r.code, 0);
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_TRUE(messages().first().contains(QStringLiteral("Blocked.doc"))) << messages().first().toStdString();
+        EXPECT_TRUE(leftInTemp().isEmpty()) << leftInTemp().join(' ').toStdString();
+        QThread::msleep(600);
+        EXPECT_TRUE(QDir(opened()).isEmpty());
+    }
+}
