@@ -1,0 +1,767 @@
+#include "FtpApi.h"
+
+#include "win/CodePage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <cctype>
+#include <cstring>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace inet {
+
+namespace {
+
+// Time-outs in the platform's manner: long enough for a slow server, short enough that an unreachable or silent
+// one gives up instead of holding the program for ever.
+constexpr long kConnectTimeoutMs = 30000;
+constexpr long kResponseTimeoutS = 60;
+constexpr long kAcceptTimeoutMs = 60000;
+constexpr long kStallTimeS = 60; // a transfer that moves no byte for this long fails
+// The writes of an open remote file are gathered and handed to the transport in pieces of this size.
+constexpr size_t kUploadChunk = 256 * 1024;
+
+int g_openHandles = 0;
+std::function<void(const QString&)> g_trace;
+
+void trace(const char* call, const QString& argument = {})
+{
+    if (g_trace)
+        g_trace(argument.isEmpty() ? QString::fromLatin1(call) : QString::fromLatin1(call) + u' ' + argument);
+}
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A path or command argument that would split into more than one request line is refused.
+bool safeText(const QByteArray& text)
+{
+    return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
+}
+
+QByteArray percentEncoded(const QByteArray& path)
+{
+    return path.toPercentEncoding("/");
+}
+
+struct Reply
+{
+    int code = 0;
+    QByteArray text;
+};
+
+// "257 "/a ""b"" c" is the current directory": quotes inside the path are doubled.
+std::optional<QByteArray> quotedPath(const QByteArray& line)
+{
+    const qsizetype open = line.indexOf('"');
+    if (open < 0)
+        return std::nullopt;
+    QByteArray path;
+    for (qsizetype i = open + 1; i < line.size(); ++i) {
+        if (line[i] == '"') {
+            if (i + 1 < line.size() && line[i + 1] == '"') {
+                path += '"';
+                ++i;
+                continue;
+            }
+            return path;
+        }
+        path += line[i];
+    }
+    return std::nullopt;
+}
+
+// "*" any run of characters, "?" any one; letter case counts, as on the server's disk.
+bool wildcardMatch(QStringView pattern, QStringView name)
+{
+    if (pattern.isEmpty())
+        return name.isEmpty();
+    if (pattern.front() == u'*') {
+        for (qsizetype skip = 0; skip <= name.size(); ++skip)
+            if (wildcardMatch(pattern.mid(1), name.mid(skip)))
+                return true;
+        return false;
+    }
+    if (name.isEmpty() || (pattern.front() != u'?' && pattern.front() != name.front()))
+        return false;
+    return wildcardMatch(pattern.mid(1), name.mid(1));
+}
+
+class FileHandle;
+
+class Session : public InternetHandle
+{
+public:
+    QString agent;
+    quint32 accessType = INTERNET_OPEN_TYPE_PRECONFIG;
+};
+
+class Connection : public InternetHandle
+{
+public:
+    Connection() : m_multi(curl_multi_init()), m_easy(curl_easy_init()) {}
+    ~Connection() override;
+
+    bool valid() const { return m_multi && m_easy; }
+    bool login();
+    bool command(const QByteArray& request);
+    bool list(const QByteArray& folder, QList<FindData>* entries);
+    bool download(const QByteArray& path, QSaveFile& out, bool ascii);
+    bool upload(const QByteArray& path, QFile& in, bool ascii);
+    bool startUpload(FileHandle* file, const QByteArray& path, bool ascii);
+
+    QByteArray absolute(const QString& path) const;
+    Reply lastReply() const;
+    bool busy() const { return m_file != nullptr; }
+
+    // The transfer that runs on the easy handle.
+    void prepare();
+    void start();
+    void drive(const std::function<bool()>& stop);
+    void finish();
+    CURLcode run();
+
+    CURLM* m_multi;
+    CURL* m_easy;
+    QByteArray m_url; // "ftp://host:port/"
+    QByteArray m_user;
+    QByteArray m_password;
+    bool m_passive = false;
+    QByteArray m_cwd = "/";
+    int m_mlsd = -1; // whether the server lists with MLSD; -1 not asked yet
+    FileHandle* m_file = nullptr;
+    QList<QByteArray> m_lines; // the server's reply lines during the running transfer
+    bool m_running = false;
+    bool m_done = false;
+    CURLcode m_result = CURLE_OK;
+    curl_slist* m_quote = nullptr;
+    QByteArray m_body;
+};
+
+class FileHandle : public InternetHandle
+{
+public:
+    explicit FileHandle(Connection* connection) : m_connection(connection) {}
+    ~FileHandle() override;
+    bool write(const char* data, size_t size);
+    bool close();
+    bool flush();
+
+    Connection* m_connection;
+    std::vector<char> m_buffer;
+    size_t m_read = 0; // bytes of m_buffer already handed to the transport
+    bool m_asked = false;
+    bool m_paused = false;
+    bool m_eof = false;
+    bool m_failed = false;
+    bool m_closed = false;
+};
+
+class FindHandle : public InternetHandle
+{
+public:
+    QList<FindData> m_entries;
+    qsizetype m_next = 0;
+};
+
+size_t discardBody(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+size_t collectBody(char* data, size_t size, size_t count, void* user)
+{
+    static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t collectHeader(char* data, size_t size, size_t count, void* user)
+{
+    QByteArray line(data, qsizetype(size * count));
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    static_cast<Connection*>(user)->m_lines.append(line);
+    return size * count;
+}
+
+size_t writeToSaveFile(char* data, size_t size, size_t count, void* user)
+{
+    auto* out = static_cast<QSaveFile*>(user);
+    return out->write(data, qint64(size * count)) == qint64(size * count) ? size * count : 0;
+}
+
+size_t readFromFile(char* data, size_t size, size_t count, void* user)
+{
+    const qint64 got = static_cast<QFile*>(user)->read(data, qint64(size * count));
+    return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
+}
+
+size_t readFromHandle(char* data, size_t size, size_t count, void* user)
+{
+    auto* file = static_cast<FileHandle*>(user);
+    file->m_asked = true;
+    const size_t available = file->m_buffer.size() - file->m_read;
+    if (available > 0) {
+        const size_t n = std::min(available, size * count);
+        std::memcpy(data, file->m_buffer.data() + file->m_read, n);
+        file->m_read += n;
+        if (file->m_read == file->m_buffer.size()) {
+            file->m_buffer.clear();
+            file->m_read = 0;
+        }
+        return n;
+    }
+    if (file->m_eof)
+        return 0;
+    file->m_paused = true;
+    return CURL_READFUNC_PAUSE;
+}
+
+Connection::~Connection()
+{
+    if (m_file) {
+        m_file->m_connection = nullptr;
+        m_file->m_failed = true;
+    }
+    if (m_running)
+        finish();
+    if (m_easy)
+        curl_easy_cleanup(m_easy);
+    if (m_multi)
+        curl_multi_cleanup(m_multi); // closes the control connection
+    curl_slist_free_all(m_quote);
+}
+
+void Connection::prepare()
+{
+    curl_easy_reset(m_easy);
+    curl_slist_free_all(m_quote);
+    m_quote = nullptr;
+    m_lines.clear();
+    curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(m_easy, CURLOPT_USERNAME, m_user.constData());
+    curl_easy_setopt(m_easy, CURLOPT_PASSWORD, m_password.constData());
+    curl_easy_setopt(m_easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    // The connection never changes the server's folder for a transfer: every path it sends is absolute.
+    curl_easy_setopt(m_easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+    curl_easy_setopt(m_easy, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, kResponseTimeoutS);
+    curl_easy_setopt(m_easy, CURLOPT_ACCEPTTIMEOUT_MS, kAcceptTimeoutMs);
+    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, kStallTimeS);
+    curl_easy_setopt(m_easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+    if (!m_passive)
+        curl_easy_setopt(m_easy, CURLOPT_FTPPORT, "-");
+    curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, collectHeader);
+    curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, discardBody);
+    curl_easy_setopt(m_easy, CURLOPT_URL, m_url.constData());
+}
+
+void Connection::start()
+{
+    m_done = false;
+    m_result = CURLE_OK;
+    m_running = curl_multi_add_handle(m_multi, m_easy) == CURLM_OK;
+    if (!m_running) {
+        m_done = true;
+        m_result = CURLE_FAILED_INIT;
+    }
+}
+
+void Connection::drive(const std::function<bool()>& stop)
+{
+    while (!m_done && !stop()) {
+        int running = 0;
+        if (curl_multi_perform(m_multi, &running) != CURLM_OK) {
+            m_done = true;
+            m_result = CURLE_FAILED_INIT;
+            break;
+        }
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+            if (msg->msg == CURLMSG_DONE) {
+                m_done = true;
+                m_result = msg->data.result;
+            }
+        }
+        if (m_done || stop())
+            break;
+        curl_multi_poll(m_multi, nullptr, 0, 100, nullptr);
+    }
+}
+
+void Connection::finish()
+{
+    if (m_running)
+        curl_multi_remove_handle(m_multi, m_easy);
+    m_running = false;
+}
+
+CURLcode Connection::run()
+{
+    start();
+    drive([] { return false; });
+    finish();
+    return m_result;
+}
+
+Reply Connection::lastReply() const
+{
+    for (qsizetype i = m_lines.size() - 1; i >= 0; --i) {
+        const QByteArray& line = m_lines[i];
+        if (line.size() >= 3 && std::isdigit(uchar(line[0])) && std::isdigit(uchar(line[1])) &&
+            std::isdigit(uchar(line[2])) && (line.size() == 3 || line[3] == ' '))
+            return {line.left(3).toInt(), line};
+    }
+    return {};
+}
+
+bool Connection::login()
+{
+    prepare();
+    curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
+    if (run() != CURLE_OK)
+        return false;
+    // The transport asks the folder right after logging in; that is where relative paths start.
+    const Reply reply = lastReply();
+    if (reply.code == 257)
+        if (const auto path = quotedPath(reply.text); path && path->startsWith('/'))
+            m_cwd = *path;
+    return true;
+}
+
+bool Connection::command(const QByteArray& request)
+{
+    if (busy() || !safeText(request))
+        return false;
+    prepare();
+    curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
+    // "*": the transport goes on after a refusal instead of dropping the connection; the reply decides here.
+    m_quote = curl_slist_append(nullptr, QByteArray("*" + request).constData());
+    curl_easy_setopt(m_easy, CURLOPT_QUOTE, m_quote);
+    if (run() != CURLE_OK)
+        return false;
+    const int code = lastReply().code;
+    return code >= 200 && code < 400;
+}
+
+QByteArray Connection::absolute(const QString& path) const
+{
+    const QByteArray bytes = win::toAnsi(path);
+    if (bytes.startsWith('/'))
+        return bytes;
+    if (bytes.isEmpty())
+        return m_cwd;
+    return m_cwd.endsWith('/') ? m_cwd + bytes : m_cwd + '/' + bytes;
+}
+
+QByteArray urlOf(const QByteArray& base, QByteArray path, bool folder)
+{
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    // A leading "%2F" makes the path absolute rather than relative to the login folder.
+    QByteArray url = base + "%2F" + percentEncoded(path.mid(1));
+    if (folder && path.size() > 1)
+        url += '/';
+    return url;
+}
+
+bool Connection::list(const QByteArray& folder, QList<FindData>* entries)
+{
+    if (busy() || !safeText(folder))
+        return false;
+    if (m_mlsd < 0) {
+        m_mlsd = 0;
+        if (command("FEAT"))
+            for (const QByteArray& line : std::as_const(m_lines))
+                if (line.startsWith(' ') && line.trimmed().toUpper().startsWith("MLST"))
+                    m_mlsd = 1;
+    }
+    for (;;) {
+        prepare();
+        m_body.clear();
+        curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, folder, true).constData());
+        if (m_mlsd == 1)
+            curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, "MLSD");
+        curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, collectBody);
+        curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, &m_body);
+        const CURLcode result = run();
+        if (result == CURLE_OK) {
+            *entries = parseListing(m_body, m_mlsd == 1, QDateTime::currentDateTime());
+            return true;
+        }
+        const int code = lastReply().code;
+        if (m_mlsd == 1 && (code == 500 || code == 502)) {
+            m_mlsd = 0; // offered but not understood after all
+            continue;
+        }
+        return false;
+    }
+}
+
+bool Connection::download(const QByteArray& path, QSaveFile& out, bool ascii)
+{
+    if (busy() || !safeText(path))
+        return false;
+    prepare();
+    curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, path, false).constData());
+    curl_easy_setopt(m_easy, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
+    curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, writeToSaveFile);
+    curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, &out);
+    return run() == CURLE_OK;
+}
+
+bool Connection::upload(const QByteArray& path, QFile& in, bool ascii)
+{
+    if (busy() || !safeText(path))
+        return false;
+    prepare();
+    curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, path, false).constData());
+    curl_easy_setopt(m_easy, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
+    curl_easy_setopt(m_easy, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(in.size()));
+    curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, readFromFile);
+    curl_easy_setopt(m_easy, CURLOPT_READDATA, &in);
+    curl_easy_setopt(m_easy, CURLOPT_UPLOAD_BUFFERSIZE, long(kUploadChunk));
+    return run() == CURLE_OK;
+}
+
+bool Connection::startUpload(FileHandle* file, const QByteArray& path, bool ascii)
+{
+    if (busy() || !safeText(path))
+        return false;
+    prepare();
+    curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, path, false).constData());
+    curl_easy_setopt(m_easy, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
+    curl_easy_setopt(m_easy, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, readFromHandle);
+    curl_easy_setopt(m_easy, CURLOPT_READDATA, file);
+    curl_easy_setopt(m_easy, CURLOPT_UPLOAD_BUFFERSIZE, long(kUploadChunk));
+    start();
+    // The server has accepted the file once the transport asks for its first bytes.
+    drive([file] { return file->m_asked; });
+    if (m_done) {
+        finish();
+        return false;
+    }
+    m_file = file;
+    return true;
+}
+
+FileHandle::~FileHandle()
+{
+    if (!m_closed)
+        close();
+}
+
+bool FileHandle::flush()
+{
+    Connection* c = m_connection;
+    if (m_paused) {
+        m_paused = false;
+        curl_easy_pause(c->m_easy, CURLPAUSE_CONT);
+    }
+    c->drive([this] { return m_paused; });
+    if (c->m_done && (c->m_result != CURLE_OK || !m_eof))
+        m_failed = true;
+    return !m_failed;
+}
+
+bool FileHandle::write(const char* data, size_t size)
+{
+    if (m_failed || !m_connection)
+        return false;
+    m_buffer.insert(m_buffer.end(), data, data + size);
+    if (m_buffer.size() - m_read >= kUploadChunk)
+        return flush();
+    return true;
+}
+
+bool FileHandle::close()
+{
+    m_closed = true;
+    Connection* c = m_connection;
+    if (!c)
+        return false;
+    if (!m_failed) {
+        m_eof = true;
+        flush();
+    }
+    if (!c->m_done) {
+        // A failed write leaves the transfer unfinished: end it without the rest.
+        m_failed = true;
+    }
+    c->finish();
+    c->m_file = nullptr;
+    m_connection = nullptr;
+    return !m_failed && c->m_result == CURLE_OK;
+}
+
+Connection* connectionOf(HINTERNET handle)
+{
+    return dynamic_cast<Connection*>(handle);
+}
+
+struct ServerText
+{
+    QByteArray host;
+    quint16 port = 0;
+};
+
+std::optional<ServerText> parseServer(const QString& text, quint16 port)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(?:([A-Za-z0-9._-]+)|(\\[[0-9A-Fa-f:.]+\\]))(?::(\\d{1,5}))?$"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    ServerText server;
+    server.host = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toLatin1();
+    server.port = port == INTERNET_INVALID_PORT_NUMBER ? INTERNET_DEFAULT_FTP_PORT : port;
+    if (!m.captured(3).isEmpty()) {
+        const int given = m.captured(3).toInt();
+        if (given < 1 || given > 65535)
+            return std::nullopt;
+        server.port = quint16(given);
+    }
+    return server;
+}
+
+} // namespace
+
+InternetHandle::InternetHandle()
+{
+    ++g_openHandles;
+}
+
+InternetHandle::~InternetHandle()
+{
+    --g_openHandles;
+}
+
+HINTERNET InternetOpen(const QString& agent, quint32 accessType, const QString&, const QString&, quint32)
+{
+    trace("InternetOpen", agent);
+    globalInit();
+    auto* session = new Session;
+    session->agent = agent;
+    session->accessType = accessType;
+    return session;
+}
+
+HINTERNET InternetConnect(HINTERNET session, const QString& server, quint16 port, const QString& user,
+                          const QString& password, quint32 service, quint32 flags, quintptr)
+{
+    trace("InternetConnect", server);
+    if (!dynamic_cast<Session*>(session) || service != INTERNET_SERVICE_FTP)
+        return nullptr;
+    const std::optional<ServerText> where = parseServer(server, port);
+    if (!where)
+        return nullptr;
+    auto connection = std::make_unique<Connection>();
+    if (!connection->valid())
+        return nullptr;
+    connection->m_url = "ftp://" + where->host + ':' + QByteArray::number(where->port) + '/';
+    connection->m_user = user.isEmpty() ? QByteArray("anonymous") : win::toAnsi(user);
+    connection->m_password = win::toAnsi(password);
+    connection->m_passive = (flags & INTERNET_FLAG_PASSIVE) != 0;
+    if (!safeText(connection->m_user) || !safeText(connection->m_password) || !connection->login())
+        return nullptr;
+    return connection.release();
+}
+
+bool InternetCloseHandle(HINTERNET handle)
+{
+    trace("InternetCloseHandle");
+    if (!handle)
+        return false;
+    bool ok = true;
+    if (auto* file = dynamic_cast<FileHandle*>(handle))
+        ok = file->close();
+    delete handle;
+    return ok;
+}
+
+bool FtpDeleteFile(HINTERNET connection, const QString& fileName)
+{
+    trace("FtpDeleteFile", fileName);
+    Connection* c = connectionOf(connection);
+    return c && c->command("DELE " + c->absolute(fileName));
+}
+
+bool FtpCreateDirectory(HINTERNET connection, const QString& directory)
+{
+    trace("FtpCreateDirectory", directory);
+    Connection* c = connectionOf(connection);
+    return c && c->command("MKD " + c->absolute(directory));
+}
+
+bool FtpRemoveDirectory(HINTERNET connection, const QString& directory)
+{
+    trace("FtpRemoveDirectory", directory);
+    Connection* c = connectionOf(connection);
+    return c && c->command("RMD " + c->absolute(directory));
+}
+
+bool FtpRenameFile(HINTERNET connection, const QString& existing, const QString& newName)
+{
+    trace("FtpRenameFile", existing + u' ' + newName);
+    Connection* c = connectionOf(connection);
+    return c && c->command("RNFR " + c->absolute(existing)) && c->command("RNTO " + c->absolute(newName));
+}
+
+bool FtpSetCurrentDirectory(HINTERNET connection, const QString& directory)
+{
+    trace("FtpSetCurrentDirectory", directory);
+    Connection* c = connectionOf(connection);
+    if (!c)
+        return false;
+    const QByteArray target = c->absolute(directory);
+    if (!c->command("CWD " + target))
+        return false;
+    // The server's own text of the folder, as later listings and the caller see it.
+    c->m_cwd = target;
+    if (c->command("PWD")) {
+        const Reply reply = c->lastReply();
+        if (const auto path = quotedPath(reply.text); reply.code == 257 && path && path->startsWith('/'))
+            c->m_cwd = *path;
+    }
+    return true;
+}
+
+bool FtpGetCurrentDirectory(HINTERNET connection, QString* directory, quint32* length)
+{
+    trace("FtpGetCurrentDirectory");
+    Connection* c = connectionOf(connection);
+    if (!c || !directory || !length)
+        return false;
+    const QString path = win::fromAnsi(c->m_cwd);
+    if (quint32(path.size()) + 1 > *length) {
+        *length = quint32(path.size()) + 1;
+        return false;
+    }
+    *directory = path;
+    *length = quint32(path.size());
+    return true;
+}
+
+bool FtpGetFile(HINTERNET connection, const QString& remoteFile, const QString& localFile, bool failIfExists,
+                quint32, quint32 flags, quintptr)
+{
+    trace("FtpGetFile", remoteFile);
+    Connection* c = connectionOf(connection);
+    if (!c || localFile.isEmpty() || (failIfExists && QFileInfo::exists(localFile)))
+        return false;
+    QSaveFile out(localFile);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (!c->download(c->absolute(remoteFile), out, (flags & 3) == FTP_TRANSFER_TYPE_ASCII)) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+bool FtpPutFile(HINTERNET connection, const QString& localFile, const QString& remoteFile, quint32 flags,
+                quintptr)
+{
+    trace("FtpPutFile", remoteFile);
+    Connection* c = connectionOf(connection);
+    if (!c)
+        return false;
+    QFile in(localFile);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    return c->upload(c->absolute(remoteFile), in, (flags & 3) == FTP_TRANSFER_TYPE_ASCII);
+}
+
+HINTERNET FtpOpenFile(HINTERNET connection, const QString& fileName, quint32 access, quint32 flags, quintptr)
+{
+    trace("FtpOpenFile", fileName);
+    Connection* c = connectionOf(connection);
+    if (!c || access != GENERIC_WRITE)
+        return nullptr;
+    auto file = std::make_unique<FileHandle>(c);
+    if (!c->startUpload(file.get(), c->absolute(fileName), (flags & 3) == FTP_TRANSFER_TYPE_ASCII)) {
+        file->m_connection = nullptr;
+        file->m_closed = true;
+        return nullptr;
+    }
+    return file.release();
+}
+
+bool InternetWriteFile(HINTERNET file, const void* buffer, quint32 size, quint32* written)
+{
+    if (g_trace)
+        trace("InternetWriteFile", QString::number(size));
+    auto* f = dynamic_cast<FileHandle*>(file);
+    if (written)
+        *written = 0;
+    if (!f || !f->write(static_cast<const char*>(buffer), size))
+        return false;
+    if (written)
+        *written = size;
+    return true;
+}
+
+HINTERNET FtpFindFirstFile(HINTERNET connection, const QString& searchFile, FindData* data, quint32, quintptr)
+{
+    trace("FtpFindFirstFile", searchFile);
+    Connection* c = connectionOf(connection);
+    if (!c)
+        return nullptr;
+    const qsizetype slash = searchFile.lastIndexOf(u'/');
+    const QString folder = slash < 0 ? QString() : searchFile.left(slash + 1);
+    QString pattern = slash < 0 ? searchFile : searchFile.mid(slash + 1);
+    if (pattern.isEmpty() || pattern == QLatin1String("*.*"))
+        pattern = QStringLiteral("*");
+    QList<FindData> entries;
+    if (!c->list(folder.isEmpty() ? c->absolute(QString()) : c->absolute(folder), &entries))
+        return nullptr;
+    auto find = std::make_unique<FindHandle>();
+    for (FindData& entry : entries)
+        if (wildcardMatch(pattern, entry.fileName))
+            find->m_entries.append(std::move(entry));
+    if (find->m_entries.isEmpty())
+        return nullptr;
+    if (data)
+        *data = find->m_entries.first();
+    find->m_next = 1;
+    return find.release();
+}
+
+bool InternetFindNextFile(HINTERNET find, FindData* data)
+{
+    trace("InternetFindNextFile");
+    auto* f = dynamic_cast<FindHandle*>(find);
+    if (!f || f->m_next >= f->m_entries.size())
+        return false;
+    if (data)
+        *data = f->m_entries[f->m_next];
+    ++f->m_next;
+    return true;
+}
+
+void setCallTrace(std::function<void(const QString&)> traceFunction)
+{
+    g_trace = std::move(traceFunction);
+}
+
+int openHandleCount()
+{
+    return g_openHandles;
+}
+
+} // namespace inet

@@ -1,0 +1,216 @@
+#include "FtpServer.h"
+#include "TestEnv.h"
+#include "inet/FtpApi.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+using namespace inet;
+using namespace testsupport;
+
+namespace {
+
+struct Mode
+{
+    bool passive;
+    bool mlsd;
+};
+
+class FtpApi : public IsolatedTest, public ::testing::WithParamInterface<Mode>
+{
+protected:
+    FtpApi() : server(options()) {}
+    static FtpServer::Options options()
+    {
+        FtpServer::Options o;
+        o.noMlsd = !GetParam().mlsd;
+        return o;
+    }
+    ~FtpApi() override
+    {
+        if (connection)
+            InternetCloseHandle(connection);
+        if (session)
+            InternetCloseHandle(session);
+    }
+    void connect()
+    {
+        session = InternetOpen("test agent", INTERNET_OPEN_TYPE_DIRECT, {}, {}, 0);
+        connection = InternetConnect(session, server.address(), INTERNET_DEFAULT_FTP_PORT, server.user(),
+                                     server.password(), INTERNET_SERVICE_FTP,
+                                     GetParam().passive ? INTERNET_FLAG_PASSIVE : 0, 0);
+        ASSERT_NE(connection, nullptr);
+    }
+    QStringList names(const QString& search)
+    {
+        QStringList out;
+        FindData data;
+        HINTERNET find = FtpFindFirstFile(connection, search, &data, 0, 0);
+        if (!find)
+            return out;
+        do
+            out << data.fileName + (data.attributes & FILE_ATTRIBUTE_DIRECTORY ? "/" : "");
+        while (InternetFindNextFile(find, &data));
+        InternetCloseHandle(find);
+        out.sort();
+        return out;
+    }
+
+    FtpServer server;
+    HINTERNET session = nullptr;
+    HINTERNET connection = nullptr;
+};
+
+TEST_P(FtpApi, FoldersFilesAndListings)
+{
+    connect();
+    QString cwd;
+    quint32 length = 260;
+    ASSERT_TRUE(FtpGetCurrentDirectory(connection, &cwd, &length));
+    EXPECT_EQ(cwd, "/");
+    EXPECT_EQ(length, 1u);
+
+    EXPECT_TRUE(FtpCreateDirectory(connection, "/Reports"));
+    EXPECT_FALSE(FtpCreateDirectory(connection, "/Reports")); // there already
+    EXPECT_TRUE(FtpSetCurrentDirectory(connection, "Reports"));
+    length = 260;
+    ASSERT_TRUE(FtpGetCurrentDirectory(connection, &cwd, &length));
+    EXPECT_EQ(cwd, "/Reports");
+    length = 5; // too small a buffer
+    EXPECT_FALSE(FtpGetCurrentDirectory(connection, &cwd, &length));
+    EXPECT_EQ(length, 9u);
+    EXPECT_FALSE(FtpSetCurrentDirectory(connection, "/nowhere"));
+    length = 260;
+    ASSERT_TRUE(FtpGetCurrentDirectory(connection, &cwd, &length));
+    EXPECT_EQ(cwd, "/Reports"); // a refused change stays where it was
+
+    // Relative names are taken from the current folder.
+    const QByteArray data = patternBytes(300000);
+    writeFile(work() + "local.bin", data);
+    EXPECT_TRUE(FtpPutFile(connection, work() + "local.bin", QString("Budget 1.xls"), FTP_TRANSFER_TYPE_BINARY, 0));
+    EXPECT_EQ(readFile(server.disk(QString("Reports/Budget 1.xls"))), data);
+    EXPECT_TRUE(FtpCreateDirectory(connection, "Sub dir"));
+    EXPECT_EQ(names("*"), (QStringList{QString("Budget 1.xls"), "Sub dir/"}));
+    EXPECT_EQ(names("*.xls"), QStringList{QString("Budget 1.xls")});
+    EXPECT_EQ(names("/Reports/Sub dir"), QStringList{"Sub dir/"}); // the entry itself, from its folder
+    EXPECT_TRUE(names("nothing.doc").isEmpty());
+
+    EXPECT_TRUE(FtpGetFile(connection, QString("Budget 1.xls"), work() + "back.bin", true, 0, 0, 0));
+    EXPECT_EQ(readFile(work() + "back.bin"), data);
+    EXPECT_FALSE(FtpGetFile(connection, QString("Budget 1.xls"), work() + "back.bin", true, 0, 0, 0));
+    // A failed download leaves the local file as it was.
+    EXPECT_FALSE(FtpGetFile(connection, "missing.xls", work() + "back.bin", false, 0, 0, 0));
+    EXPECT_EQ(readFile(work() + "back.bin"), data);
+
+    EXPECT_TRUE(FtpRenameFile(connection, QString("Budget 1.xls"), "/Reports/Sub dir/B.xls"));
+    EXPECT_TRUE(QFileInfo::exists(server.disk("Reports/Sub dir/B.xls")));
+    EXPECT_FALSE(FtpRenameFile(connection, "missing.xls", "other.xls"));
+    EXPECT_FALSE(FtpRemoveDirectory(connection, "Sub dir")); // not empty
+    EXPECT_TRUE(FtpDeleteFile(connection, "Sub dir/B.xls"));
+    EXPECT_FALSE(FtpDeleteFile(connection, "Sub dir/B.xls"));
+    EXPECT_TRUE(FtpRemoveDirectory(connection, "Sub dir"));
+    EXPECT_FALSE(QFileInfo::exists(server.disk("Reports/Sub dir")));
+    EXPECT_EQ(FtpFindFirstFile(connection, "*", nullptr, 0, 0), nullptr); // an empty folder has no first entry
+}
+
+TEST_P(FtpApi, OpenFileTakesWritesInAnySize)
+{
+    connect();
+    const QByteArray data = patternBytes(700001);
+    HINTERNET file = FtpOpenFile(connection, "/stream.bin", GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(FtpCreateDirectory(connection, "/busy")); // one transfer at a time
+    for (qsizetype at = 0; at < data.size(); at += 100) {
+        quint32 written = 0;
+        ASSERT_TRUE(InternetWriteFile(file, data.constData() + at, quint32(std::min<qsizetype>(100, data.size() - at)),
+                                      &written));
+    }
+    quint32 written = 1;
+    EXPECT_TRUE(InternetWriteFile(file, data.constData(), 0, &written));
+    EXPECT_EQ(written, 0u);
+    EXPECT_TRUE(InternetCloseHandle(file));
+    EXPECT_EQ(readFile(server.disk("stream.bin")), data);
+    EXPECT_TRUE(FtpCreateDirectory(connection, "/free")); // the connection carries requests again
+
+    HINTERNET empty = FtpOpenFile(connection, "/empty.bin", GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(InternetCloseHandle(empty));
+    EXPECT_TRUE(QFileInfo::exists(server.disk("empty.bin")));
+    EXPECT_EQ(QFileInfo(server.disk("empty.bin")).size(), 0);
+
+    EXPECT_EQ(FtpOpenFile(connection, "/no/such/folder/x.bin", GENERIC_WRITE, 0, 0), nullptr);
+}
+
+TEST_P(FtpApi, ServerGoneMidTransferFails)
+{
+    connect();
+    HINTERNET file = FtpOpenFile(connection, "/cut.bin", GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0);
+    ASSERT_NE(file, nullptr);
+    const QByteArray block = patternBytes(100);
+    bool failed = false;
+    for (int i = 0; i < 50000 && !failed; ++i) {
+        if (i == 5000)
+            server.stop();
+        failed = !InternetWriteFile(file, block.constData(), 100, nullptr);
+    }
+    EXPECT_FALSE(InternetCloseHandle(file));
+    EXPECT_FALSE(FtpCreateDirectory(connection, "/after"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FtpApi,
+                         ::testing::Values(Mode{false, true}, Mode{true, true}, Mode{false, false}),
+                         [](const ::testing::TestParamInfo<Mode>& mode) {
+                             return std::string(mode.param.passive ? "Passive" : "Active") +
+                                    (mode.param.mlsd ? "Mlsd" : "List");
+                         });
+
+class FtpConnect : public IsolatedTest
+{
+};
+
+TEST_F(FtpConnect, AccountsAndServerTexts)
+{
+    FtpServer server;
+    const int before = openHandleCount();
+    HINTERNET session = InternetOpen("agent", INTERNET_OPEN_TYPE_PRECONFIG, {}, {}, 0);
+    EXPECT_EQ(InternetConnect(session, server.address(), 0, server.user(), "wrong", INTERNET_SERVICE_FTP, 0, 0),
+              nullptr);
+    EXPECT_EQ(openHandleCount(), before + 1); // the session alone
+    const quint16 port = quint16(server.address().section(':', 1).toUInt());
+    for (const QString& text : {QString("127.0.0.1:%1/x").arg(port), QString("user@127.0.0.1:%1").arg(port),
+                                QString("127.0.0.1:99999"), QString(), QString("127.0.0.1:%1 ; rm").arg(port)})
+        EXPECT_EQ(InternetConnect(session, text, 0, server.user(), server.password(), INTERNET_SERVICE_FTP, 0, 0),
+                  nullptr)
+            << text.toStdString();
+    // Without a port in the text the given one is used.
+    HINTERNET byPort =
+        InternetConnect(session, "127.0.0.1", port, server.user(), server.password(), INTERNET_SERVICE_FTP, 0, 0);
+    EXPECT_NE(byPort, nullptr);
+    InternetCloseHandle(byPort);
+    EXPECT_EQ(InternetConnect(session, "127.0.0.1:1", 0, server.user(), server.password(), INTERNET_SERVICE_FTP, 0, 0),
+              nullptr);
+    InternetCloseHandle(session);
+    EXPECT_EQ(openHandleCount(), before);
+}
+
+TEST_F(FtpConnect, NamesGoInTheCodePageAndLineBreaksSendNothing)
+{
+    ScriptedFtpServer server;
+    HINTERNET session = InternetOpen("agent", INTERNET_OPEN_TYPE_DIRECT, {}, {}, 0);
+    HINTERNET connection =
+        InternetConnect(session, server.address(), 0, "me", "secret", INTERNET_SERVICE_FTP, 0, 0);
+    ASSERT_NE(connection, nullptr);
+    server.clearTranscript();
+    EXPECT_FALSE(FtpDeleteFile(connection, "a.xls\r\nDELE important.xls"));
+    EXPECT_FALSE(FtpCreateDirectory(connection, QString("x") + QChar(0) + "y"));
+    EXPECT_FALSE(FtpGetFile(connection, "a\nb", work() + "x", false, 0, 0, 0));
+    EXPECT_TRUE(server.transcript().isEmpty());
+    EXPECT_TRUE(FtpDeleteFile(connection, QString::fromUtf8("café.doc")));
+    EXPECT_EQ(server.transcript(), QStringList{QString::fromLatin1("DELE /caf\xe9.doc")});
+    InternetCloseHandle(connection);
+    InternetCloseHandle(session);
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+"""A real FTP server for tests: pyftpdlib on 127.0.0.1, port chosen by the system and printed on the first line.
+
+Usage: ftp_server.py CONFIG.json, where the configuration holds
+  home, user, password            the one account and its folder
+  perms   {"sub/folder": "elr"}   permissions of a folder and everything below it ("elradfmwMT" elsewhere)
+  refuse_rename_over  true        RNTO onto an existing name is refused, as some servers do
+  no_mlsd             true        the server offers LIST only
+  log                 path        pyftpdlib's log of every command, for debugging
+"""
+import json
+import logging
+import os
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    with open(sys.argv[1]) as f:
+        config = json.load(f)
+    home = os.path.realpath(config["home"])
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(config["user"], config["password"], home, perm="elradfmwMT")
+    for folder, perm in config.get("perms", {}).items():
+        authorizer.override_perm(config["user"], os.path.join(home, folder), perm, recursive=True)
+
+    refuse_rename_over = config.get("refuse_rename_over", False)
+    commands = dict(FTPHandler.proto_cmds)
+    if config.get("no_mlsd", False):
+        commands.pop("MLSD", None)
+        commands.pop("MLST", None)
+
+    class Handler(FTPHandler):
+        proto_cmds = commands
+        def ftp_RNTO(self, path):
+            if refuse_rename_over and self._rnfr and os.path.lexists(path):
+                self._rnfr = None
+                self.respond("553 Destination exists.")
+                return
+            return FTPHandler.ftp_RNTO(self, path)
+
+    Handler.authorizer = authorizer
+    Handler.permit_foreign_addresses = False
+    if "log" in config:
+        logging.basicConfig(filename=config["log"], level=logging.DEBUG)
+    else:
+        logging.basicConfig(level=logging.ERROR)
+    server = FTPServer(("127.0.0.1", 0), Handler)
+    print(server.socket.getsockname()[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
