@@ -42,6 +42,7 @@ def main():
             return FTPHandler.ftp_RNTO(self, path)
 
     Handler.authorizer = authorizer
+    Handler.auth_failed_timeout = 0  # no pause after a wrong password: tests try them often
     Handler.permit_foreign_addresses = False
     if "log" in config:
         logging.basicConfig(filename=config["log"], level=logging.DEBUG)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FTPFileClass.h"
+#include "inet/FtpApi.h"
+
+#include <QString>
+
+// An FTP session that stands in one remote folder at a time and lists it into `Folders` and `Files`; files are
+// named relative to that folder. Without a connection every operation answers False or "".
+class FTPClass
+{
+public:
+    FTPClass() = default;
+    ~FTPClass();
+    FTPClass(const FTPClass&) = delete;
+    FTPClass& operator=(const FTPClass&) = delete;
+
+    // Collections taken before a folder change keep the old folder's entries.
+    FTPFileCollection Folders() const { return m_folders; }
+    FTPFileCollection Files() const { return m_files; }
+    QString CurrentFolder();
+    // "" is the top folder; "\" separators become "/". On failure the collections stay as they were.
+    // Throws win::Error when the new listing holds two names that differ only in letter case.
+    bool SetCurrentFolder(const QString& name);
+    // Connects and lists the login folder; throws as SetCurrentFolder does.
+    bool OpenFTP(const QString& Site, const QString& username, const QString& password, bool Passive);
+    void CloseFTP();
+    // Downloads a file of the current folder and gives the local file the listed last-write time.
+    bool GetFile(const QString& name, const QString& LocalPath, bool Overwrite);
+    // Uploads beside the remote file and renames over it, so a failed upload leaves the old file in place.
+    bool PutFile(const QString& LocalPath, const QString& name, bool Overwrite);
+    bool DeleteFile(const QString& name);
+    bool FileExists(const QString& name);
+    void Refresh();
+
+private:
+    inet::HINTERNET m_session = nullptr;
+    inet::HINTERNET m_connection = nullptr;
+    inet::HINTERNET m_listing = nullptr;
+    bool m_hasMore = false;
+    inet::FindData m_lastFound;
+    FTPFileCollection m_folders;
+    FTPFileCollection m_files;
+};
