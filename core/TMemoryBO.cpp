@@ -1,0 +1,467 @@
+#include "TMemoryBO.h"
+
+#include "TConfigBO.h"
+#include "TCryptBO.h"
+#include "modFile.h"
+#include "modString.h"
+#include "win/SafeFile.h"
+#include "win/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+// Names are drawn from 26^8 or more; running out of tries means the folder is not usable, not bad luck.
+constexpr int kMaxDraws = 1000;
+
+[[noreturn]] void accessError(const QString& path, const QString& reason)
+{
+    throw win::Error(win::kErrPathFileAccess, QStringLiteral("Path/File access error: %1: %2").arg(path, reason));
+}
+
+[[noreturn]] void duplicateKey(const QString& key)
+{
+    throw win::Error(TMemoryBO::kErrDuplicateKey,
+                     QStringLiteral("This key is already associated with an element of this collection: %1").arg(key));
+}
+
+// Runs its action when the scope ends, unless dismissed.
+class Cleanup
+{
+public:
+    Cleanup() = default;
+    explicit Cleanup(std::function<void()> action) : m_action(std::move(action)) {}
+    ~Cleanup()
+    {
+        if (m_action)
+            m_action();
+    }
+    Cleanup(const Cleanup&) = delete;
+    Cleanup& operator=(const Cleanup&) = delete;
+    void set(std::function<void()> action) { m_action = std::move(action); }
+    void dismiss() { m_action = nullptr; }
+
+private:
+    std::function<void()> m_action;
+};
+
+// A plain name of a folder entry: not empty, no separator, not "." or "..".
+bool isPlainName(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\') &&
+           !name.contains(QChar(0));
+}
+
+// Streams a file into a target that is replaced whole (its permissions kept).
+void copyWhole(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (!in.exists())
+            throw win::Error(win::kErrFileNotFound, QStringLiteral("File not found: %1").arg(source));
+        accessError(source, in.errorString());
+    }
+    win::SafeFile out(target);
+    if (!out.open())
+        accessError(target, out.errorString());
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(block.data(), block.size());
+        if (got < 0)
+            accessError(source, in.errorString());
+        if (got == 0)
+            break;
+        if (!out.write(block.constData(), got))
+            accessError(target, out.errorString());
+    }
+    if (!out.commit())
+        accessError(target, out.errorString());
+}
+
+bool isPresentation(const QString& realname)
+{
+    const qsizetype dot = realname.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && realname.mid(dot, 2).toLower() == u".p";
+}
+
+} // namespace
+
+TMemoryBO::TMemoryBO(TConfigBO& config, TCryptBO& crypt, FtpTransferFactory ftp)
+    : m_config(config), m_crypt(crypt), m_ftp(std::move(ftp))
+{
+}
+
+bool TMemoryBO::isLibFile(const QString& path)
+{
+    return existVirtualName(path);
+}
+
+bool TMemoryBO::isVirtualFile(const QString& path)
+{
+    try {
+        const auto vo = getVOByVirtualName(path);
+        return vo && (vo->iscrypted || vo->isFtp);
+    } catch (...) {
+        return false;
+    }
+}
+
+std::shared_ptr<TMemoryVO> TMemoryBO::addMemoryVO(const QString& realname)
+{
+    const auto lib = m_config.curLib();
+    if (m_byRealName.contains(realKey(*lib, realname)))
+        duplicateKey(realname);
+    const auto vo = fillRecord(lib, realname);
+    Cleanup reserved;
+    if (vo->iscrypted || vo->isFtp)
+        reserved.set([this, path = vo->virtualname] { removeWorkingCopy(path); });
+    if (lib->isEncrypted())
+        vo->cryptvo = newTrailer(*lib);
+    registerRecord(vo);
+    reserved.dismiss();
+    return vo;
+}
+
+std::shared_ptr<TMemoryVO> TMemoryBO::newMemoryVO(const QString& realname, Refusal* why)
+{
+    if (why)
+        *why = Refusal::None;
+    const auto refuse = [why](Refusal reason) {
+        if (why)
+            *why = reason;
+        return std::shared_ptr<TMemoryVO>();
+    };
+
+    const auto lib = m_config.curLib();
+    if (m_byRealName.contains(realKey(*lib, realname)))
+        duplicateKey(realname);
+    const auto vo = fillRecord(lib, realname);
+    // Until the record is registered, nothing of it may stay behind in the temporary folder.
+    Cleanup reserved;
+    if (vo->iscrypted || vo->isFtp)
+        reserved.set([this, path = vo->virtualname] { removeWorkingCopy(path); });
+
+    QString source;
+    Cleanup download;
+    if (lib->isFtp()) {
+        auto ftp = makeFtp();
+        // An unreachable server must not leave an empty working copy registered: the user would edit nothing
+        // and could write that back over the document.
+        if (!ftp->connect(lib->ftpServer(), lib->ftpUser(), lib->ftpPassword(), lib->rootFolder()))
+            return refuse(Refusal::FtpUnreachable);
+        // The download goes to a name of its own that does not exist yet, so that its arrival is the sign
+        // that the transfer worked.
+        const QString copy = GetTempCopyFile();
+        download.set([copy] { QFile::remove(copy); });
+        QFile::remove(copy);
+        ftp->downloadFile(copy, realname);
+        ftp.reset();
+        if (!modFile::LocalFileExists(copy))
+            return refuse(Refusal::NotDownloaded);
+        if (lib->isEncrypted()) {
+            source = copy;
+        } else {
+            const QByteArray from = QFile::encodeName(copy);
+            const QByteArray to = QFile::encodeName(vo->virtualname);
+            if (::rename(from.constData(), to.constData()) != 0)
+                accessError(vo->virtualname, QString::fromLocal8Bit(std::strerror(errno)));
+            QFile::setPermissions(vo->virtualname, kOwnerOnly);
+        }
+    } else {
+        source = libraryFile(*lib, realname);
+    }
+
+    if (lib->isEncrypted()) {
+        std::shared_ptr<TCryptVO> trailer;
+        if (m_crypt.checkCrypted(source, trailer)) {
+            if (trailer->openPassword != lib->openPassword() || !trailer->islibrary)
+                return refuse(Refusal::OtherLibrary);
+            vo->cryptvo = trailer;
+            m_crypt.DecryptFile(source, vo->virtualname, trailer);
+        } else {
+            // A plain file placed into the library by other means opens as it is; its first write-back
+            // encrypts it.
+            copyWhole(source, vo->virtualname);
+        }
+    }
+
+    registerRecord(vo);
+    reserved.dismiss();
+    return vo;
+}
+
+void TMemoryBO::saveMemoryVO(TMemoryVO& vo)
+{
+    if (vo.isReadOnly || (!vo.iscrypted && !vo.isFtp))
+        return;
+    // Marked from the start: a shutdown that comes while an upload lets the message loop run keeps the copy.
+    vo.writeBackFailed = true;
+    writeBack(vo);
+    vo.writeBackFailed = false;
+}
+
+void TMemoryBO::writeBack(TMemoryVO& vo)
+{
+    const auto fail = [&vo](const QString& reason) {
+        throw win::Error(kErrWriteBack, QStringLiteral("%1 could not be written back into the library \"%2\": %3. "
+                                                       "The working copy %4 keeps the changes.")
+                                            .arg(vo.realname, vo.libvo ? vo.libvo->name() : QString(), reason,
+                                                 QDir::toNativeSeparators(vo.virtualname)));
+    };
+    if (!vo.libvo)
+        fail(QStringLiteral("the document has no library"));
+    const TConfigLibVO& lib = *vo.libvo;
+
+    QString upload = vo.virtualname;
+    Cleanup copy;
+    if (vo.iscrypted) {
+        const auto trailer = vo.cryptvo ? vo.cryptvo : newTrailer(lib);
+        // EncryptFile quietly does nothing in these cases, which would leave the library without the edit.
+        if (trailer->decryptPassword.isEmpty() || trailer->openPassword.isEmpty())
+            fail(QStringLiteral("the library has no lock password to encrypt with"));
+        if (m_crypt.checkCrypted(vo.virtualname))
+            fail(QStringLiteral("the working copy is already in the library's encrypted form"));
+        QString target;
+        if (vo.isFtp) {
+            target = GetTempCopyFile();
+            copy.set([target] { QFile::remove(target); });
+        } else {
+            target = libraryFile(lib, vo.realname);
+        }
+        m_crypt.EncryptFile(vo.virtualname, target, *trailer);
+        vo.cryptvo = trailer;
+        upload = target;
+    }
+    if (vo.isFtp) {
+        auto ftp = makeFtp();
+        if (!ftp->connect(lib.ftpServer(), lib.ftpUser(), lib.ftpPassword(), lib.rootFolder()))
+            fail(QStringLiteral("the FTP server %1 could not be reached").arg(lib.ftpServer()));
+        if (!ftp->UploadSharedFile(upload, vo.realname))
+            fail(QStringLiteral("the FTP server %1 did not take the document").arg(lib.ftpServer()));
+    }
+}
+
+void TMemoryBO::removeVirtualFiles(IDocumentHost* host)
+{
+    if (host) {
+        QStringList open;
+        try {
+            open = host->openDocumentNames();
+        } catch (...) {
+        }
+        for (const QString& name : std::as_const(open)) {
+            try {
+                if (isLibFile(name))
+                    host->closeDocument(name);
+            } catch (...) {
+            }
+        }
+    }
+    for (const auto& vo : std::as_const(m_byVirtualName)) {
+        try {
+            // A plain local document's working copy is the library file itself; a failed write-back's copy
+            // holds the only copy of the user's changes.
+            if ((vo->iscrypted || vo->isFtp) && !vo->writeBackFailed)
+                removeWorkingCopy(vo->virtualname);
+        } catch (...) {
+        }
+    }
+}
+
+bool TMemoryBO::existVirtualName(const QString& virtualname)
+{
+    return m_byVirtualName.contains(virtualname.toLower());
+}
+
+bool TMemoryBO::existRealName(const QString& realname)
+{
+    return m_byRealName.contains(realKey(*m_config.curLib(), realname));
+}
+
+std::shared_ptr<TMemoryVO> TMemoryBO::getVOByVirtualName(const QString& virtualname)
+{
+    return m_byVirtualName.value(virtualname.toLower());
+}
+
+std::shared_ptr<TMemoryVO> TMemoryBO::getVOByRealName(const QString& realname)
+{
+    return m_byRealName.value(realKey(*m_config.curLib(), realname));
+}
+
+QString TMemoryBO::strVirtualPath()
+{
+    return GetTempFolder();
+}
+
+void TMemoryBO::GrantAllRights(TCryptVO& vo)
+{
+    vo.canCopy = true;
+    vo.canFormat = true;
+    vo.canPrint = true;
+    vo.canSave = true;
+    vo.canSaveas = true;
+    vo.canUpdate = true;
+}
+
+QString TMemoryBO::GetTempWorkFile(const QString& realname)
+{
+    if (!isPresentation(realname))
+        return exclusiveFile([] { return RandomTempName(8); });
+
+    // The host names a presentation's window after its file, so the working copy keeps the file's name.
+    const QString name = modFile::GetFileNameOfPath(realname);
+    if (!isPlainName(name))
+        accessError(realname, QStringLiteral("not a file name"));
+    const QString folder = GetTempFolder();
+    QFile file;
+    if (win::createFileExclusive(file, folder + name))
+        return folder + name;
+    // Another presentation of that name (or a kept copy of an earlier session) has the name: never touch it,
+    // give this one a subfolder of its own.
+    for (int i = 0; i < kMaxDraws; ++i) {
+        const QString sub = folder + modString::RandomLetters(8);
+        if (::mkdir(QFile::encodeName(sub).constData(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            accessError(sub, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        const QString path = sub + QLatin1Char('/') + name;
+        if (win::createFileExclusive(file, path))
+            return path;
+        const QString reason = file.errorString();
+        ::rmdir(QFile::encodeName(sub).constData());
+        accessError(path, reason);
+    }
+    accessError(folder, QStringLiteral("no free folder name"));
+}
+
+QString TMemoryBO::GetTempCopyFile()
+{
+    return exclusiveFile([] { return RandomTempName(10); });
+}
+
+QString TMemoryBO::RandomTempName(qint16 n)
+{
+    return modString::RandomLetters(n < 4 ? 8 : n) + QStringLiteral(".tmp");
+}
+
+QString TMemoryBO::GetTempFolder()
+{
+    const QString folder = win::privateTempFolder();
+    if (folder.isEmpty())
+        accessError(QDir::tempPath(), QStringLiteral("no private temporary folder can be made there"));
+    return folder;
+}
+
+QString TMemoryBO::exclusiveFile(const std::function<QString()>& draw)
+{
+    const QString folder = GetTempFolder();
+    QFile file;
+    for (int i = 0; i < kMaxDraws; ++i) {
+        const QString path = folder + draw();
+        if (QFileInfo::exists(path))
+            continue;
+        if (win::createFileExclusive(file, path))
+            return path;
+        if (!QFileInfo::exists(path))
+            accessError(path, file.errorString());
+    }
+    accessError(folder, QStringLiteral("no free file name"));
+}
+
+std::shared_ptr<TMemoryVO> TMemoryBO::fillRecord(const std::shared_ptr<TConfigLibVO>& lib, const QString& realname)
+{
+    auto vo = std::make_shared<TMemoryVO>();
+    vo->libvo = lib;
+    vo->isReadOnly = lib->isReadOnly();
+    vo->iscrypted = lib->isEncrypted();
+    vo->isFtp = lib->isFtp();
+    vo->realname = realname;
+    vo->virtualname = (vo->isFtp || vo->iscrypted) ? GetTempWorkFile(realname) : libraryFile(*lib, realname);
+    return vo;
+}
+
+std::shared_ptr<TCryptVO> TMemoryBO::newTrailer(const TConfigLibVO& lib)
+{
+    auto trailer = std::make_shared<TCryptVO>();
+    GrantAllRights(*trailer);
+    trailer->islibrary = true;
+    trailer->password = modString::RandomLetters(12);
+    trailer->openPassword = lib.openPassword();
+    trailer->decryptPassword = lib.openPassword();
+    return trailer;
+}
+
+void TMemoryBO::registerRecord(const std::shared_ptr<TMemoryVO>& vo)
+{
+    const QString real = realKey(*vo->libvo, vo->realname);
+    const QString virt = vo->virtualname.toLower();
+    if (m_byRealName.contains(real))
+        duplicateKey(vo->realname);
+    if (m_byVirtualName.contains(virt))
+        duplicateKey(vo->virtualname);
+    m_byRealName.insert(real, vo);
+    m_byVirtualName.insert(virt, vo);
+}
+
+std::unique_ptr<IFtpTransfer> TMemoryBO::makeFtp()
+{
+    if (!m_ftp)
+        throw win::Error(win::kObjectError, QStringLiteral("No FTP client is available"));
+    auto ftp = m_ftp();
+    if (!ftp)
+        throw win::Error(win::kObjectError, QStringLiteral("No FTP client is available"));
+    return ftp;
+}
+
+void TMemoryBO::removeWorkingCopy(const QString& path)
+{
+    QFile::remove(path);
+    // A presentation that had to move into a subfolder of its own takes the folder with it.
+    const QString folder = QFileInfo(path).path() + QLatin1Char('/');
+    const QString temp = win::privateTempFolder();
+    if (!temp.isEmpty() && folder != temp && folder.startsWith(temp))
+        ::rmdir(QFile::encodeName(folder).constData());
+}
+
+QString TMemoryBO::realKey(const TConfigLibVO& lib, const QString& realname)
+{
+    // Everything that decides where a document is read from and how: two library entries that agree on all of
+    // it share their documents' records.
+    const QChar sep(0x1f);
+    return QStringList{lib.isFtp() ? QStringLiteral("ftp") : QStringLiteral("local"),
+                       lib.isFtp() ? lib.ftpServer() : QString(),
+                       lib.isFtp() ? lib.ftpUser() : QString(),
+                       lib.rootFolder(),
+                       lib.isEncrypted() ? QStringLiteral("encrypted:") + lib.openPassword() : QString(),
+                       lib.isReadOnly() ? QStringLiteral("read-only") : QString(),
+                       realname.toLower()}
+        .join(sep);
+}
+
+QString TMemoryBO::libraryFile(const TConfigLibVO& lib, const QString& realname)
+{
+    QString root = lib.rootFolder();
+    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    if (root.isEmpty())
+        throw win::Error(76, QStringLiteral("The library has no root folder"));
+    if (!realname.startsWith(QLatin1Char('\\')))
+        accessError(realname, QStringLiteral("not a document of the library"));
+    QString path = root;
+    for (const QString& part : realname.mid(1).split(QLatin1Char('\\'))) {
+        if (!isPlainName(part))
+            accessError(realname, QStringLiteral("not a document of the library"));
+        path += QLatin1Char('/') + part;
+    }
+    return path;
+}

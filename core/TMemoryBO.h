@@ -1,0 +1,100 @@
+#pragma once
+
+#include "IDocumentHost.h"
+#include "IFtpTransfer.h"
+#include "TMemoryVO.h"
+#include "win/Error.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+class TConfigBO;
+class TCryptBO;
+
+// The registry of the library documents the host has open through the add-in, found by library path and by
+// working-copy path. Documents of FTP and encrypted libraries get a working copy in the private temporary folder
+// (created exclusively, mode 0600), filled before the host opens it and written back after each save; documents
+// of plain local libraries are opened and saved in place.
+//
+// Records are found by library and tree key together (the library being the current one at the time of the
+// lookup), so that switching libraries never reuses another library's record. Lookups ignore letter case.
+// Errors are win::Error.
+class TMemoryBO
+{
+public:
+    // Why newMemoryVO gave none.
+    enum class Refusal
+    {
+        None,
+        OtherLibrary,   // the trailer holds another lock password or is not a library document's
+        FtpUnreachable, // the FTP server could not be reached or refused the account
+        NotDownloaded,  // connected, but the document did not arrive
+    };
+
+    // The registry's own errors; file-system, cipher and transfer errors of the roads keep their numbers.
+    static constexpr qint32 kErrDuplicateKey = 457;
+    static constexpr qint32 kErrWriteBack = win::kObjectError + 0x0301;
+
+    // config and crypt are the add-in's single instances and must outlive the registry. Without a factory the
+    // FTP client of the core carries the transfers.
+    TMemoryBO(TConfigBO& config, TCryptBO& crypt, FtpTransferFactory ftp = {});
+    TMemoryBO(const TMemoryBO&) = delete;
+    TMemoryBO& operator=(const TMemoryBO&) = delete;
+
+    // path is a registered working-copy path.
+    bool isLibFile(const QString& path);
+    // path is registered and its document comes from an FTP or encrypted library. Never throws.
+    bool isVirtualFile(const QString& path);
+    // Registers a document that is about to be saved into the current library for the first time; nothing is
+    // written. The caller has the host save it to virtualname with getVirtualPassword(""), then saveMemoryVO.
+    std::shared_ptr<TMemoryVO> addMemoryVO(const QString& realname);
+    // Registers an existing document of the current library and fills its working copy. None, with nothing
+    // registered and no file left behind, when the document belongs to another lock password or could not be
+    // fetched from the FTP server; why (when given) says which.
+    std::shared_ptr<TMemoryVO> newMemoryVO(const QString& realname, Refusal* why = nullptr);
+    // Writes the working copy back into the record's library (encrypting and uploading it as needed); nothing
+    // for a read-only record or a plain local one. Throws when the library did not receive it; the record is
+    // then marked writeBackFailed until a later write-back succeeds.
+    void saveMemoryVO(TMemoryVO& vo);
+    // Add-in shutdown: closes the host's open documents that are registered working copies (host may be null),
+    // then deletes the working copies of FTP and encrypted documents, except those whose last write-back
+    // failed. Every error is ignored; the records stay registered.
+    void removeVirtualFiles(IDocumentHost* host);
+    bool existVirtualName(const QString& virtualname);
+    // Whether the current library's document of this key is registered.
+    bool existRealName(const QString& realname);
+    std::shared_ptr<TMemoryVO> getVOByVirtualName(const QString& virtualname);
+    std::shared_ptr<TMemoryVO> getVOByRealName(const QString& realname);
+    // The private temporary folder, ending in "/".
+    QString strVirtualPath();
+
+private:
+    static void GrantAllRights(TCryptVO& vo);
+    // A new working-copy path, its file made exclusively (empty, 0600). A presentation keeps its own file name;
+    // when that name is taken, it goes into a new subfolder of its own.
+    QString GetTempWorkFile(const QString& realname);
+    // A new temporary-copy path, its file made exclusively (empty, 0600).
+    QString GetTempCopyFile();
+    // n random capital letters and ".tmp"; a count below 4 becomes 8.
+    static QString RandomTempName(qint16 n);
+    QString GetTempFolder();
+
+    // A path of the temporary folder, made exclusively; the name drawn anew while taken.
+    QString exclusiveFile(const std::function<QString()>& draw);
+    std::shared_ptr<TMemoryVO> fillRecord(const std::shared_ptr<TConfigLibVO>& lib, const QString& realname);
+    std::shared_ptr<TCryptVO> newTrailer(const TConfigLibVO& lib);
+    void registerRecord(const std::shared_ptr<TMemoryVO>& vo);
+    void writeBack(TMemoryVO& vo);
+    std::unique_ptr<IFtpTransfer> makeFtp();
+    void removeWorkingCopy(const QString& path);
+
+    static QString realKey(const TConfigLibVO& lib, const QString& realname);
+    static QString libraryFile(const TConfigLibVO& lib, const QString& realname);
+
+    TConfigBO& m_config;
+    TCryptBO& m_crypt;
+    FtpTransferFactory m_ftp;
+    QHash<QString, std::shared_ptr<TMemoryVO>> m_byRealName;
+    QHash<QString, std::shared_ptr<TMemoryVO>> m_byVirtualName;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "TConfigLibVO.h"
+#include "TCryptVO.h"
+
+#include <QString>
+#include <memory>
+
+// One library document that the host has open through the add-in: where it lies in its library and the file
+// the host opens and saves in its place.
+class TMemoryVO
+{
+public:
+    // The file the host opens and saves: a working copy in the private temporary folder, or for a plain local
+    // library the library file itself.
+    QString virtualname;
+    // The document's tree key in its library, e.g. \Reports\2009\Budget.xls.
+    QString realname;
+    bool isReadOnly = false;
+    bool isFtp = false;
+    bool iscrypted = false;
+    // The trailer of an encrypted document; none for a plain one.
+    std::shared_ptr<TCryptVO> cryptvo;
+    // The library that was current when the document was registered; write-backs go there.
+    std::shared_ptr<TConfigLibVO> libvo;
+    // Set by the document handlers around the saves the add-in starts itself.
+    bool issaving = false;
+    // The last write-back did not reach the library (or has not finished): the working copy holds the only
+    // copy of the edit and must outlive the add-in.
+    bool writeBackFailed = false;
+
+    // The password the host opens and saves the working copy with: "" without a trailer; otherwise the
+    // trailer's password, first set to p (or to 12 random capital letters when p is "") when it is empty.
+    QString getVirtualPassword(const QString& p);
+    // The document's file name, shown as the window caption of a working copy.
+    QString getCaption() const;
+};
