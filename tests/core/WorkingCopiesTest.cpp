@@ -1,0 +1,452 @@
+#include "TConfigBO.h"
+#include "TCryptBO.h"
+#include "TMemoryBO.h"
+#include "TestEnv.h"
+#include "win/Error.h"
+#include "win/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
+
+using testsupport::patternBytes;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+const QString kLock = QStringLiteral("684");
+
+// The host's open documents; closing the names in `failing` throws, as a host that refuses would.
+class FakeHost : public IDocumentHost
+{
+public:
+    QStringList open;
+    std::set<QString> failing;
+    QStringList closed;
+
+    QStringList openDocumentNames() override { return open; }
+    void closeDocument(const QString& fullName) override
+    {
+        closed << fullName;
+        if (failing.count(fullName))
+            throw win::Error(win::kObjectError, "the document refuses to close");
+        open.removeAll(fullName);
+    }
+};
+
+// The file's permission bits.
+int mode(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+int errorNumber(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const win::Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+class WorkingCopiesTest : public testsupport::IsolatedTest
+{
+protected:
+    WorkingCopiesTest()
+    {
+        m_config = std::make_unique<TConfigBO>(TConfigHostFolders{[this] { return work() + "bin/"; },
+                                                                  [this](const QString&) { return work() + "data/"; }});
+        QDir().mkpath(work() + "data");
+        m_vo = std::make_shared<TConfigVO>();
+        m_vo->setProductName("Test");
+        m_config->saveConfigVO(m_vo);
+        m_memory = std::make_unique<TMemoryBO>(*m_config, m_crypt);
+    }
+
+    // Adds a library and makes it the current one; its number is returned.
+    int addLib(const QString& name, bool encrypted, bool readOnly = false, const QString& lock = kLock)
+    {
+        auto lib = std::make_shared<TConfigLibVO>();
+        lib->setName(name);
+        lib->setIsEncrypted(encrypted);
+        lib->setOpenPassword(encrypted ? lock : QString());
+        lib->setIsReadOnly(readOnly);
+        lib->setRootFolder(work() + name);
+        QDir().mkpath(lib->rootFolder());
+        m_vo->libList().append(lib);
+        use(static_cast<int>(m_vo->libList().size()));
+        return static_cast<int>(m_vo->libList().size());
+    }
+    void use(int number) { m_vo->setLibIndex(static_cast<qint16>(number)); }
+    std::shared_ptr<TConfigLibVO> lib() { return m_config->curLib(); }
+    QString libFile(const QString& key) { return lib()->rootFolder() + QString(key).replace('\\', '/'); }
+
+    // A library document in the encrypted form, as the system writes one.
+    void putEncrypted(const QString& key, const QByteArray& plain, const QString& lock = kLock, bool islibrary = true)
+    {
+        TCryptVO trailer;
+        trailer.islibrary = islibrary;
+        trailer.password = "DOCPASSWORDX";
+        trailer.openPassword = trailer.decryptPassword = lock;
+        writeFile(work() + "plain.bin", plain);
+        QDir().mkpath(QFileInfo(libFile(key)).path());
+        m_crypt.EncryptFile(work() + "plain.bin", libFile(key), trailer);
+        QFile::remove(work() + "plain.bin");
+    }
+    // The plain bytes of an encrypted library file, with its trailer.
+    QByteArray decrypted(const QString& path, TCryptVO* trailer = nullptr)
+    {
+        TCryptVO vo;
+        if (!m_crypt.checkCrypted(path, &vo))
+            return "(not encrypted)";
+        m_crypt.DecryptFile(path, work() + "out.bin", &vo);
+        if (trailer)
+            *trailer = vo;
+        const QByteArray out = readFile(work() + "out.bin");
+        QFile::remove(work() + "out.bin");
+        return out;
+    }
+    QString temp() const { return win::privateTempFolder(); }
+    QStringList tempEntries() const
+    {
+        return QDir(temp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    }
+
+    TCryptBO m_crypt;
+    std::unique_ptr<TConfigBO> m_config;
+    std::shared_ptr<TConfigVO> m_vo;
+    std::unique_ptr<TMemoryBO> m_memory;
+};
+
+TEST_F(WorkingCopiesTest, PlainLocalDocumentIsOpenedAndSavedInPlace)
+{
+    addLib("plain", false);
+    writeFile(libFile("\\A\\B.doc"), "library bytes");
+    const auto vo = m_memory->newMemoryVO("\\A\\B.doc");
+    ASSERT_TRUE(vo);
+    EXPECT_EQ(vo->virtualname, work() + "plain/A/B.doc");
+    EXPECT_TRUE(m_memory->isLibFile(vo->virtualname));
+    EXPECT_FALSE(m_memory->isVirtualFile(vo->virtualname));
+    EXPECT_EQ(vo->getVirtualPassword(""), "");
+
+    writeFile(vo->virtualname, "saved by the host");
+    m_memory->saveMemoryVO(*vo);
+    m_memory->removeVirtualFiles(nullptr);
+    EXPECT_EQ(readFile(libFile("\\A\\B.doc")), "saved by the host");
+    EXPECT_TRUE(tempEntries().isEmpty());
+}
+
+TEST_F(WorkingCopiesTest, WorkFileNames)
+{
+    addLib("secret", true);
+    const QString letters8 = "^[A-Z]{8}\\.tmp$";
+    const struct
+    {
+        const char* key;
+        QString name; // a pattern, or the exact file name of a presentation
+    } cases[] = {
+        {"\\Book.xls", letters8},        {"\\Letter.docx", letters8},  {"\\NoExtension", letters8},
+        {"\\Talks\\Q1.PPTX", "Q1.PPTX"}, {"\\notes.Pdf", "notes.Pdf"}, // only the first two characters after the last
+                                                                       // "." count
+        {"\\a.pp\\x.doc", letters8},                                   // the last "." decides
+    };
+    for (const auto& c : cases) {
+        const auto vo = m_memory->addMemoryVO(c.key);
+        ASSERT_TRUE(vo) << c.key;
+        ASSERT_TRUE(vo->virtualname.startsWith(temp())) << c.key;
+        const QString name = vo->virtualname.mid(temp().size());
+        if (c.name.startsWith('^'))
+            EXPECT_TRUE(QRegularExpression(c.name).match(name).hasMatch()) << c.key << " " << name.toStdString();
+        else
+            EXPECT_EQ(name, c.name) << c.key;
+        EXPECT_EQ(mode(vo->virtualname), 0600) << c.key;
+        EXPECT_TRUE(m_memory->isVirtualFile(vo->virtualname));
+    }
+    EXPECT_EQ(m_memory->strVirtualPath(), temp());
+    EXPECT_TRUE(temp().endsWith('/'));
+}
+
+TEST_F(WorkingCopiesTest, LookupsIgnoreLetterCaseAndDuplicatesAreRefused)
+{
+    addLib("plain", false);
+    const auto vo = m_memory->addMemoryVO("\\Reports\\Budget.xls");
+    EXPECT_EQ(m_memory->getVOByVirtualName(vo->virtualname.toUpper()), vo);
+    EXPECT_EQ(m_memory->getVOByRealName("\\REPORTS\\budget.XLS"), vo);
+    EXPECT_TRUE(m_memory->existRealName("\\reports\\budget.xls"));
+    EXPECT_TRUE(m_memory->existVirtualName(vo->virtualname.toLower()));
+    EXPECT_FALSE(m_memory->existRealName("\\Reports\\Other.xls"));
+    EXPECT_EQ(m_memory->getVOByVirtualName("/nowhere"), nullptr);
+    EXPECT_FALSE(m_memory->isVirtualFile("/nowhere"));
+
+    EXPECT_EQ(errorNumber([&] { m_memory->addMemoryVO("\\reports\\BUDGET.xls"); }), TMemoryBO::kErrDuplicateKey);
+    EXPECT_EQ(errorNumber([&] { m_memory->newMemoryVO("\\Reports\\Budget.xls"); }), TMemoryBO::kErrDuplicateKey);
+    EXPECT_EQ(m_memory->getVOByRealName("\\Reports\\Budget.xls"), vo);
+}
+
+TEST_F(WorkingCopiesTest, VirtualPasswordAndCaption)
+{
+    TMemoryVO plain;
+    EXPECT_EQ(plain.getVirtualPassword(""), "");
+    EXPECT_EQ(plain.getVirtualPassword("given"), "");
+
+    TMemoryVO crypted;
+    crypted.cryptvo = std::make_shared<TCryptVO>();
+    const QString first = crypted.getVirtualPassword("");
+    EXPECT_TRUE(QRegularExpression("^[A-Z]{12}$").match(first).hasMatch()) << first.toStdString();
+    EXPECT_EQ(crypted.getVirtualPassword(""), first);
+    EXPECT_EQ(crypted.getVirtualPassword("other"), first);
+    TMemoryVO given;
+    given.cryptvo = std::make_shared<TCryptVO>();
+    EXPECT_EQ(given.getVirtualPassword("mine"), "mine");
+
+    for (const auto& [key, caption] : {std::pair{"\\Reports\\2009\\Budget.xls", "Budget.xls"},
+                                       std::pair{"Budget.xls", "Budget.xls"}, std::pair{"\\Top.doc", "Top.doc"}}) {
+        TMemoryVO vo;
+        vo.realname = key;
+        EXPECT_EQ(vo.getCaption(), caption);
+    }
+}
+
+TEST_F(WorkingCopiesTest, EncryptedLocalDocumentIsDecryptedAndWrittenBackEncrypted)
+{
+    addLib("secret", true);
+    const QByteArray original = patternBytes(70000, 3);
+    putEncrypted("\\Reports\\Budget.xls", original);
+    const QByteArray stored = readFile(libFile("\\Reports\\Budget.xls"));
+
+    const auto vo = m_memory->newMemoryVO("\\Reports\\Budget.xls");
+    ASSERT_TRUE(vo);
+    EXPECT_TRUE(vo->iscrypted);
+    EXPECT_FALSE(vo->isFtp);
+    EXPECT_EQ(readFile(vo->virtualname), original);
+    EXPECT_EQ(mode(vo->virtualname), 0600);
+    EXPECT_EQ(vo->getVirtualPassword(""), "DOCPASSWORDX");
+    EXPECT_EQ(readFile(libFile("\\Reports\\Budget.xls")), stored); // opening changes nothing
+
+    for (const QByteArray& edit : {patternBytes(1234, 4), patternBytes(99, 5)}) {
+        writeFile(vo->virtualname, edit);
+        m_memory->saveMemoryVO(*vo);
+        TCryptVO trailer;
+        EXPECT_EQ(decrypted(libFile("\\Reports\\Budget.xls"), &trailer), edit);
+        EXPECT_EQ(trailer.password, "DOCPASSWORDX");
+        EXPECT_EQ(trailer.openPassword, kLock);
+        EXPECT_FALSE(vo->writeBackFailed);
+    }
+    EXPECT_EQ(tempEntries().size(), 1); // the working copy, no temporary copies
+}
+
+TEST_F(WorkingCopiesTest, DocumentOfAnotherLockIsRefusedAndLeavesNothing)
+{
+    addLib("secret", true);
+    putEncrypted("\\Other.doc", "x", "another lock");
+    putEncrypted("\\Loose.doc", "y", kLock, /*islibrary=*/false);
+    for (const char* key : {"\\Other.doc", "\\Loose.doc"}) {
+        TMemoryBO::Refusal why = TMemoryBO::Refusal::None;
+        EXPECT_EQ(m_memory->newMemoryVO(key, &why), nullptr) << key;
+        EXPECT_EQ(why, TMemoryBO::Refusal::OtherLibrary) << key;
+        EXPECT_FALSE(m_memory->existRealName(key));
+    }
+    EXPECT_TRUE(tempEntries().isEmpty());
+}
+
+TEST_F(WorkingCopiesTest, MissingEncryptedDocumentFailsBeforeAnythingIsRegistered)
+{
+    addLib("secret", true);
+    EXPECT_EQ(errorNumber([&] { m_memory->newMemoryVO("\\Gone.xls"); }), win::kErrFileNotFound);
+    EXPECT_FALSE(m_memory->existRealName("\\Gone.xls"));
+    EXPECT_TRUE(tempEntries().isEmpty());
+}
+
+TEST_F(WorkingCopiesTest, ReadOnlyRecordIsNeverWrittenBack)
+{
+    addLib("locked", true, /*readOnly=*/true);
+    putEncrypted("\\Fixed.xls", "as stored");
+    const QByteArray stored = readFile(libFile("\\Fixed.xls"));
+    const auto vo = m_memory->newMemoryVO("\\Fixed.xls");
+    ASSERT_TRUE(vo);
+    EXPECT_TRUE(vo->isReadOnly);
+    writeFile(vo->virtualname, "changed in the host");
+    m_memory->saveMemoryVO(*vo);
+    EXPECT_EQ(readFile(libFile("\\Fixed.xls")), stored);
+    EXPECT_EQ(tempEntries().size(), 1);
+}
+
+TEST_F(WorkingCopiesTest, PlainFileInEncryptedLibraryOpensAsItIsAndIsEncryptedOnFirstWriteBack)
+{
+    addLib("secret", true);
+    writeFile(libFile("\\Placed.doc"), "placed by hand");
+    const auto vo = m_memory->newMemoryVO("\\Placed.doc");
+    ASSERT_TRUE(vo);
+    EXPECT_EQ(vo->cryptvo, nullptr);
+    EXPECT_EQ(vo->getVirtualPassword(""), "");
+    EXPECT_EQ(readFile(vo->virtualname), "placed by hand");
+    EXPECT_EQ(readFile(libFile("\\Placed.doc")), "placed by hand");
+
+    writeFile(vo->virtualname, "edited");
+    m_memory->saveMemoryVO(*vo);
+    TCryptVO trailer;
+    EXPECT_EQ(decrypted(libFile("\\Placed.doc"), &trailer), "edited");
+    EXPECT_TRUE(trailer.islibrary);
+    EXPECT_EQ(trailer.openPassword, kLock);
+    EXPECT_TRUE(trailer.canCopy && trailer.canFormat && trailer.canPrint && trailer.canSave && trailer.canSaveas &&
+                trailer.canUpdate);
+    ASSERT_TRUE(vo->cryptvo);
+    EXPECT_EQ(vo->cryptvo->password, trailer.password);
+}
+
+TEST_F(WorkingCopiesTest, NewDocumentOfEncryptedLibrary)
+{
+    addLib("secret", true);
+    const auto vo = m_memory->addMemoryVO("\\New\\Plan.xls");
+    ASSERT_TRUE(vo && vo->cryptvo);
+    EXPECT_TRUE(vo->cryptvo->islibrary);
+    EXPECT_EQ(vo->cryptvo->openPassword, kLock);
+    EXPECT_EQ(vo->cryptvo->decryptPassword, kLock);
+    EXPECT_TRUE(QRegularExpression("^[A-Z]{12}$").match(vo->getVirtualPassword("")).hasMatch());
+    EXPECT_FALSE(QFileInfo::exists(libFile("\\New\\Plan.xls")));
+
+    QDir().mkpath(work() + "secret/New");
+    writeFile(vo->virtualname, "first save");
+    m_memory->saveMemoryVO(*vo);
+    TCryptVO trailer;
+    EXPECT_EQ(decrypted(libFile("\\New\\Plan.xls"), &trailer), "first save");
+    EXPECT_EQ(trailer.password, vo->getVirtualPassword(""));
+}
+
+TEST_F(WorkingCopiesTest, PresentationsOfOneNameGetSeparateWorkingCopies)
+{
+    addLib("secret", true);
+    putEncrypted("\\A\\Talk.ppt", "first talk");
+    putEncrypted("\\B\\Talk.ppt", "second talk");
+    writeFile(temp() + "Kept.ppt", "kept from an earlier session");
+    putEncrypted("\\Kept.ppt", "library talk");
+
+    const auto first = m_memory->newMemoryVO("\\A\\Talk.ppt");
+    const auto second = m_memory->newMemoryVO("\\B\\Talk.ppt");
+    const auto kept = m_memory->newMemoryVO("\\Kept.ppt");
+    ASSERT_TRUE(first && second && kept);
+    EXPECT_EQ(first->virtualname, temp() + "Talk.ppt");
+    EXPECT_NE(second->virtualname, first->virtualname);
+    EXPECT_EQ(QFileInfo(second->virtualname).fileName(), "Talk.ppt");
+    EXPECT_EQ(readFile(first->virtualname), "first talk");
+    EXPECT_EQ(readFile(second->virtualname), "second talk");
+    EXPECT_EQ(readFile(temp() + "Kept.ppt"), "kept from an earlier session");
+    EXPECT_EQ(readFile(kept->virtualname), "library talk");
+
+    m_memory->removeVirtualFiles(nullptr);
+    EXPECT_EQ(tempEntries(), QStringList{"Kept.ppt"}); // the subfolders went with their copies
+}
+
+TEST_F(WorkingCopiesTest, RecordsBelongToTheirLibrary)
+{
+    const int one = addLib("one", false);
+    writeFile(libFile("\\Doc.doc"), "one's");
+    const auto first = m_memory->newMemoryVO("\\Doc.doc");
+    const int two = addLib("two", true);
+    putEncrypted("\\Doc.doc", "two's");
+
+    EXPECT_FALSE(m_memory->existRealName("\\Doc.doc"));
+    EXPECT_EQ(m_memory->getVOByRealName("\\Doc.doc"), nullptr);
+    const auto second = m_memory->newMemoryVO("\\Doc.doc");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(readFile(second->virtualname), "two's");
+
+    // The write-back goes to the library the record came from, whichever is current.
+    use(one);
+    EXPECT_EQ(m_memory->getVOByRealName("\\DOC.doc"), first);
+    writeFile(second->virtualname, "two's edit");
+    m_memory->saveMemoryVO(*second);
+    EXPECT_EQ(readFile(work() + "one/Doc.doc"), "one's");
+    use(two);
+    EXPECT_EQ(decrypted(libFile("\\Doc.doc")), "two's edit");
+    EXPECT_EQ(m_memory->getVOByRealName("\\Doc.doc"), second);
+}
+
+TEST_F(WorkingCopiesTest, FailedWriteBackIsReportedAndItsWorkingCopyKept)
+{
+    addLib("secret", true);
+    putEncrypted("\\Budget.xls", "stored");
+    const QByteArray stored = readFile(libFile("\\Budget.xls"));
+    const auto vo = m_memory->newMemoryVO("\\Budget.xls");
+    ASSERT_TRUE(vo);
+    writeFile(vo->virtualname, "the user's edit");
+    {
+        testsupport::WriteFailure failure(work() + "secret/Budget.xls", 0);
+        EXPECT_NE(errorNumber([&] { m_memory->saveMemoryVO(*vo); }), 0);
+        EXPECT_GT(failure.failures(), 0);
+    }
+    EXPECT_TRUE(vo->writeBackFailed);
+    EXPECT_EQ(readFile(libFile("\\Budget.xls")), stored);
+
+    m_memory->removeVirtualFiles(nullptr);
+    EXPECT_EQ(readFile(vo->virtualname), "the user's edit");
+
+    // A later write-back that arrives clears the mark.
+    m_memory->saveMemoryVO(*vo);
+    EXPECT_FALSE(vo->writeBackFailed);
+    EXPECT_EQ(decrypted(libFile("\\Budget.xls")), "the user's edit");
+}
+
+TEST_F(WorkingCopiesTest, WriteBackWithoutLockPasswordIsReported)
+{
+    addLib("nolock", true, false, /*lock=*/"");
+    writeFile(libFile("\\Doc.doc"), "plain");
+    const auto vo = m_memory->newMemoryVO("\\Doc.doc");
+    ASSERT_TRUE(vo);
+    writeFile(vo->virtualname, "edit");
+    EXPECT_EQ(errorNumber([&] { m_memory->saveMemoryVO(*vo); }), TMemoryBO::kErrWriteBack);
+    EXPECT_TRUE(vo->writeBackFailed);
+    EXPECT_EQ(readFile(libFile("\\Doc.doc")), "plain");
+}
+
+TEST_F(WorkingCopiesTest, ShutdownClosesRegisteredDocumentsAndDeletesTheirWorkingCopies)
+{
+    addLib("plain", false);
+    writeFile(libFile("\\Plain.doc"), "plain");
+    const auto plain = m_memory->newMemoryVO("\\Plain.doc");
+    addLib("secret", true);
+    putEncrypted("\\Closes.doc", "a");
+    putEncrypted("\\Stuck.doc", "b");
+    putEncrypted("\\Failed.doc", "c");
+    const auto closes = m_memory->newMemoryVO("\\Closes.doc");
+    const auto stuck = m_memory->newMemoryVO("\\Stuck.doc");
+    const auto failed = m_memory->newMemoryVO("\\Failed.doc");
+    const auto unopened = m_memory->addMemoryVO("\\Never.doc");
+    failed->writeBackFailed = true;
+
+    FakeHost host;
+    host.open = {plain->virtualname, closes->virtualname, stuck->virtualname, failed->virtualname, "/else/Other.doc"};
+    host.failing = {stuck->virtualname};
+    m_memory->removeVirtualFiles(&host);
+
+    EXPECT_EQ(host.closed,
+              (QStringList{plain->virtualname, closes->virtualname, stuck->virtualname, failed->virtualname}));
+    EXPECT_EQ(host.open, (QStringList{stuck->virtualname, "/else/Other.doc"}));
+    EXPECT_TRUE(QFileInfo::exists(plain->virtualname));
+    EXPECT_FALSE(QFileInfo::exists(closes->virtualname));
+    EXPECT_FALSE(QFileInfo::exists(stuck->virtualname));
+    EXPECT_FALSE(QFileInfo::exists(unopened->virtualname));
+    EXPECT_TRUE(QFileInfo::exists(failed->virtualname));
+    EXPECT_TRUE(m_memory->existVirtualName(closes->virtualname)); // records stay
+
+    // A host that cannot even list its documents still gets the working copies deleted.
+    class BrokenHost : public FakeHost
+    {
+        QStringList openDocumentNames() override { throw win::Error(win::kObjectError, "gone"); }
+    } broken;
+    failed->writeBackFailed = false;
+    m_memory->removeVirtualFiles(&broken);
+    EXPECT_FALSE(QFileInfo::exists(failed->virtualname));
+}
