@@ -2,6 +2,7 @@
 
 #include "TConfigBO.h"
 #include "TCryptBO.h"
+#include "TLibraryLocalBO.h"
 #include "modFile.h"
 #include "modString.h"
 #include "win/SafeFile.h"
@@ -450,18 +451,5 @@ QString TMemoryBO::realKey(const TConfigLibVO& lib, const QString& realname)
 
 QString TMemoryBO::libraryFile(const TConfigLibVO& lib, const QString& realname)
 {
-    QString root = lib.rootFolder();
-    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
-        root.chop(1);
-    if (root.isEmpty())
-        throw win::Error(76, QStringLiteral("The library has no root folder"));
-    if (!realname.startsWith(QLatin1Char('\\')))
-        accessError(realname, QStringLiteral("not a document of the library"));
-    QString path = root;
-    for (const QString& part : realname.mid(1).split(QLatin1Char('\\'))) {
-        if (!isPlainName(part))
-            accessError(realname, QStringLiteral("not a document of the library"));
-        path += QLatin1Char('/') + part;
-    }
-    return path;
+    return TLibraryLocalBO::LocalPath(lib.rootFolder(), realname);
 }
