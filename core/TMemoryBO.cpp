@@ -1,5 +1,6 @@
 #include "TMemoryBO.h"
 
+#include "CFtp.h"
 #include "TConfigBO.h"
 #include "TCryptBO.h"
 #include "TLibraryLocalBO.h"
@@ -87,6 +88,27 @@ void copyWhole(const QString& source, const QString& target)
     if (!out.commit())
         accessError(target, out.errorString());
 }
+
+// The core's FTP client, one per transfer; released without a disconnect (its handles close with it).
+class CFtpTransfer : public IFtpTransfer
+{
+public:
+    bool connect(const QString& ftpServer, const QString& ftpUser, const QString& ftppass, const QString& root) override
+    {
+        return m_ftp.connect(ftpServer, ftpUser, ftppass, root);
+    }
+    void downloadFile(const QString& localFileName, const QString& remoteFileName) override
+    {
+        m_ftp.downloadFile(localFileName, remoteFileName);
+    }
+    bool UploadSharedFile(const QString& localFileName, const QString& remoteFileName) override
+    {
+        return m_ftp.UploadSharedFile(localFileName, remoteFileName);
+    }
+
+private:
+    CFtp m_ftp;
+};
 
 bool isPresentation(const QString& realname)
 {
@@ -416,9 +438,7 @@ void TMemoryBO::registerRecord(const std::shared_ptr<TMemoryVO>& vo)
 
 std::unique_ptr<IFtpTransfer> TMemoryBO::makeFtp()
 {
-    if (!m_ftp)
-        throw win::Error(win::kObjectError, QStringLiteral("No FTP client is available"));
-    auto ftp = m_ftp();
+    auto ftp = m_ftp ? m_ftp() : std::make_unique<CFtpTransfer>();
     if (!ftp)
         throw win::Error(win::kObjectError, QStringLiteral("No FTP client is available"));
     return ftp;

@@ -37,7 +37,7 @@ public:
     static constexpr qint32 kErrWriteBack = win::kObjectError + 0x0301;
 
     // config and crypt are the add-in's single instances and must outlive the registry. Without a factory the
-    // FTP client of the core carries the transfers.
+    // core's CFtp carries the transfers.
     TMemoryBO(TConfigBO& config, TCryptBO& crypt, FtpTransferFactory ftp = {});
     TMemoryBO(const TMemoryBO&) = delete;
     TMemoryBO& operator=(const TMemoryBO&) = delete;

@@ -1,3 +1,5 @@
+#include "CFtp.h"
+#include "FtpServer.h"
 #include "TConfigBO.h"
 #include "TCryptBO.h"
 #include "TMemoryBO.h"
@@ -89,9 +91,29 @@ protected:
         use(static_cast<int>(m_vo->libList().size()));
         return static_cast<int>(m_vo->libList().size());
     }
+    // An FTP library on a server of the test's own, rooted at /lib; the current library.
+    int addFtpLib(const QString& name, bool encrypted, bool readOnly = false,
+                  const testsupport::FtpServer::Options& options = {})
+    {
+        m_server = std::make_unique<testsupport::FtpServer>(options);
+        QDir().mkpath(m_server->disk("lib"));
+        const int number = addLib(name, encrypted, readOnly);
+        const auto lib = m_vo->libList().last();
+        lib->setIsFtp(true);
+        lib->setFtpServer(m_server->address());
+        lib->setFtpUser(m_server->user());
+        lib->setFtpPassword(m_server->password());
+        lib->setRootFolder("/lib");
+        return number;
+    }
     void use(int number) { m_vo->setLibIndex(static_cast<qint16>(number)); }
     std::shared_ptr<TConfigLibVO> lib() { return m_config->curLib(); }
-    QString libFile(const QString& key) { return lib()->rootFolder() + QString(key).replace('\\', '/'); }
+    // Where the library keeps a document: below its root folder, or on the FTP server's disk.
+    QString libFile(const QString& key)
+    {
+        const QString path = QString(key).replace('\\', '/');
+        return lib()->isFtp() ? m_server->disk("lib" + path) : lib()->rootFolder() + path;
+    }
 
     // A library document in the encrypted form, as the system writes one.
     void putEncrypted(const QString& key, const QByteArray& plain, const QString& lock = kLock, bool islibrary = true)
@@ -128,6 +150,7 @@ protected:
     std::unique_ptr<TConfigBO> m_config;
     std::shared_ptr<TConfigVO> m_vo;
     std::unique_ptr<TMemoryBO> m_memory;
+    std::unique_ptr<testsupport::FtpServer> m_server;
 };
 
 TEST_F(WorkingCopiesTest, PlainLocalDocumentIsOpenedAndSavedInPlace)
@@ -157,10 +180,13 @@ TEST_F(WorkingCopiesTest, WorkFileNames)
         const char* key;
         QString name; // a pattern, or the exact file name of a presentation
     } cases[] = {
-        {"\\Book.xls", letters8},        {"\\Letter.docx", letters8},  {"\\NoExtension", letters8},
-        {"\\Talks\\Q1.PPTX", "Q1.PPTX"}, {"\\notes.Pdf", "notes.Pdf"}, // only the first two characters after the last
-                                                                       // "." count
-        {"\\a.pp\\x.doc", letters8},                                   // the last "." decides
+        {"\\Book.xls", letters8},
+        {"\\Letter.docx", letters8},
+        {"\\NoExtension", letters8},
+        {"\\Talks\\Q1.PPTX", "Q1.PPTX"},
+        {"\\notes.Pdf", "notes.Pdf"}, // only the first two characters after the last
+                                      // "." count
+        {"\\a.pp\\x.doc", letters8},  // the last "." decides
     };
     for (const auto& c : cases) {
         const auto vo = m_memory->addMemoryVO(c.key);
@@ -219,32 +245,61 @@ TEST_F(WorkingCopiesTest, VirtualPasswordAndCaption)
     }
 }
 
-TEST_F(WorkingCopiesTest, EncryptedLocalDocumentIsDecryptedAndWrittenBackEncrypted)
+TEST_F(WorkingCopiesTest, EveryLibraryKindOpensSavesAndShutsDown)
 {
-    addLib("secret", true);
-    const QByteArray original = patternBytes(70000, 3);
-    putEncrypted("\\Reports\\Budget.xls", original);
-    const QByteArray stored = readFile(libFile("\\Reports\\Budget.xls"));
+    const struct
+    {
+        const char* name;
+        bool ftp;
+        bool encrypted;
+    } kinds[] = {{"plain", false, false}, {"secret", false, true}, {"ftp", true, false}, {"secretftp", true, true}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        kind.ftp ? addFtpLib(kind.name, kind.encrypted) : addLib(kind.name, kind.encrypted);
+        const QString key = "\\Reports\\Budget.xls";
+        const QByteArray original = patternBytes(70000, 3);
+        if (kind.encrypted) {
+            putEncrypted(key, original);
+        } else {
+            writeFile(libFile(key), original);
+        }
+        const QByteArray stored = readFile(libFile(key));
+        const auto library = [&] { return kind.encrypted ? decrypted(libFile(key)) : readFile(libFile(key)); };
 
-    const auto vo = m_memory->newMemoryVO("\\Reports\\Budget.xls");
-    ASSERT_TRUE(vo);
-    EXPECT_TRUE(vo->iscrypted);
-    EXPECT_FALSE(vo->isFtp);
-    EXPECT_EQ(readFile(vo->virtualname), original);
-    EXPECT_EQ(mode(vo->virtualname), 0600);
-    EXPECT_EQ(vo->getVirtualPassword(""), "DOCPASSWORDX");
-    EXPECT_EQ(readFile(libFile("\\Reports\\Budget.xls")), stored); // opening changes nothing
+        const auto vo = m_memory->newMemoryVO(key);
+        ASSERT_TRUE(vo);
+        EXPECT_EQ(vo->isFtp, kind.ftp);
+        EXPECT_EQ(vo->iscrypted, kind.encrypted);
+        EXPECT_EQ(readFile(vo->virtualname), original);
+        EXPECT_EQ(readFile(libFile(key)), stored); // opening changes nothing in the library
+        EXPECT_EQ(m_memory->isVirtualFile(vo->virtualname), kind.ftp || kind.encrypted);
+        if (kind.ftp || kind.encrypted) {
+            EXPECT_EQ(mode(vo->virtualname), 0600);
+            EXPECT_EQ(tempEntries().size(), 1); // the working copy alone: no temporary copy stays
+        }
+        EXPECT_EQ(vo->getVirtualPassword(""), kind.encrypted ? "DOCPASSWORDX" : "");
 
-    for (const QByteArray& edit : {patternBytes(1234, 4), patternBytes(99, 5)}) {
-        writeFile(vo->virtualname, edit);
-        m_memory->saveMemoryVO(*vo);
-        TCryptVO trailer;
-        EXPECT_EQ(decrypted(libFile("\\Reports\\Budget.xls"), &trailer), edit);
-        EXPECT_EQ(trailer.password, "DOCPASSWORDX");
-        EXPECT_EQ(trailer.openPassword, kLock);
-        EXPECT_FALSE(vo->writeBackFailed);
+        for (const QByteArray& edit : {patternBytes(1234, 4), patternBytes(99, 5)}) {
+            writeFile(vo->virtualname, edit);
+            m_memory->saveMemoryVO(*vo);
+            EXPECT_EQ(library(), edit);
+            EXPECT_FALSE(vo->writeBackFailed);
+            if (kind.encrypted) {
+                TCryptVO trailer;
+                decrypted(libFile(key), &trailer);
+                EXPECT_EQ(trailer.password, "DOCPASSWORDX");
+                EXPECT_EQ(trailer.openPassword, kLock);
+            }
+        }
+        if (kind.ftp || kind.encrypted) {
+            EXPECT_EQ(tempEntries().size(), 1);
+        }
+
+        m_memory->removeVirtualFiles(nullptr);
+        EXPECT_EQ(QFileInfo::exists(vo->virtualname), !kind.ftp && !kind.encrypted);
+        EXPECT_EQ(library(), patternBytes(99, 5));
+        EXPECT_TRUE(tempEntries().isEmpty());
     }
-    EXPECT_EQ(tempEntries().size(), 1); // the working copy, no temporary copies
 }
 
 TEST_F(WorkingCopiesTest, DocumentOfAnotherLockIsRefusedAndLeavesNothing)
@@ -449,4 +504,132 @@ TEST_F(WorkingCopiesTest, ShutdownClosesRegisteredDocumentsAndDeletesTheirWorkin
     failed->writeBackFailed = false;
     m_memory->removeVirtualFiles(&broken);
     EXPECT_FALSE(QFileInfo::exists(failed->virtualname));
+}
+
+TEST_F(WorkingCopiesTest, FtpDocumentThatCannotBeFetchedIsNotRegistered)
+{
+    addFtpLib("ftp", true);
+    putEncrypted("\\There.xls", "there");
+    const auto good = lib();
+    const struct
+    {
+        const char* what;
+        std::function<void(TConfigLibVO&)> spoil;
+        const char* key;
+        TMemoryBO::Refusal why;
+    } cases[] = {
+        {"wrong password", [](TConfigLibVO& lib) { lib.setFtpPassword("wrong"); }, "\\There.xls",
+         TMemoryBO::Refusal::FtpUnreachable},
+        {"no server", [](TConfigLibVO& lib) { lib.setFtpServer("127.0.0.1:1"); }, "\\There.xls",
+         TMemoryBO::Refusal::FtpUnreachable},
+        {"no such document", [](TConfigLibVO&) {}, "\\Missing.xls", TMemoryBO::Refusal::NotDownloaded},
+    };
+    for (const auto& c : cases) {
+        const auto spoiled = good->clone();
+        c.spoil(*spoiled);
+        m_vo->libList().last() = spoiled;
+        TMemoryBO::Refusal why = TMemoryBO::Refusal::None;
+        EXPECT_EQ(m_memory->newMemoryVO(c.key, &why), nullptr) << c.what;
+        EXPECT_EQ(why, c.why) << c.what;
+        EXPECT_FALSE(m_memory->existRealName(c.key)) << c.what;
+        EXPECT_TRUE(tempEntries().isEmpty()) << c.what;
+    }
+}
+
+TEST_F(WorkingCopiesTest, FtpWriteBackThatDoesNotArriveIsReportedAndKept)
+{
+    testsupport::FtpServer::Options readOnlyFolder;
+    readOnlyFolder.perms["lib/Closed"] = "elr";
+    const struct
+    {
+        const char* what;
+        bool encrypted;
+        const char* key;
+        bool stopServer;
+    } cases[] = {
+        {"server stopped", false, "\\Budget.xls", true},
+        {"server stopped, encrypted", true, "\\Budget.xls", true},
+        {"upload refused", false, "\\Closed\\Budget.xls", false},
+        {"upload refused, encrypted", true, "\\Closed\\Budget.xls", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        addFtpLib(c.what, c.encrypted, false, readOnlyFolder);
+        if (c.encrypted)
+            putEncrypted(c.key, "stored");
+        else
+            writeFile(libFile(c.key), "stored");
+        const QByteArray stored = readFile(libFile(c.key));
+        const auto vo = m_memory->newMemoryVO(c.key);
+        ASSERT_TRUE(vo);
+        writeFile(vo->virtualname, "the user's edit");
+        if (c.stopServer)
+            m_server->stop();
+
+        EXPECT_EQ(errorNumber([&] { m_memory->saveMemoryVO(*vo); }), TMemoryBO::kErrWriteBack);
+        EXPECT_TRUE(vo->writeBackFailed);
+        EXPECT_EQ(readFile(libFile(c.key)), stored);
+        EXPECT_EQ(tempEntries().size(), 1); // no temporary copy stays behind
+
+        m_memory->removeVirtualFiles(nullptr);
+        EXPECT_EQ(readFile(vo->virtualname), "the user's edit");
+        QFile::remove(vo->virtualname);
+    }
+}
+
+TEST_F(WorkingCopiesTest, ReadOnlyFtpRecordTouchesNoServer)
+{
+    addFtpLib("ftp", false, /*readOnly=*/true);
+    writeFile(libFile("\\Fixed.xls"), "as stored");
+    const auto vo = m_memory->newMemoryVO("\\Fixed.xls");
+    ASSERT_TRUE(vo);
+    writeFile(vo->virtualname, "changed in the host");
+    m_server->stop();
+    m_memory->saveMemoryVO(*vo); // no connection is tried, so nothing fails
+    EXPECT_FALSE(vo->writeBackFailed);
+    EXPECT_EQ(readFile(libFile("\\Fixed.xls")), "as stored");
+}
+
+TEST_F(WorkingCopiesTest, EncryptedFtpDocumentsTravelThroughTemporaryCopies)
+{
+    // The core's FTP client, recording the local files it is given.
+    class Recording : public IFtpTransfer
+    {
+    public:
+        explicit Recording(QStringList& seen) : m_seen(seen) {}
+        bool connect(const QString& s, const QString& u, const QString& p, const QString& r) override
+        {
+            return m_ftp.connect(s, u, p, r);
+        }
+        void downloadFile(const QString& local, const QString& remote) override
+        {
+            m_seen << local;
+            m_ftp.downloadFile(local, remote);
+        }
+        bool UploadSharedFile(const QString& local, const QString& remote) override
+        {
+            m_seen << local;
+            return m_ftp.UploadSharedFile(local, remote);
+        }
+
+    private:
+        QStringList& m_seen;
+        CFtp m_ftp;
+    };
+    QStringList seen;
+    m_memory = std::make_unique<TMemoryBO>(*m_config, m_crypt, [&] { return std::make_unique<Recording>(seen); });
+    addFtpLib("secretftp", true);
+    putEncrypted("\\Book.xls", "book");
+    const auto vo = m_memory->newMemoryVO("\\Book.xls");
+    ASSERT_TRUE(vo);
+    m_memory->saveMemoryVO(*vo);
+    ASSERT_EQ(seen.size(), 2);
+    for (const QString& local : seen) {
+        EXPECT_TRUE(local.startsWith(temp()));
+        EXPECT_TRUE(QRegularExpression("^[A-Z]{10}\\.tmp$").match(local.mid(temp().size())).hasMatch())
+            << local.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(local));
+        EXPECT_NE(local, vo->virtualname);
+    }
+    EXPECT_EQ(decrypted(libFile("\\Book.xls")), "book");
 }
