@@ -2,6 +2,7 @@
 
 #include "win/SafeFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -36,6 +37,11 @@ IsolatedTest::IsolatedTest()
         m_env.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
     m_env.push_back(std::make_unique<ScopedEnv>("TMPDIR", QFile::encodeName(tempRoot())));
     m_env.push_back(std::make_unique<ScopedEnv>("WIN_REGISTRY_ROOT", QFile::encodeName(registryRoot())));
+    // Running objects that a test registers on the shared session bus stay within that test.
+    static int s_tests = 0;
+    m_env.push_back(std::make_unique<ScopedEnv>(
+        "DOSSARA_COM_SCOPE", QByteArray("T") + QByteArray::number(QCoreApplication::applicationPid()) + "_" +
+                                 QByteArray::number(++s_tests)));
     QStandardPaths::setTestModeEnabled(false);
 }
 

@@ -26,7 +26,7 @@ private:
 };
 
 // A test with a home of its own: HOME, the XDG folders, the temporary folder and the registry root all point
-// into one fresh temporary folder, removed afterwards.
+// into one fresh temporary folder, removed afterwards; its running objects on the session bus are its own.
 class IsolatedTest : public ::testing::Test
 {
 protected:

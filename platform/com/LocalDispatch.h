@@ -1,0 +1,29 @@
+#pragma once
+
+#include "com/Dispatch.h"
+
+#include <QPointer>
+#include <memory>
+
+namespace com::detail {
+
+// Calls by name on a QObject of this process through its meta-object.
+class LocalDispatch : public Dispatch
+{
+public:
+    // Shared ownership.
+    explicit LocalDispatch(std::shared_ptr<QObject> object);
+    // No ownership: the object is watched and calls fail once it is deleted.
+    explicit LocalDispatch(QObject* object);
+
+    QVariant invoke(CallKind kind, const QString& name, QVariantList& args) override;
+    QObject* local() const override { return m_object.data(); }
+    const void* identity() const override { return m_identity; }
+
+private:
+    std::shared_ptr<QObject> m_owned;
+    QPointer<QObject> m_object;
+    const void* m_identity;
+};
+
+} // namespace com::detail
