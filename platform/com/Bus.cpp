@@ -57,6 +57,50 @@ const QString kErrorPrefix = QStringLiteral("org.dossara.Com.Error.");
 
 Bus* g_bus = nullptr;
 
+// The plain values that travel as D-Bus basic types and come back as the same type.
+bool crossesAsItIs(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Bool:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QStringList:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Leaves an array or map of a received argument however its reading ends, so that the argument's reader is freed.
+class ReadScope
+{
+public:
+    enum Kind
+    {
+        Array,
+        Map
+    };
+    ReadScope(const QDBusArgument& argument, Kind kind) : m_argument(argument), m_kind(kind)
+    {
+        kind == Array ? argument.beginArray() : argument.beginMap();
+    }
+    ~ReadScope() { m_kind == Array ? m_argument.endArray() : m_argument.endMap(); }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+private:
+    const QDBusArgument& m_argument;
+    Kind m_kind;
+};
+
 QString memberOf(CallKind kind)
 {
     switch (kind) {
@@ -132,6 +176,8 @@ Bus::Bus() : m_connection(QDBusConnection::sessionBus())
 Bus::~Bus()
 {
     g_bus = nullptr;
+    if (!m_processName.isEmpty())
+        m_connection.unregisterObject(QStringLiteral("/com"), QDBusConnection::UnregisterTree);
     // The exported objects go with the process; their destructors must not find a half-destroyed bus.
     const auto exports = std::move(m_exports);
     Q_UNUSED(exports);
@@ -257,8 +303,7 @@ QVariant Bus::encode(const QVariant& value, Peer& peer)
             out.insert(it.key(), encode(it.value(), peer));
         return out;
     }
-    if (QDBusMetaType::typeToSignature(type) && type != QMetaType::fromType<WireRef>() &&
-        type != QMetaType::fromType<WireEmpty>())
+    if (crossesAsItIs(type))
         return value;
     throw Error(kErrTypeMismatch,
                 QStringLiteral("A value of type %1 cannot cross processes").arg(QString::fromLatin1(type.name())));
@@ -298,18 +343,17 @@ QVariant Bus::decodeArgument(const QDBusArgument& argument)
         return {};
     if (signature == QLatin1String("av")) {
         QVariantList out;
-        argument.beginArray();
+        ReadScope scope(argument, ReadScope::Array);
         while (!argument.atEnd()) {
             QDBusVariant item;
             argument >> item;
             out << decode(item.variant());
         }
-        argument.endArray();
         return out;
     }
     if (signature == QLatin1String("a{sv}")) {
         QVariantMap out;
-        argument.beginMap();
+        ReadScope scope(argument, ReadScope::Map);
         while (!argument.atEnd()) {
             QString key;
             QDBusVariant item;
@@ -318,7 +362,6 @@ QVariant Bus::decodeArgument(const QDBusArgument& argument)
             argument.endMapEntry();
             out.insert(key, decode(item.variant()));
         }
-        argument.endMap();
         return out;
     }
     if (signature == QLatin1String("as")) {

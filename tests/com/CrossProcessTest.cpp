@@ -157,3 +157,18 @@ TEST_F(CrossProcessTest, ProgramThatEndsWithoutItsObject)
     com::registerLocalServer(QStringLiteral("Peer.Missing"), work() + QStringLiteral("no-such-program"));
     EXPECT_EQ(errorOf([] { com::createObject(QStringLiteral("Peer.Missing")); }), com::kErrCannotCreateObject);
 }
+
+TEST_F(CrossProcessTest, CreateCallReleaseLoopLeavesNothingBehind)
+{
+    const int localBefore = Sample::alive;
+    for (int i = 0; i < 50; ++i) {
+        const Object child = m_peer.callObject(QStringLiteral("NewChild"));
+        EXPECT_EQ(child.call(QStringLiteral("Twice"), {i}), QVariant(2 * i));
+        const Object mine = Object::create<Sample>();
+        EXPECT_EQ(m_peer.call(QStringLiteral("CallBack"), {com::toVariant(mine), QStringLiteral("Add"), QVariantList{i, 1}}),
+                  QVariant(i + 1));
+    }
+    EXPECT_EQ(m_peer.call(QStringLiteral("LiveChildren")), QVariant(0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Sample::alive, localBefore);
+}
