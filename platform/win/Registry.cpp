@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <map>
+#include <optional>
 
 namespace win {
 namespace {
@@ -131,21 +132,14 @@ bool isHive(HKEY key)
 }
 
 // Resolves a handle (or a predefined hive) to its hive and path. Caller holds the mutex.
-bool resolve(HKEY key, HKEY* hive, QString* path, quint32* access)
+std::optional<OpenKey> resolve(HKEY key)
 {
-    if (isHive(key)) {
-        *hive = key;
-        *path = QString();
-        *access = KEY_ALL_ACCESS;
-        return true;
-    }
+    if (isHive(key))
+        return OpenKey{key, QString(), KEY_ALL_ACCESS};
     auto it = g_handles.find(key);
     if (it == g_handles.end())
-        return false;
-    *hive = it->second.hive;
-    *path = it->second.path;
-    *access = it->second.access;
-    return true;
+        return std::nullopt;
+    return it->second;
 }
 
 bool isShellFolders(HKEY hive, const QString& path)
@@ -188,34 +182,30 @@ QString registryRoot()
 long RegOpenKeyEx(HKEY root, const QString& subKey, quint32 access, HKEY* result)
 {
     QMutexLocker lock(&g_mutex);
-    HKEY hive;
-    QString base;
-    quint32 baseAccess;
-    if (!result || !resolve(root, &hive, &base, &baseAccess))
+    const auto base = resolve(root);
+    if (!result || !base)
         return ERROR_INVALID_HANDLE;
-    const QString path = join(base, subKey);
-    if (!Hive(hive).exists(path) && !isShellFolders(hive, path))
+    const QString path = join(base->path, subKey);
+    if (!Hive(base->hive).exists(path) && !isShellFolders(base->hive, path))
         return ERROR_FILE_NOT_FOUND;
-    *result = newHandle(hive, path, access);
+    *result = newHandle(base->hive, path, access);
     return ERROR_SUCCESS;
 }
 
 long RegCreateKeyEx(HKEY root, const QString& subKey, quint32 access, HKEY* result)
 {
     QMutexLocker lock(&g_mutex);
-    HKEY hive;
-    QString base;
-    quint32 baseAccess;
-    if (!result || !resolve(root, &hive, &base, &baseAccess))
+    const auto base = resolve(root);
+    if (!result || !base)
         return ERROR_INVALID_HANDLE;
-    const QString path = join(base, subKey);
-    Hive h(hive);
+    const QString path = join(base->path, subKey);
+    Hive h(base->hive);
     if (!h.exists(path)) {
         h.create(path);
         if (!h.save())
             return ERROR_WRITE_FAULT;
     }
-    *result = newHandle(hive, path, access);
+    *result = newHandle(base->hive, path, access);
     return ERROR_SUCCESS;
 }
 
@@ -230,14 +220,12 @@ long RegCloseKey(HKEY key)
 long RegQueryValueEx(HKEY key, const QString& name, quint32* type, QVariant* data, quint32* size)
 {
     QMutexLocker lock(&g_mutex);
-    HKEY hive;
-    QString path;
-    quint32 access;
-    if (!resolve(key, &hive, &path, &access))
+    const auto k = resolve(key);
+    if (!k)
         return ERROR_INVALID_HANDLE;
-    if (!(access & KEY_QUERY_VALUE))
+    if (!(k->access & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
-    const QJsonObject values = Hive(hive).values(path);
+    const QJsonObject values = Hive(k->hive).values(k->path);
     quint32 t = REG_NONE;
     QVariant v;
     if (values.contains(name.toLower())) {
@@ -249,7 +237,7 @@ long RegQueryValueEx(HKEY key, const QString& name, quint32* type, QVariant* dat
             v = value.value("data").toString();
         else
             v = QByteArray::fromBase64(value.value("data").toString().toLatin1());
-    } else if (isShellFolders(hive, path) && !shellFolderValue(name).isEmpty()) {
+    } else if (isShellFolders(k->hive, k->path) && !shellFolderValue(name).isEmpty()) {
         t = REG_SZ;
         v = shellFolderValue(name);
     } else {
@@ -269,12 +257,10 @@ long RegQueryValueEx(HKEY key, const QString& name, quint32* type, QVariant* dat
 long RegSetValueEx(HKEY key, const QString& name, quint32 type, const QVariant& data)
 {
     QMutexLocker lock(&g_mutex);
-    HKEY hive;
-    QString path;
-    quint32 access;
-    if (!resolve(key, &hive, &path, &access))
+    const auto k = resolve(key);
+    if (!k)
         return ERROR_INVALID_HANDLE;
-    if (!(access & KEY_SET_VALUE))
+    if (!(k->access & KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
     QJsonObject value{{"name", name}, {"type", static_cast<int>(type)}};
     if (type == REG_DWORD)
@@ -283,98 +269,92 @@ long RegSetValueEx(HKEY key, const QString& name, quint32 type, const QVariant& 
         value.insert("data", data.toString());
     else
         value.insert("data", QString::fromLatin1(data.toByteArray().toBase64()));
-    Hive h(hive);
-    h.create(path);
-    QJsonObject values = h.values(path);
+    Hive h(k->hive);
+    h.create(k->path);
+    QJsonObject values = h.values(k->path);
     values.insert(name.toLower(), value);
-    h.setValues(path, values);
+    h.setValues(k->path, values);
     return h.save() ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
 long RegDeleteValue(HKEY key, const QString& name)
 {
     QMutexLocker lock(&g_mutex);
-    HKEY hive;
-    QString path;
-    quint32 access;
-    if (!resolve(key, &hive, &path, &access))
+    const auto k = resolve(key);
+    if (!k)
         return ERROR_INVALID_HANDLE;
-    if (!(access & KEY_SET_VALUE))
+    if (!(k->access & KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
-    Hive h(hive);
-    QJsonObject values = h.values(path);
+    Hive h(k->hive);
+    QJsonObject values = h.values(k->path);
     if (!values.contains(name.toLower()))
         return ERROR_FILE_NOT_FOUND;
     values.remove(name.toLower());
-    h.setValues(path, values);
+    h.setValues(k->path, values);
     return h.save() ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
-long RegDeleteKey(HKEY root, const QString& subKey)
+namespace {
+// Deletes subKey of root; a key with subkeys only when the whole tree is asked for.
+long deleteKey(HKEY root, const QString& subKey, bool tree)
 {
     QMutexLocker lock(&g_mutex);
-    HKEY hive;
-    QString base;
-    quint32 access;
-    if (!resolve(root, &hive, &base, &access))
+    const auto base = resolve(root);
+    if (!base)
         return ERROR_INVALID_HANDLE;
-    const QString path = join(base, subKey);
-    Hive h(hive);
+    const QString path = join(base->path, subKey);
+    Hive h(base->hive);
     if (path.isEmpty() || !h.exists(path))
         return ERROR_FILE_NOT_FOUND;
-    if (!h.children(path).isEmpty())
+    if (!tree && !h.children(path).isEmpty())
         return ERROR_ACCESS_DENIED;
     h.removeTree(path);
     return h.save() ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+// The index-th of a list of names, for the enumeration calls.
+long nameAt(const QStringList& names, quint32 index, QString* name)
+{
+    if (index >= static_cast<quint32>(names.size()))
+        return ERROR_NO_MORE_ITEMS;
+    if (name)
+        *name = names.at(index);
+    return ERROR_SUCCESS;
+}
+} // namespace
+
+long RegDeleteKey(HKEY root, const QString& subKey)
+{
+    return deleteKey(root, subKey, false);
 }
 
 long RegDeleteTree(HKEY root, const QString& subKey)
 {
-    QMutexLocker lock(&g_mutex);
-    HKEY hive;
-    QString base;
-    quint32 access;
-    if (!resolve(root, &hive, &base, &access))
-        return ERROR_INVALID_HANDLE;
-    const QString path = join(base, subKey);
-    Hive h(hive);
-    if (path.isEmpty() || !h.exists(path))
-        return ERROR_FILE_NOT_FOUND;
-    h.removeTree(path);
-    return h.save() ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    return deleteKey(root, subKey, true);
 }
 
 long RegEnumKeyEx(HKEY key, quint32 index, QString* name)
 {
     QMutexLocker lock(&g_mutex);
-    HKEY hive;
-    QString path;
-    quint32 access;
-    if (!resolve(key, &hive, &path, &access))
+    const auto k = resolve(key);
+    if (!k)
         return ERROR_INVALID_HANDLE;
-    QStringList children = Hive(hive).children(path);
+    QStringList children = Hive(k->hive).children(k->path);
     children.sort(Qt::CaseInsensitive);
-    if (index >= static_cast<quint32>(children.size()))
-        return ERROR_NO_MORE_ITEMS;
-    if (name)
-        *name = children.at(index);
-    return ERROR_SUCCESS;
+    return nameAt(children, index, name);
 }
 
 long RegEnumValue(HKEY key, quint32 index, QString* name)
 {
     QMutexLocker lock(&g_mutex);
-    HKEY hive;
-    QString path;
-    quint32 access;
-    if (!resolve(key, &hive, &path, &access))
+    const auto k = resolve(key);
+    if (!k)
         return ERROR_INVALID_HANDLE;
-    const QJsonObject values = Hive(hive).values(path);
-    if (index >= static_cast<quint32>(values.size()))
-        return ERROR_NO_MORE_ITEMS;
-    if (name)
-        *name = (values.begin() + index).value().toObject().value("name").toString();
-    return ERROR_SUCCESS;
+    QStringList names;
+    const QJsonObject values = Hive(k->hive).values(k->path);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        names << it.value().toObject().value("name").toString();
+    return nameAt(names, index, name);
 }
 
 } // namespace win
