@@ -1,11 +1,13 @@
 #include "TLibraryBO.h"
 
 #include "TConfigBO.h"
+#include "TLibraryFtpBO.h"
 #include "TLibraryLocalBO.h"
 #include "controls/TreeView.h"
 
 TLibraryBO::TLibraryBO(TConfigBO& config, ChangeFilePasswordFn changeFilePassword)
-    : m_config(config), m_local(std::make_unique<TLibraryLocalBO>(config, std::move(changeFilePassword)))
+    : m_config(config), m_local(std::make_unique<TLibraryLocalBO>(config, changeFilePassword)),
+      m_ftp(std::make_unique<TLibraryFtpBO>(config, std::move(changeFilePassword)))
 {
 }
 

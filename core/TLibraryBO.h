@@ -59,7 +59,7 @@ public:
     // Whether the configuration shows documents of that image in the tree.
     static bool IsShown(int image, const TConfigVO& config);
 
-    // The FTP storage, once there is one; until then FTP libraries show their root alone and count 0.
+    // Puts another FTP storage in place of the built-in one (tests).
     void setFtpStorage(std::unique_ptr<TLibraryStorage> storage);
 
 private:

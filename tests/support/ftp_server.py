@@ -13,6 +13,7 @@ import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
@@ -32,8 +33,14 @@ def main():
         commands.pop("MLSD", None)
         commands.pop("MLST", None)
 
+    class SortedFS(AbstractedFS):
+        # Every listing in name order (LIST is sorted already, MLSD is not), so tests know the order.
+        def listdir(self, path):
+            return sorted(AbstractedFS.listdir(self, path))
+
     class Handler(FTPHandler):
         proto_cmds = commands
+        abstracted_fs = SortedFS
         def ftp_RNTO(self, path):
             if refuse_rename_over and self._rnfr and os.path.lexists(path):
                 self._rnfr = None

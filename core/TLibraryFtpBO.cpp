@@ -1,0 +1,309 @@
+#include "TLibraryFtpBO.h"
+
+#include "CFtp.h"
+#include "FTPClass.h"
+#include "TConfigBO.h"
+#include "TLibraryBO.h"
+#include "controls/MessageBox.h"
+#include "controls/ProgressBar.h"
+#include "controls/TextBox.h"
+#include "controls/TreeView.h"
+#include "modFile.h"
+#include "modMessages.h"
+#include "modString.h"
+#include "win/Error.h"
+#include "win/MessageLoop.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+constexpr int kMsgFtpFailed = 1533;
+constexpr int kMsgRootNotExist = 1534;
+
+bool isDotEntry(const QString& name)
+{
+    return name == QLatin1String(".") || name == QLatin1String("..");
+}
+
+// A single name of a folder or document: no separator, nothing that climbs out of its folder.
+bool validName(const QString& name)
+{
+    return !name.isEmpty() && !isDotEntry(name) && !name.contains(u'\\') && !name.contains(u'/') &&
+           !name.contains(QChar(0));
+}
+
+// A folder key: "\" or "\name\...\".
+bool validFolderKey(const QString& key)
+{
+    if (!key.startsWith(u'\\') || !key.endsWith(u'\\'))
+        return false;
+    const QStringList parts = key.mid(1, key.size() - 2).split(u'\\');
+    if (key.size() == 1)
+        return true;
+    return std::all_of(parts.begin(), parts.end(), validName);
+}
+
+// A listed name the tree can hold as part of a key.
+bool listable(const QString& name)
+{
+    return !name.contains(u'\\') && !name.contains(u'/');
+}
+
+int kindOf(const QString& name)
+{
+    return TLibraryBO::DocumentImage(name, name.indexOf(u'.'));
+}
+
+} // namespace
+
+TLibraryFtpBO::TLibraryFtpBO(TConfigBO& config, ChangeFilePasswordFn changeFilePassword)
+    : m_config(config), m_changeFilePassword(std::move(changeFilePassword))
+{
+}
+
+void TLibraryFtpBO::ShowMessage(int id)
+{
+    controls::MsgBox(LoadResString(id), controls::MsgButtons::OK, m_config.getCaption());
+}
+
+bool TLibraryFtpBO::ConnectFtp(CFtp& client, const TConfigLibVO& lib)
+{
+    return client.connect(lib.ftpServer(), lib.ftpUser(), lib.ftpPassword(), lib.rootFolder());
+}
+
+bool TLibraryFtpBO::OpenFtp(FTPClass& client, const TConfigLibVO& lib)
+{
+    return client.OpenFTP(lib.ftpServer(), lib.ftpUser(), lib.ftpPassword(), false);
+}
+
+void TLibraryFtpBO::checkRootExist()
+{
+    try {
+        const auto lib = m_config.curLib();
+        CFtp client;
+        const bool connected = ConnectFtp(client, *lib);
+        const QString root = lib->rootFolder();
+        const bool missing = connected && root != QLatin1String("/") && !root.isEmpty() && !client.ExistDirectory({});
+        client.disconnect();
+        if (missing)
+            ShowMessage(kMsgRootNotExist);
+    } catch (...) {
+    }
+}
+
+void TLibraryFtpBO::AddFolder(const QString& parent, const QString& name)
+{
+    try {
+        if (!validFolderKey(parent) || !validName(name))
+            return;
+        CFtp client;
+        if (ConnectFtp(client, *m_config.curLib()))
+            client.CreateDirectory(parent + name);
+        client.disconnect();
+    } catch (...) {
+    }
+}
+
+void TLibraryFtpBO::ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName)
+{
+    try {
+        if (!validFolderKey(parent) || !validName(OldName) || !validName(NewName))
+            return;
+        CFtp client;
+        if (ConnectFtp(client, *m_config.curLib()))
+            client.RenameFile(parent, OldName, NewName);
+        client.disconnect();
+    } catch (...) {
+    }
+}
+
+void TLibraryFtpBO::DeleteFolder(const QString& parent, const QString& name)
+{
+    try {
+        if (!validFolderKey(parent) || !validName(name))
+            return;
+        CFtp client;
+        if (ConnectFtp(client, *m_config.curLib()))
+            client.DeleteDirectory(parent + name);
+        client.disconnect();
+    } catch (...) {
+    }
+}
+
+void TLibraryFtpBO::ModifyFile(const QString& parent, const QString& OldName, const QString& NewName)
+{
+    ModifyFolder(parent, OldName, NewName); // one rename request serves both
+}
+
+void TLibraryFtpBO::DeleteFile(const QString& parent, const QString& name)
+{
+    try {
+        if (!validFolderKey(parent) || !validName(name))
+            return;
+        CFtp client;
+        if (ConnectFtp(client, *m_config.curLib()))
+            client.DeleteFile(parent + name);
+        client.disconnect();
+    } catch (...) {
+    }
+}
+
+void TLibraryFtpBO::LoadRootNode(controls::TreeView& tree, const QString& rootkey)
+{
+    try {
+        if (!validFolderKey(rootkey))
+            return;
+        const auto lib = m_config.curLib();
+        const auto config = m_config.getConfigVO();
+        FTPClass client;
+        if (!OpenFtp(client, *lib)) {
+            ShowMessage(kMsgFtpFailed);
+            return;
+        }
+        if (client.SetCurrentFolder(lib->rootFolder() + rootkey))
+            LoadFolderNodes(tree, client, rootkey, *config);
+        client.CloseFTP();
+    } catch (...) {
+    }
+}
+
+void TLibraryFtpBO::LoadFolderNodes(controls::TreeView& tree, FTPClass& client, const QString& key,
+                                    const TConfigVO& config)
+{
+    const QString current = client.CurrentFolder();
+    const FTPFileCollection files = client.Files();
+    const FTPFileCollection folders = client.Folders();
+    for (const FTPFileClass& folder : folders) {
+        if (isDotEntry(folder.filename) || !listable(folder.filename))
+            continue;
+        const QString childKey = key + folder.filename + u'\\';
+        tree.Nodes().Add(key, controls::tvwChild, childKey, folder.filename, TLibraryBO::kImageFolder);
+        if (client.SetCurrentFolder(current + u'\\' + folder.filename))
+            LoadFolderNodes(tree, client, childKey, config);
+    }
+    for (const FTPFileClass& file : files) {
+        const int image = kindOf(file.filename);
+        if (image != 0 && listable(file.filename) && TLibraryBO::IsShown(image, config))
+            tree.Nodes().Add(key, controls::tvwChild, key + file.filename, file.filename, image);
+    }
+}
+
+qint32 TLibraryFtpBO::getLibSize()
+{
+    try {
+        const auto lib = m_config.curLib();
+        FTPClass client;
+        if (!OpenFtp(client, *lib))
+            return 0;
+        const qint32 count = client.SetCurrentFolder(lib->rootFolder()) ? CountFolderFiles(client) : 0;
+        client.CloseFTP();
+        return count;
+    } catch (...) {
+        return 0;
+    }
+}
+
+qint32 TLibraryFtpBO::CountFolderFiles(FTPClass& client)
+{
+    qint32 count = 0;
+    for (const FTPFileClass& file : client.Files())
+        if (kindOf(file.filename) != 0 && listable(file.filename))
+            ++count;
+    const QString current = client.CurrentFolder();
+    const FTPFileCollection folders = client.Folders();
+    for (const FTPFileClass& folder : folders) {
+        if (isDotEntry(folder.filename) || !listable(folder.filename))
+            continue;
+        if (client.SetCurrentFolder(current + u'\\' + folder.filename))
+            count += CountFolderFiles(client);
+    }
+    return count;
+}
+
+QString TLibraryFtpBO::TempFolder()
+{
+    const QString folder = m_config.GetDataFolder(m_config.getConfigVO()->productName()) + QStringLiteral("temp/");
+    if (!modFile::LocalFolderExists(folder)) {
+        // Re-keyed copies may be plain documents: no one else may read them.
+        if (!QDir().mkpath(folder) ||
+            !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            throw win::Error(win::kErrPathFileAccess, QStringLiteral("Cannot create ") + folder);
+    }
+    return folder;
+}
+
+void TLibraryFtpBO::ChangeLockPassword(const QString& oldpassword, const QString& newpassword,
+                                       controls::ProgressBar& pb, controls::TextBox& edt)
+{
+    Walk walk{QString(), oldpassword, newpassword, pb, edt, {}};
+    try {
+        const auto lib = m_config.curLib();
+        walk.rootFolder = lib->rootFolder();
+        FTPClass client;
+        if (!OpenFtp(client, *lib)) {
+            ShowMessage(kMsgFtpFailed);
+            return;
+        }
+        if (client.SetCurrentFolder(walk.rootFolder))
+            ChangeFolderPassword(client, QStringLiteral("\\"), walk);
+        client.CloseFTP();
+    } catch (...) {
+    }
+    if (!walk.kept.empty()) {
+        QStringList lines;
+        for (const KeptCopy& kept : walk.kept)
+            lines << kept.document + QStringLiteral(" -> ") + kept.copy;
+        throw win::Error(kErrCopiesKept, QStringLiteral("These documents could not be stored back; their changed "
+                                                        "copies were kept:\r\n") +
+                                             lines.join(QStringLiteral("\r\n")));
+    }
+}
+
+void TLibraryFtpBO::ChangeFolderPassword(FTPClass& client, const QString& key, Walk& walk)
+{
+    const QString current = client.CurrentFolder();
+    const FTPFileCollection files = client.Files();
+    const FTPFileCollection folders = client.Folders();
+    bool moved = false;
+    for (const FTPFileClass& folder : folders) {
+        if (isDotEntry(folder.filename) || !listable(folder.filename))
+            continue;
+        if (client.SetCurrentFolder(current + u'\\' + folder.filename)) {
+            moved = true;
+            ChangeFolderPassword(client, key + folder.filename + u'\\', walk);
+        }
+    }
+    // The folder's own documents are fetched from and stored back to it.
+    if (moved && !client.SetCurrentFolder(current))
+        return;
+    const QString temp = TempFolder();
+    for (const FTPFileClass& file : files) {
+        const QString& name = file.filename;
+        if (kindOf(name) == 0 || !listable(name))
+            continue;
+        const QString document = walk.rootFolder + key + name;
+        walk.edt.PrependLine(document);
+        win::DoEvents();
+        // A copy of its own per document: a copy kept from a failed upload is never overwritten.
+        QString copy;
+        do
+            copy = temp + modString::RandomLetters(8) + u'-' + name;
+        while (QFile::exists(copy));
+        if (client.GetFile(name, copy, true)) {
+            try {
+                if (m_changeFilePassword)
+                    m_changeFilePassword(copy, walk.oldPassword, walk.newPassword);
+            } catch (...) {
+                QFile::remove(copy); // the document on the server is as it was
+                throw;
+            }
+            if (client.PutFile(copy, name, true))
+                QFile::remove(copy);
+            else
+                walk.kept.push_back({document, copy});
+        }
+        walk.pb.setValue(walk.pb.value() + 1);
+    }
+}

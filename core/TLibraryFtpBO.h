@@ -1,0 +1,74 @@
+#pragma once
+
+#include "TLibraryStorage.h"
+
+#include <QString>
+#include <vector>
+
+class CFtp;
+class FTPClass;
+class TConfigBO;
+class TConfigLibVO;
+class TConfigVO;
+
+// A library kept on an FTP server: the current library's ftpServer, account and rootFolder (put in front of
+// every remote path; "" is the server's top folder). Every call makes and ends a connection of its own.
+//
+// Keys and names that would leave the library root (a "." or ".." part, a separator inside a name) are refused
+// and nothing is asked of the server; listed names that cannot be tree keys (with "\" or "/") are passed over.
+class TLibraryFtpBO : public TLibraryStorage
+{
+public:
+    // Raised at the end of a lock-password walk when re-keyed copies could not be uploaded: they stay in the
+    // walk's temporary folder, and the description names each with the document it belongs to.
+    static constexpr qint32 kErrCopiesKept = static_cast<qint32>(0x80040000u) + 0x301;
+
+    TLibraryFtpBO(TConfigBO& config, ChangeFilePasswordFn changeFilePassword);
+
+    // Message 1534 when the server was reached but the root folder cannot be entered.
+    void checkRootExist() override;
+    void AddFolder(const QString& parent, const QString& name) override;
+    void ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName) override;
+    // Only an empty folder goes (the server's rule).
+    void DeleteFolder(const QString& parent, const QString& name) override;
+    // Never replaces an existing document.
+    void ModifyFile(const QString& parent, const QString& OldName, const QString& NewName) override;
+    void DeleteFile(const QString& parent, const QString& name) override;
+    // Each document is downloaded into a copy of its own in the walk's temporary folder, re-keyed there by the
+    // per-file step and uploaded back in its place. Message 1533 when the server cannot be reached; any other
+    // failure ends the walk quietly, except for copies whose upload failed (kErrCopiesKept).
+    void ChangeLockPassword(const QString& oldpassword, const QString& newpassword, controls::ProgressBar& pb,
+                            controls::TextBox& edt) override;
+    qint32 getLibSize() override;
+    // Message 1533 when the server cannot be reached.
+    void LoadRootNode(controls::TreeView& tree, const QString& rootkey) override;
+
+    // The walk's temporary folder: the product's data folder and "temp/", created (owner only) when missing.
+    QString TempFolder();
+
+private:
+    struct KeptCopy
+    {
+        QString document;
+        QString copy;
+    };
+    struct Walk
+    {
+        QString rootFolder;
+        QString oldPassword;
+        QString newPassword;
+        controls::ProgressBar& pb;
+        controls::TextBox& edt;
+        std::vector<KeptCopy> kept;
+    };
+
+    bool ConnectFtp(CFtp& client, const TConfigLibVO& lib);
+    bool OpenFtp(FTPClass& client, const TConfigLibVO& lib);
+    void LoadFolderNodes(controls::TreeView& tree, FTPClass& client, const QString& key, const TConfigVO& config);
+    void ChangeFolderPassword(FTPClass& client, const QString& key, Walk& walk);
+    qint32 CountFolderFiles(FTPClass& client);
+    void ShowMessage(int id);
+
+    TConfigBO& m_config;
+    ChangeFilePasswordFn m_changeFilePassword;
+};

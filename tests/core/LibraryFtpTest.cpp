@@ -1,0 +1,328 @@
+#include "FtpServer.h"
+#include "TConfigBO.h"
+#include "TLibraryBO.h"
+#include "TLibraryFtpBO.h"
+#include "TestEnv.h"
+#include "controls/MessageBox.h"
+#include "controls/ProgressBar.h"
+#include "controls/TextBox.h"
+#include "controls/TreeView.h"
+#include "modMessages.h"
+#include "inet/FtpApi.h"
+#include "win/Error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+QStringList nodesOf(const controls::TreeView& tree)
+{
+    QStringList out;
+    for (int i = 1; i <= tree.Nodes().Count(); ++i) {
+        const controls::TreeNode n = tree.Nodes().Item(i);
+        out << QStringLiteral("%1 %2").arg(n.Key()).arg(n.Image());
+    }
+    return out;
+}
+
+// An FTP library "Shared" on `server` with the root `root`, every kind enabled, and a library service whose
+// per-file step marks each document it is given ("|" and the new password appended) and records it.
+class LibraryFtpTest : public IsolatedTest
+{
+protected:
+    LibraryFtpTest() : LibraryFtpTest(FtpServer::Options{}) {}
+    explicit LibraryFtpTest(const FtpServer::Options& options) : server(std::make_unique<FtpServer>(options))
+    {
+        QDir().mkpath(work() + "bin");
+        QDir().mkpath(server->disk("lib"));
+        config = std::make_unique<TConfigBO>(TConfigHostFolders{[this] { return work() + "bin/"; }, {}});
+        vo = std::make_shared<TConfigVO>();
+        vo->setProductName("Dossara Test");
+        vo->setIsWordLib(true);
+        vo->setIsExcelLib(true);
+        vo->setIsPowerPointLib(true);
+        vo->setLibIndex(1);
+        lib = std::make_shared<TConfigLibVO>();
+        lib->setName("Shared");
+        lib->setIsFtp(true);
+        lib->setFtpServer(server->address());
+        lib->setFtpUser(server->user());
+        lib->setFtpPassword(server->password());
+        lib->setRootFolder("/lib");
+        vo->libList().append(lib);
+        config->saveConfigVO(vo);
+        bo = std::make_unique<TLibraryBO>(*config, [this](const QString& file, const QString&, const QString& n) {
+            steps << file;
+            QFile f(file);
+            if (!f.open(QIODevice::Append))
+                throw win::Error(1, "cannot open " + file);
+            f.write("|" + n.toUtf8());
+            f.close();
+            if (onStep)
+                onStep(file);
+        });
+    }
+    // A document (or, with a trailing "/", a folder) on the server's disk, below lib/.
+    void make(const QString& relative, const QByteArray& content = "doc") const
+    {
+        if (relative.endsWith('/'))
+            QDir().mkpath(server->disk("lib/" + relative));
+        else
+            writeFile(server->disk("lib/" + relative), content);
+    }
+    QByteArray onServer(const QString& relative) const { return readFile(server->disk("lib/" + relative)); }
+    QString tempFolder() const { return config->GetDataFolder("Dossara Test") + "temp/"; }
+    QStringList stepNames() const
+    {
+        QStringList out;
+        for (const QString& s : steps)
+            out << QFileInfo(s).fileName().section('-', 1);
+        return out;
+    }
+
+    std::unique_ptr<FtpServer> server;
+    std::unique_ptr<TConfigBO> config;
+    std::shared_ptr<TConfigVO> vo;
+    std::shared_ptr<TConfigLibVO> lib;
+    std::unique_ptr<TLibraryBO> bo;
+    QStringList steps;
+    std::function<void(const QString&)> onStep;
+    controls::TreeView tree;
+    controls::ProgressBar pb;
+    controls::TextBox edt;
+    controls::MessageBoxAnswers answers;
+};
+
+TEST_F(LibraryFtpTest, TreeAndCountFollowTheKindRules)
+{
+    for (const char* path : {"Reports/2009/Budget.xls", "Reports/2009/README", "Reports/Notes.doc",
+                             "Reports/my.report.docx", "Zeta/", "Budget.xls", "~$Budget.xls", "Plan.pdf"})
+        make(path);
+    bo->LoadTree(tree);
+    EXPECT_EQ(nodesOf(tree), (QStringList{"\\ 1", "\\Reports\\ 2", "\\Reports\\2009\\ 2",
+                                          "\\Reports\\2009\\Budget.xls 3", "\\Reports\\Notes.doc 4", "\\Zeta\\ 2",
+                                          "\\Budget.xls 3", "\\Plan.pdf 5"}));
+    EXPECT_EQ(tree.Nodes()("\\").Text(), "Shared");
+    EXPECT_EQ(bo->getLibSize(), 4);
+
+    // Disabled kinds leave the tree but are still counted.
+    vo->setIsExcelLib(false);
+    bo->LoadTree(tree);
+    EXPECT_EQ(nodesOf(tree), (QStringList{"\\ 1", "\\Reports\\ 2", "\\Reports\\2009\\ 2", "\\Reports\\Notes.doc 4",
+                                          "\\Zeta\\ 2", "\\Plan.pdf 5"}));
+    EXPECT_EQ(bo->getLibSize(), 4);
+
+    tree.Nodes().Remove("\\Reports\\");
+    tree.Nodes().Add("\\", controls::tvwChild, "\\Reports\\", "Reports", 2);
+    bo->LoadTreeNode(tree, "\\Reports\\");
+    EXPECT_EQ(tree.Nodes()("\\Reports\\").Children(), 2);
+    EXPECT_TRUE(answers.shown().isEmpty());
+}
+
+TEST_F(LibraryFtpTest, WrongPasswordShowsTheRootAloneAndTheMessage)
+{
+    make("Budget.xls");
+    lib->setFtpPassword("wrong");
+    bo->LoadTree(tree);
+    EXPECT_EQ(nodesOf(tree), QStringList{"\\ 1"});
+    ASSERT_EQ(answers.texts(), QList<QString>{LoadResString(1533)});
+    EXPECT_EQ(answers.shown()[0].title, "Dossara Test");
+    EXPECT_EQ(bo->getLibSize(), 0);
+    EXPECT_EQ(answers.shown().size(), 1);
+    bo->ChangeLockPassword("a", "b", pb, edt);
+    EXPECT_EQ(answers.shown().size(), 2);
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_EQ(inet::openHandleCount(), 0);
+    bo->checkRootExist(); // no message without a connection
+    EXPECT_EQ(answers.shown().size(), 2);
+}
+
+TEST_F(LibraryFtpTest, RootFolderThatIsNotThere)
+{
+    struct Case
+    {
+        QString root;
+        bool message;
+    };
+    for (const Case& c : {Case{"/nowhere", true}, Case{"/lib", false}, Case{"/", false}, Case{"", false}}) {
+        lib->setRootFolder(c.root);
+        controls::MessageBoxAnswers shown;
+        bo->checkRootExist();
+        EXPECT_EQ(shown.texts(), c.message ? QList<QString>{LoadResString(1534)} : QList<QString>{})
+            << c.root.toStdString();
+    }
+    lib->setRootFolder("/nowhere");
+    bo->LoadTree(tree);
+    EXPECT_EQ(nodesOf(tree), QStringList{"\\ 1"});
+    EXPECT_EQ(bo->getLibSize(), 0);
+    EXPECT_TRUE(answers.shown().isEmpty());
+}
+
+TEST_F(LibraryFtpTest, WalkGoesThroughSubfoldersFirstAndLogsNewestOnTop)
+{
+    make("Reports/Sub/A.doc", "a");
+    make("Reports/B.xls", "b");
+    make("Reports/README", "r");
+    make("Budget.xls", "c");
+    pb.setValue(1);
+    bo->ChangeLockPassword("684", "new", pb, edt);
+    EXPECT_EQ(stepNames(), (QStringList{"A.doc", "B.xls", "Budget.xls"}));
+    EXPECT_EQ(edt.Text(), "/lib\\Budget.xls\r\n/lib\\Reports\\B.xls\r\n/lib\\Reports\\Sub\\A.doc\r\n");
+    EXPECT_EQ(pb.value(), 4);
+    // Each document back in its own folder, changed; nothing left on the server or in the temporary folder.
+    EXPECT_EQ(onServer("Reports/Sub/A.doc"), "a|new");
+    EXPECT_EQ(onServer("Reports/B.xls"), "b|new");
+    EXPECT_EQ(onServer("Budget.xls"), "c|new");
+    EXPECT_EQ(QDir(server->disk("lib")).entryList(QDir::Files), QStringList{"Budget.xls"});
+    EXPECT_TRUE(QDir(tempFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QFileInfo(tempFolder()).permissions() & 0x0077, 0); // nobody else may look inside
+}
+
+TEST_F(LibraryFtpTest, FolderAndDocumentOperations)
+{
+    make("Reports/Budget.xls", "budget");
+    make("Reports/Plan.ppt", "plan");
+    bo->AddFolder("\\", "Archive");
+    bo->AddFolder("\\Archive\\", "2009");
+    EXPECT_TRUE(QFileInfo(server->disk("lib/Archive/2009")).isDir());
+    bo->ModifyFolder("\\Archive\\", "2009", "2010");
+    EXPECT_TRUE(QFileInfo(server->disk("lib/Archive/2010")).isDir());
+    bo->ModifyFile("\\Reports\\", "Plan.ppt", "Budget.xls"); // taken: nothing changes
+    EXPECT_EQ(onServer("Reports/Budget.xls"), "budget");
+    EXPECT_EQ(onServer("Reports/Plan.ppt"), "plan");
+    bo->ModifyFile("\\Reports\\", "Plan.ppt", "Plan 2.ppt");
+    EXPECT_EQ(onServer("Reports/Plan 2.ppt"), "plan");
+    bo->DeleteFolder("\\", "Reports"); // still holds documents: stays
+    EXPECT_TRUE(QFileInfo(server->disk("lib/Reports/Budget.xls")).isFile());
+    bo->DeleteFile("\\Reports\\", "Plan 2.ppt");
+    EXPECT_FALSE(QFileInfo::exists(server->disk("lib/Reports/Plan 2.ppt")));
+    bo->DeleteFolder("\\Archive\\", "2010");
+    EXPECT_FALSE(QFileInfo::exists(server->disk("lib/Archive/2010")));
+
+    // Names that would leave the library reach nothing.
+    make("Other/", "");
+    writeFile(server->disk("outside.xls"), "outside");
+    bo->DeleteFile("\\", "..\\outside.xls");
+    bo->DeleteFile("\\..\\", "outside.xls");
+    bo->DeleteFile("\\", "../outside.xls");
+    bo->DeleteFolder("\\Archive\\", "..");
+    bo->ModifyFolder("\\", "Other", "..\\Moved");
+    EXPECT_EQ(readFile(server->disk("outside.xls")), "outside");
+    EXPECT_TRUE(QFileInfo(server->disk("lib/Archive")).isDir());
+    EXPECT_TRUE(QFileInfo(server->disk("lib/Other")).isDir());
+    EXPECT_TRUE(answers.shown().isEmpty());
+}
+
+TEST_F(LibraryFtpTest, ServerStoppedInTheMiddleOfTheWalkLosesNoDocument)
+{
+    make("A.doc", "a");
+    make("B.doc", "b");
+    make("C.doc", "c");
+    onStep = [this](const QString& file) {
+        if (file.endsWith("-B.doc"))
+            server->stop();
+    };
+    try {
+        bo->ChangeLockPassword("old", "new", pb, edt);
+        ADD_FAILURE() << "the kept copy was not reported";
+    } catch (const win::Error& e) {
+        EXPECT_EQ(e.number(), TLibraryFtpBO::kErrCopiesKept);
+        EXPECT_TRUE(e.description().contains("/lib\\B.doc -> " + tempFolder())) << e.what();
+    }
+    EXPECT_EQ(onServer("A.doc"), "a|new");
+    EXPECT_EQ(onServer("B.doc"), "b");
+    EXPECT_EQ(onServer("C.doc"), "c");
+    const QStringList kept = QDir(tempFolder()).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].endsWith("-B.doc"));
+    EXPECT_EQ(readFile(tempFolder() + kept[0]), "b|new");
+    EXPECT_EQ(pb.value(), 3);
+}
+
+class LibraryFtpGuardedTest : public LibraryFtpTest
+{
+protected:
+    static FtpServer::Options guarded()
+    {
+        FtpServer::Options options;
+        options.perms = {{"lib/Private", "lr"}, {"lib/Frozen", "elr"}};
+        return options;
+    }
+    LibraryFtpGuardedTest() : LibraryFtpTest(guarded()) {}
+};
+
+TEST_F(LibraryFtpGuardedTest, FolderTheAccountMayNotEnterIsShownEmptyAndSkipped)
+{
+    make("Private/Secret.doc", "s");
+    make("Public/Open.doc", "o");
+    bo->LoadTree(tree);
+    EXPECT_EQ(nodesOf(tree), (QStringList{"\\ 1", "\\Frozen\\ 2", "\\Private\\ 2", "\\Public\\ 2",
+                                          "\\Public\\Open.doc 4"}));
+    EXPECT_EQ(bo->getLibSize(), 1);
+    bo->ChangeLockPassword("old", "new", pb, edt);
+    EXPECT_EQ(stepNames(), QStringList{"Open.doc"});
+    EXPECT_EQ(onServer("Private/Secret.doc"), "s");
+    EXPECT_EQ(onServer("Public/Open.doc"), "o|new");
+}
+
+TEST_F(LibraryFtpGuardedTest, CopiesOfDocumentsWithTheSameNameNeverOverwriteEachOther)
+{
+    make("Frozen/Budget.xls", "frozen");
+    make("Budget.xls", "top");
+    EXPECT_THROW(bo->ChangeLockPassword("old", "new", pb, edt), win::Error);
+    EXPECT_EQ(onServer("Frozen/Budget.xls"), "frozen"); // the server refused the upload
+    EXPECT_EQ(onServer("Budget.xls"), "top|new");
+    const QStringList kept = QDir(tempFolder()).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(tempFolder() + kept[0]), "frozen|new");
+}
+
+// A library on a scripted server whose listings the test writes.
+class LibraryFtpListingTest : public LibraryFtpTest
+{
+protected:
+    void useServer(const QJsonObject& listings)
+    {
+        scripted = std::make_unique<ScriptedFtpServer>(QJsonObject{{"listings", listings}});
+        lib->setFtpServer(scripted->address());
+    }
+    std::unique_ptr<ScriptedFtpServer> scripted;
+};
+
+QJsonArray lines(const QStringList& entries)
+{
+    return QJsonArray::fromStringList(entries);
+}
+
+TEST_F(LibraryFtpListingTest, DotEntriesAreNeitherShownNorWalked)
+{
+    useServer({{"/lib", lines({"drwxr-xr-x 2 o g 0 Jan 01 2024 .", "drwxr-xr-x 2 o g 0 Jan 01 2024 ..",
+                               "drwxr-xr-x 2 o g 0 Jan 01 2024 Reports", "-rw-r--r-- 1 o g 3 Jan 01 2024 A.doc"})},
+               {"/lib/Reports", lines({"drwxr-xr-x 2 o g 0 Jan 01 2024 .", "drwxr-xr-x 2 o g 0 Jan 01 2024 ..",
+                                       "-rw-r--r-- 1 o g 3 Jan 01 2024 B.doc"})}});
+    bo->LoadTree(tree);
+    EXPECT_EQ(nodesOf(tree), (QStringList{"\\ 1", "\\Reports\\ 2", "\\Reports\\B.doc 4", "\\A.doc 4"}));
+    EXPECT_EQ(bo->getLibSize(), 2);
+    for (const QString& request : scripted->transcript())
+        EXPECT_FALSE(request.startsWith("CWD") && (request.endsWith("/.") || request.endsWith("/..")))
+            << request.toStdString();
+}
+
+TEST_F(LibraryFtpListingTest, NamesDifferingOnlyInLetterCaseEndTheListingQuietly)
+{
+    useServer({{"/lib", lines({"-rw-r--r-- 1 o g 3 Jan 01 2024 Budget.xls",
+                               "-rw-r--r-- 1 o g 3 Jan 01 2024 budget.xls"})}});
+    bo->LoadTree(tree);
+    EXPECT_EQ(nodesOf(tree), QStringList{"\\ 1"});
+    EXPECT_EQ(bo->getLibSize(), 0);
+    EXPECT_NO_THROW(bo->ChangeLockPassword("a", "b", pb, edt));
+    EXPECT_TRUE(answers.shown().isEmpty());
+}
+
+} // namespace
