@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace office {
+
+class CommandBar;
+class CommandBarControl;
+class OfficeApplication;
+
+// The command bars of an application: its built-in bars ("Standard", the main menu bar, "Task Pane") with
+// Office's control IDs, and the bars added to them. Item takes an index from 1 or a name (any letter case).
+// FindControl / FindControls(Type, Id, Tag, Visible) search every bar and pop-up; FindControls gives Nothing,
+// not an empty list, when nothing matches. OnUpdate is raised after every command and every change of the
+// active window.
+class CommandBars : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int Count READ Count)
+
+public:
+    explicit CommandBars(OfficeApplication* app);
+
+    int Count() const;
+    Q_INVOKABLE QObject* Item(const QVariant& index) const;
+    Q_INVOKABLE QObject* Add(const QVariant& name = QVariant(), const QVariant& position = QVariant(),
+                             const QVariant& menuBar = QVariant(), const QVariant& temporary = QVariant());
+    Q_INVOKABLE QObject* FindControl(const QVariant& type = QVariant(), const QVariant& id = QVariant(),
+                                     const QVariant& tag = QVariant(), const QVariant& visible = QVariant()) const;
+    Q_INVOKABLE QObject* FindControls(const QVariant& type = QVariant(), const QVariant& id = QVariant(),
+                                      const QVariant& tag = QVariant(), const QVariant& visible = QVariant()) const;
+
+    OfficeApplication* app() const { return m_app; }
+    QList<CommandBar*> list() const;
+    CommandBar* bar(const QString& name) const;
+    // Fills a built-in bar with its built-in controls (at start and on Reset).
+    void fillBuiltIn(CommandBar* bar);
+    void removeBar(CommandBar* bar);
+    // The built-in command of a control ID, run when a click is not cancelled.
+    void runBuiltIn(CommandBarControl* control);
+    void raiseUpdate();
+    // Every control with the Id (0: any) and the Tag (null: any), on every bar and in every pop-up.
+    QList<CommandBarControl*> findAll(int id, const QString& tag) const;
+    // Tests see which built-in commands ran.
+    QList<int> executedCommands;
+
+signals:
+    void OnUpdate();
+    // A bar or a control changed in a way the windows show.
+    void changed();
+
+private:
+    QList<CommandBarControl*> find(const QVariant& type, const QVariant& id, const QVariant& tag,
+                                   const QVariant& visible, bool firstOnly) const;
+
+    OfficeApplication* m_app;
+    QList<QPointer<CommandBar>> m_bars;
+};
+
+} // namespace office

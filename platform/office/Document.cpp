@@ -1,0 +1,278 @@
+#include "office/Document.h"
+
+#include "office/CommandBars.h"
+#include "office/DocumentWindow.h"
+#include "office/Documents.h"
+#include "office/FileDialog.h"
+#include "office/OfficeApplication.h"
+#include "office/PasswordEnvelope.h"
+#include "win/Error.h"
+#include "win/SafeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace office {
+
+namespace {
+
+win::Error openError(AppKind kind, bool badPassword, const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    switch (kind) {
+    case AppKind::Word:
+        if (badPassword)
+            return win::Error(kErrWordBadPassword, QStringLiteral("The password is incorrect. Word cannot open the "
+                                                                  "document. (%1)")
+                                                       .arg(name));
+        return win::Error(kErrWordFileNotFound, QStringLiteral("This file could not be found. (%1)").arg(path));
+    case AppKind::Excel:
+        if (badPassword)
+            return win::Error(kErrOfficeCommandFailed, QStringLiteral("The password you supplied is not correct."));
+        return win::Error(kErrOfficeCommandFailed, QStringLiteral("'%1' could not be found.").arg(path));
+    case AppKind::PowerPoint:
+        break;
+    }
+    if (badPassword)
+        return win::Error(kErrPowerPointFailed,
+                          QStringLiteral("PowerPoint could not open the file: it is protected by a password. (%1)")
+                              .arg(name));
+    return win::Error(kErrPowerPointFailed, QStringLiteral("PowerPoint could not open the file %1.").arg(path));
+}
+
+} // namespace
+
+Document::Document(OfficeApplication* app, const QString& name) : QObject(app), m_app(app), m_name(name)
+{
+    m_windows = new WindowList(this);
+}
+
+Document::~Document() = default;
+
+QString Document::Path() const
+{
+    return m_path.isEmpty() ? QString() : QFileInfo(m_path).absolutePath();
+}
+
+void Document::setPassword(const QString& password)
+{
+    m_password = password;
+}
+
+void Document::setContent(const QByteArray& content)
+{
+    m_content = content;
+    m_saved = false;
+}
+
+QObject* Document::Application() const
+{
+    return m_app;
+}
+
+void Document::load(const QString& path, const QString& password, bool readOnly)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw openError(m_app->kind(), false, path);
+    const QByteArray bytes = file.readAll();
+    if (PasswordEnvelope::isSealed(bytes)) {
+        // PowerPoint's own open takes no password, so it never opens a sealed file.
+        const auto body = m_app->kind() == AppKind::PowerPoint && password.isNull()
+                              ? std::nullopt
+                              : PasswordEnvelope::open(bytes, password);
+        if (!body)
+            throw openError(m_app->kind(), true, path);
+        m_content = *body;
+        m_password = password;
+    } else {
+        m_content = bytes;
+        m_password.clear();
+    }
+    m_path = QFileInfo(path).absoluteFilePath();
+    m_name = QFileInfo(path).fileName();
+    m_readOnly = readOnly;
+    m_saved = true;
+}
+
+QList<DocumentWindow*> Document::windows() const
+{
+    QList<DocumentWindow*> result;
+    for (const auto& w : m_windows->windows) {
+        if (w)
+            result << w;
+    }
+    return result;
+}
+
+DocumentWindow* Document::firstWindow() const
+{
+    const auto list = windows();
+    return list.isEmpty() ? nullptr : list.first();
+}
+
+DocumentWindow* Document::addWindow()
+{
+    auto* window = new DocumentWindow(this, m_app);
+    m_windows->windows << window;
+    m_app->windowCreated(window);
+    return window;
+}
+
+void Document::Activate()
+{
+    if (m_closed)
+        throw win::Error(kErrOfficeCommandFailed, QStringLiteral("The document is closed."));
+    DocumentWindow* window = firstWindow();
+    if (!window)
+        window = addWindow();
+    m_app->activate(window);
+}
+
+void Document::Save()
+{
+    if (m_path.isEmpty()) {
+        // A document that was never saved asks for its name, as Save As does.
+        bool cancel = false;
+        m_app->raiseBeforeSave(this, true, cancel);
+        if (cancel)
+            return;
+        office::FileDialog dialog(m_app, msoFileDialogSaveAs);
+        dialog.setInitialFileName(m_name);
+        if (!m_app->answerFileDialog(dialog) || dialog.selected().isEmpty())
+            return;
+        saveTo(dialog.selected().first(), false, m_fileFormat);
+        return;
+    }
+    if (m_readOnly)
+        throw win::Error(kErrOfficeCommandFailed,
+                         QStringLiteral("%1 is read-only; save it under another name.").arg(m_name));
+    bool cancel = false;
+    m_app->raiseBeforeSave(this, false, cancel);
+    if (cancel)
+        return;
+    saveTo(m_path, false, m_fileFormat);
+}
+
+void Document::SaveAs(const QVariant& fileName, const QVariant& a2, const QVariant& a3, const QVariant& a4,
+                      const QVariant& a5)
+{
+    Q_UNUSED(a4);
+    Q_UNUSED(a5);
+    const QString path = fileName.toString();
+    if (path.isEmpty())
+        throw win::Error(kErrOfficeCommandFailed, QStringLiteral("SaveAs needs a file name."));
+    // Word and Excel take the password as the third argument; PowerPoint has its Password property only.
+    if (m_app->kind() != AppKind::PowerPoint && a3.isValid())
+        m_password = a3.toString();
+    bool cancel = false;
+    m_app->raiseBeforeSave(this, false, cancel);
+    if (cancel)
+        return;
+    saveTo(path, false, a2.isValid() ? a2 : QVariant());
+}
+
+void Document::saveTo(const QString& path, bool saveAsUi, const QVariant& format)
+{
+    Q_UNUSED(saveAsUi);
+    const QByteArray bytes = m_password.isEmpty() ? m_content : PasswordEnvelope::seal(m_content, m_password);
+    QString error;
+    if (!win::SafeFile::writeWhole(path, bytes, &error))
+        throw win::Error(kErrOfficeCommandFailed, QStringLiteral("Cannot save %1: %2").arg(path, error));
+    const QString full = QFileInfo(path).absoluteFilePath();
+    const bool renamed = full != m_path;
+    m_path = full;
+    m_name = QFileInfo(path).fileName();
+    m_fileFormat = format;
+    m_readOnly = false;
+    m_saved = true;
+    if (renamed) {
+        for (DocumentWindow* w : windows())
+            w->setCaption(m_name);
+    }
+    m_app->raiseAfterSave(this);
+}
+
+bool Document::closeAsked(const QVariant& saveChanges)
+{
+    // Word: 0 don't save, -1 save, -2 ask; Excel: False, True; omitted: ask (PowerPoint never asks).
+    if (!saveChanges.isValid())
+        return m_app->kind() != AppKind::PowerPoint;
+    return false;
+}
+
+void Document::Close(const QVariant& saveChanges)
+{
+    if (m_closed)
+        return;
+    bool cancel = false;
+    m_app->raiseBeforeClose(this, cancel);
+    if (cancel || m_closed)
+        return;
+    bool save = false;
+    if (saveChanges.isValid()) {
+        save = saveChanges.typeId() == QMetaType::Bool ? saveChanges.toBool() : saveChanges.toInt() == -1;
+        if (saveChanges.typeId() != QMetaType::Bool && saveChanges.toInt() == -2 && !m_saved) {
+            const SavePromptAnswer answer = m_app->askSave(*this);
+            if (answer == SavePromptAnswer::Cancel)
+                return;
+            save = answer == SavePromptAnswer::Save;
+        }
+    } else if (closeAsked(saveChanges) && !m_saved) {
+        const SavePromptAnswer answer = m_app->askSave(*this);
+        if (answer == SavePromptAnswer::Cancel)
+            return;
+        save = answer == SavePromptAnswer::Save;
+    }
+    if (save && !m_saved) {
+        Save();
+        if (!m_saved)
+            return; // the save was cancelled: the document stays
+    }
+    m_app->raiseClosing(this);
+    discard();
+    // The window that was in front before comes forward again.
+    if (!m_app->activeWindow()) {
+        if (DocumentWindow* w = m_app->mostRecentWindow())
+            m_app->activate(w);
+        else
+            m_app->commandBars()->raiseUpdate();
+    }
+}
+
+void Document::discard()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_app->documents()->remove(this);
+    for (DocumentWindow* w : windows()) {
+        m_app->forgetWindow(w);
+        w->deleteLater();
+    }
+    m_windows->windows.clear();
+    m_app->relayout();
+    deleteLater();
+}
+
+QObject* Document::Windows(const QVariant& index) const
+{
+    if (!index.isValid())
+        return m_windows;
+    return m_windows->Item(index.toInt());
+}
+
+QObject* Document::ActiveWindow() const
+{
+    DocumentWindow* active = m_app->activeWindow();
+    if (active && active->document() == this)
+        return active;
+    return firstWindow();
+}
+
+QObject* Document::CommandBars() const
+{
+    return m_app->commandBars();
+}
+
+} // namespace office

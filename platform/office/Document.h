@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+namespace office {
+
+class DocumentWindow;
+class OfficeApplication;
+class WindowList;
+
+// A document, workbook or presentation of a simulated application, backed by a real file. Its content is a byte
+// string that tests may change (which makes it unsaved); a save writes it whole, in the password envelope when the
+// document has a password. SaveAs takes the arguments in the order of its application:
+// Word (FileName, FileFormat, Password, AddToRecentFiles), Excel (Filename, FileFormat, Password, AccessMode,
+// AddToMru), PowerPoint (FileName, FileFormat, EmbedTrueTypeFonts); an omitted argument is an invalid QVariant.
+class Document : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString FullName READ FullName)
+    Q_PROPERTY(QString Name READ Name)
+    Q_PROPERTY(QString Path READ Path)
+    Q_PROPERTY(bool Saved READ Saved WRITE setSaved)
+    Q_PROPERTY(QString Password READ Password WRITE setPassword)
+    Q_PROPERTY(QString WritePassword READ WritePassword WRITE setWritePassword)
+    Q_PROPERTY(bool ReadOnlyRecommended READ ReadOnlyRecommended WRITE setReadOnlyRecommended)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly)
+    Q_PROPERTY(QVariant FileFormat READ FileFormat)
+    Q_PROPERTY(QByteArray Content READ Content WRITE setContent)
+    Q_PROPERTY(QObject* Application READ Application)
+
+public:
+    Document(OfficeApplication* app, const QString& name);
+    ~Document() override;
+
+    QString FullName() const { return m_path.isEmpty() ? m_name : m_path; }
+    QString Name() const { return m_name; }
+    QString Path() const;
+    bool Saved() const { return m_saved; }
+    void setSaved(bool saved) { m_saved = saved; }
+    QString Password() const { return m_password; }
+    void setPassword(const QString& password);
+    QString WritePassword() const { return m_writePassword; }
+    void setWritePassword(const QString& password) { m_writePassword = password; }
+    bool ReadOnlyRecommended() const { return m_readOnlyRecommended; }
+    void setReadOnlyRecommended(bool on) { m_readOnlyRecommended = on; }
+    bool ReadOnly() const { return m_readOnly; }
+    QVariant FileFormat() const { return m_fileFormat; }
+    QByteArray Content() const { return m_content; }
+    void setContent(const QByteArray& content);
+    QObject* Application() const;
+    OfficeApplication* app() const { return m_app; }
+
+    Q_INVOKABLE void Activate();
+    Q_INVOKABLE void Save();
+    Q_INVOKABLE void SaveAs(const QVariant& fileName, const QVariant& a2 = QVariant(), const QVariant& a3 = QVariant(),
+                            const QVariant& a4 = QVariant(), const QVariant& a5 = QVariant());
+    // SaveChanges: Word 0 don't save, -1 save, -2 (or omitted) ask; Excel False / True / omitted ask.
+    Q_INVOKABLE void Close(const QVariant& saveChanges = QVariant());
+    Q_INVOKABLE QObject* Windows(const QVariant& index = QVariant()) const;
+    Q_INVOKABLE QObject* ActiveWindow() const;
+    Q_INVOKABLE QObject* CommandBars() const;
+
+    // The C++ side.
+    void load(const QString& path, const QString& password, bool readOnly);
+    QList<DocumentWindow*> windows() const;
+    DocumentWindow* firstWindow() const;
+    DocumentWindow* addWindow();
+    bool isClosed() const { return m_closed; }
+    // Closes without asking anything and without events (the application quits or the open failed).
+    void discard();
+
+private:
+    void saveTo(const QString& path, bool saveAsUi, const QVariant& format);
+    bool closeAsked(const QVariant& saveChanges);
+
+    OfficeApplication* m_app;
+    QString m_name;
+    QString m_path;
+    QByteArray m_content;
+    QString m_password;
+    QString m_writePassword;
+    bool m_readOnlyRecommended = false;
+    bool m_readOnly = false;
+    bool m_saved = true;
+    bool m_closed = false;
+    QVariant m_fileFormat;
+    WindowList* m_windows = nullptr;
+};
+
+} // namespace office

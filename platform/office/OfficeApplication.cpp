@@ -1,0 +1,341 @@
+#include "office/OfficeApplication.h"
+
+#include "office/COMAddIns.h"
+#include "office/CommandBars.h"
+#include "office/Document.h"
+#include "office/DocumentWindow.h"
+#include "office/Documents.h"
+#include "office/FileDialog.h"
+#include "office/MainFrame.h"
+#include "win/Error.h"
+#include "win/Windows.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace office {
+
+OfficeApplication::OfficeApplication(AppKind kind, const QString& version, QObject* parent)
+    : QObject(parent), m_kind(kind), m_version(version)
+{
+    m_addIns = new office::COMAddIns(this);
+    m_commandBars = new office::CommandBars(this);
+    m_documents = new Documents(this);
+    connect(m_commandBars, &CommandBars::changed, this, [this] {
+        for (MainFrame* frame : frames())
+            frame->refresh();
+    });
+}
+
+OfficeApplication::~OfficeApplication()
+{
+    for (MainFrame* frame : frames()) {
+        frame->m_closingFromApp = true;
+        delete frame;
+    }
+}
+
+int OfficeApplication::majorVersion() const
+{
+    return m_version.section(QLatin1Char('.'), 0, 0).toInt();
+}
+
+QString OfficeApplication::Name() const
+{
+    switch (m_kind) {
+    case AppKind::Word:
+        return QStringLiteral("Microsoft Word");
+    case AppKind::Excel:
+        return QStringLiteral("Microsoft Excel");
+    case AppKind::PowerPoint:
+        break;
+    }
+    return QStringLiteral("Microsoft PowerPoint");
+}
+
+void OfficeApplication::setVisible(const QVariant& visible)
+{
+    // PowerPoint takes msoTrue (-1); every non-zero number counts as true.
+    m_visible = visible.typeId() == QMetaType::Bool ? visible.toBool() : visible.toInt() != 0;
+    relayout();
+}
+
+QObject* OfficeApplication::ActiveWindow() const
+{
+    return m_activeWindow.data();
+}
+
+QObject* OfficeApplication::FileDialog(int type)
+{
+    if (type != msoFileDialogSaveAs && type != msoFileDialogFolderPicker)
+        throw win::Error(win::kErrInvalidArgument, QStringLiteral("Invalid procedure call or argument"));
+    return new office::FileDialog(this, type);
+}
+
+QObject* OfficeApplication::comAddIns() const
+{
+    return m_addIns;
+}
+
+QObject* OfficeApplication::commandBarsObject() const
+{
+    return m_commandBars;
+}
+
+QList<Document*> OfficeApplication::documentList() const
+{
+    return m_documents->list();
+}
+
+Document* OfficeApplication::activeDocument() const
+{
+    return m_activeWindow ? m_activeWindow->document() : nullptr;
+}
+
+QList<MainFrame*> OfficeApplication::frames() const
+{
+    QList<MainFrame*> result = m_frames;
+    if (m_idleFrame)
+        result.prepend(m_idleFrame);
+    return result;
+}
+
+MainFrame* OfficeApplication::frameOf(DocumentWindow* window) const
+{
+    if (m_kind != AppKind::Word)
+        return m_idleFrame;
+    for (MainFrame* frame : m_frames) {
+        if (frame->wordWindow() == window)
+            return frame;
+    }
+    return nullptr;
+}
+
+bool OfficeApplication::interactive() const
+{
+    return m_visible && QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+bool OfficeApplication::answerFileDialog(office::FileDialog& dialog)
+{
+    if (m_fileDialogHandler)
+        return m_fileDialogHandler(dialog);
+    if (!interactive())
+        return false;
+    QString path;
+    if (dialog.Type() == msoFileDialogFolderPicker)
+        path = QFileDialog::getExistingDirectory(nullptr, dialog.Title(), dialog.InitialFileName());
+    else
+        path = QFileDialog::getSaveFileName(nullptr, dialog.Title(), dialog.InitialFileName());
+    if (path.isEmpty())
+        return false;
+    dialog.setSelected({path});
+    return true;
+}
+
+SavePromptAnswer OfficeApplication::askSave(Document& document)
+{
+    if (m_savePromptHandler)
+        return m_savePromptHandler(document);
+    if (!interactive())
+        return SavePromptAnswer::DontSave;
+    const auto answer = QMessageBox::question(
+        nullptr, Name(), tr("Do you want to save the changes you made to %1?").arg(document.Name()),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes)
+        return SavePromptAnswer::Save;
+    return answer == QMessageBox::No ? SavePromptAnswer::DontSave : SavePromptAnswer::Cancel;
+}
+
+void OfficeApplication::Quit()
+{
+    if (m_quit)
+        return;
+    for (Document* document : documentList()) {
+        document->Close();
+        if (!document->isClosed())
+            return; // refused: Office stays
+    }
+    m_quit = true;
+    emit quitting();
+    for (MainFrame* frame : frames()) {
+        win::unregisterWindow(frame);
+        frame->m_closingFromApp = true;
+        frame->hide();
+        frame->deleteLater();
+    }
+    m_frames.clear();
+    m_idleFrame = nullptr;
+    emit quitted();
+}
+
+void OfficeApplication::activate(DocumentWindow* window)
+{
+    if (!window || window == m_activeWindow)
+        return;
+    DocumentWindow* previous = m_activeWindow;
+    m_activeWindow = window;
+    m_windows.removeAll(QPointer<DocumentWindow>(window));
+    m_windows.append(window);
+    if (MainFrame* frame = frameOf(window))
+        win::bringToFront(win::handleOf(frame));
+    if (QWidget* w = window->widget())
+        w->raise();
+    raiseActivation(previous, window);
+    m_commandBars->raiseUpdate();
+    emit windowsChanged();
+}
+
+void OfficeApplication::windowCreated(DocumentWindow* window)
+{
+    m_windows.append(window);
+    relayout();
+}
+
+void OfficeApplication::forgetWindow(DocumentWindow* window)
+{
+    m_windows.removeAll(QPointer<DocumentWindow>(window));
+    if (m_activeWindow == window)
+        m_activeWindow = nullptr;
+    relayout();
+}
+
+DocumentWindow* OfficeApplication::mostRecentWindow() const
+{
+    for (auto it = m_windows.crbegin(); it != m_windows.crend(); ++it) {
+        if (*it && (*it)->document() && !(*it)->document()->isClosed())
+            return *it;
+    }
+    return nullptr;
+}
+
+QString OfficeApplication::nextDocumentName()
+{
+    return baseName() + QString::number(m_nextNumber++);
+}
+
+Document* OfficeApplication::openDocument(const QString& path, const QString& password, bool withWindow,
+                                          bool readOnly)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    for (Document* document : documentList()) {
+        if (document->FullName() == full) {
+            if (DocumentWindow* w = document->firstWindow())
+                activate(w);
+            return document;
+        }
+    }
+    auto* document = new Document(this, QFileInfo(path).fileName());
+    try {
+        document->load(path, password, readOnly);
+    } catch (...) {
+        delete document;
+        throw;
+    }
+    m_documents->append(document);
+    DocumentWindow* previous = m_activeWindow;
+    DocumentWindow* window = withWindow ? document->addWindow() : nullptr;
+    if (window) {
+        m_activeWindow = window;
+        m_windows.removeAll(QPointer<DocumentWindow>(window));
+        m_windows.append(window);
+        if (MainFrame* frame = frameOf(window))
+            win::bringToFront(win::handleOf(frame));
+    }
+    raiseOpened(document);
+    if (window)
+        raiseActivation(previous, window);
+    raiseAfterOpened(document);
+    m_commandBars->raiseUpdate();
+    emit windowsChanged();
+    return document;
+}
+
+Document* OfficeApplication::addDocument(bool withWindow)
+{
+    auto* document = new Document(this, nextDocumentName());
+    m_documents->append(document);
+    DocumentWindow* previous = m_activeWindow;
+    DocumentWindow* window = withWindow ? document->addWindow() : nullptr;
+    if (window) {
+        m_activeWindow = window;
+        m_windows.removeAll(QPointer<DocumentWindow>(window));
+        m_windows.append(window);
+        if (MainFrame* frame = frameOf(window))
+            win::bringToFront(win::handleOf(frame));
+    }
+    raiseCreated(document);
+    if (window)
+        raiseActivation(previous, window);
+    raiseAfterCreated(document);
+    m_commandBars->raiseUpdate();
+    emit windowsChanged();
+    return document;
+}
+
+void OfficeApplication::relayout()
+{
+    if (m_quit)
+        return;
+    updateFrames();
+    for (MainFrame* frame : frames())
+        frame->refresh();
+}
+
+void OfficeApplication::updateFrames()
+{
+    QList<DocumentWindow*> live;
+    for (const auto& w : m_windows) {
+        if (w)
+            live << w;
+    }
+    auto retire = [](MainFrame* frame) {
+        win::unregisterWindow(frame);
+        frame->m_closingFromApp = true;
+        frame->hide();
+        frame->deleteLater();
+    };
+    if (m_kind == AppKind::Word) {
+        for (MainFrame* frame : QList<MainFrame*>(m_frames)) {
+            if (!frame->wordWindow() || !live.contains(frame->wordWindow())) {
+                m_frames.removeAll(frame);
+                retire(frame);
+            }
+        }
+        for (DocumentWindow* w : live) {
+            if (!frameOf(w)) {
+                auto* frame = new MainFrame(this, frameClass(), w);
+                m_frames << frame;
+                w->setWidget(frame);
+            }
+        }
+        if (live.isEmpty() && !m_idleFrame)
+            m_idleFrame = new MainFrame(this, frameClass(), nullptr);
+        else if (!live.isEmpty() && m_idleFrame) {
+            retire(m_idleFrame);
+            m_idleFrame = nullptr;
+        }
+    } else {
+        if (!m_idleFrame)
+            m_idleFrame = new MainFrame(this, frameClass(), nullptr);
+        const QString childClass = m_kind == AppKind::Excel ? QStringLiteral("EXCEL7") : QStringLiteral("mdiClass");
+        for (DocumentWindow* w : live) {
+            if (!w->widget()) {
+                auto* child = new QWidget(m_idleFrame->documentArea());
+                child->setAutoFillBackground(true);
+                child->setWindowTitle(w->Caption());
+                win::registerWindow(child, childClass);
+                w->setWidget(child);
+            }
+        }
+    }
+    for (MainFrame* frame : frames()) {
+        const bool show = m_visible && (!frame->wordWindow() || frame->wordWindow()->Visible());
+        frame->setVisible(show);
+        frame->updateTitle();
+    }
+}
+
+} // namespace office
