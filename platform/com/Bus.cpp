@@ -132,7 +132,8 @@ Error errorFromReply(const QDBusMessage& reply, const QString& service)
         name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
         name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
         name == QLatin1String("org.freedesktop.DBus.Error.Disconnected"))
-        return Error(kErrServerUnavailable, QStringLiteral("The process that owns the object has ended (%1)").arg(service));
+        return Error(kErrServerUnavailable,
+                     QStringLiteral("The process that owns the object has ended (%1)").arg(service));
     if (name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject") ||
         name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
         return Error(kErrObjectDisconnected, QStringLiteral("The object invoked has disconnected from its clients"));
@@ -238,8 +239,8 @@ QString Bus::exportObject(const Object& object, Peer& peer)
     if (peer.unique.isEmpty()) {
         peer.unique = m_connection.interface()->serviceOwner(peer.service).value();
         if (peer.unique.isEmpty())
-            throw Error(kErrServerUnavailable, QStringLiteral("The process that owns the object has ended (%1)")
-                                                   .arg(peer.service));
+            throw Error(kErrServerUnavailable,
+                        QStringLiteral("The process that owns the object has ended (%1)").arg(peer.service));
     }
     const void* identity = object.dispatch()->identity();
     QString path = m_pathByIdentity.value(identity);
@@ -283,8 +284,8 @@ QVariant Bus::encode(const QVariant& value, Peer& peer)
         const Object object = toObject(value);
         if (object.isNull())
             return QVariant::fromValue(WireRef{QString(), QDBusObjectPath(QStringLiteral("/"))});
-        if (auto* remote = dynamic_cast<RemoteDispatch*>(object.dispatch().get()); remote &&
-                                                                                  remote->service() == peer.service)
+        if (auto* remote = dynamic_cast<RemoteDispatch*>(object.dispatch().get());
+            remote && remote->service() == peer.service)
             return QVariant::fromValue(WireRef{remote->service(), QDBusObjectPath(remote->path())});
         // Local objects, and proxies to a third process, are exported by this process.
         const QString path = exportObject(object, peer);
@@ -421,11 +422,11 @@ QDBusMessage Bus::waitForReply(const QDBusMessage& message, const QString& servi
     return pending.reply();
 }
 
-QVariant Bus::call(const QString& service, const QString& path, CallKind kind, const QString& name,
-                   QVariantList& args)
+QVariant Bus::call(const QString& service, const QString& path, CallKind kind, const QString& name, QVariantList& args)
 {
     if (m_goneServices.contains(service) || !m_connection.isConnected())
-        throw Error(kErrServerUnavailable, QStringLiteral("The process that owns the object has ended (%1)").arg(service));
+        throw Error(kErrServerUnavailable,
+                    QStringLiteral("The process that owns the object has ended (%1)").arg(service));
     Peer peer{service, {}};
     QVariantList encoded;
     for (const QVariant& arg : args)
@@ -500,12 +501,14 @@ void Bus::serve(const QDBusMessage& message)
         if (message.path() == kRunningPath && member == QLatin1String("GetRunning")) {
             const Object object = findRunning(in.value(0).toString());
             if (object.isNull())
-                throw Error(kErrCannotCreateObject, QStringLiteral("No running object of class %1").arg(in.value(0).toString()));
+                throw Error(kErrCannotCreateObject,
+                            QStringLiteral("No running object of class %1").arg(in.value(0).toString()));
             reply = message.createReply(QVariant::fromValue(QDBusVariant(encode(QVariant::fromValue(object), peer))));
         } else {
             const auto it = m_exports.find(message.path());
             if (it == m_exports.end())
-                throw Error(kErrObjectDisconnected, QStringLiteral("The object invoked has disconnected from its clients"));
+                throw Error(kErrObjectDisconnected,
+                            QStringLiteral("The object invoked has disconnected from its clients"));
             if (member == QLatin1String("Release")) {
                 const quint32 count = in.value(0).toUInt();
                 auto client = it->clients.find(message.service());

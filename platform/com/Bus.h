@@ -49,8 +49,7 @@ public:
     void releaseName(const QString& name);
     bool hasOwner(const QString& name) const;
 
-    QVariant call(const QString& service, const QString& path, CallKind kind, const QString& name,
-                  QVariantList& args);
+    QVariant call(const QString& service, const QString& path, CallKind kind, const QString& name, QVariantList& args);
     void release(const QString& service, const QString& path, quint32 count);
     // The running object of a class, asked of the process that owns name; throws kErrCannotCreateObject when no
     // process owns it or none runs there.

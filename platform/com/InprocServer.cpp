@@ -5,8 +5,7 @@
 namespace com::detail {
 namespace {
 
-template <class Body>
-qint32 guarded(QString* error, Body body)
+template <class Body> qint32 guarded(QString* error, Body body)
 {
     try {
         body();
@@ -55,7 +54,8 @@ qint32 createServerObject(const ServerDefinition& definition, const QString& pro
                 *result = c.create();
                 return;
             }
-        throw Error(kErrCannotCreateObject, QStringLiteral("Cannot create an object of class %1: its server does not offer it").arg(progId));
+        throw Error(kErrCannotCreateObject,
+                    QStringLiteral("Cannot create an object of class %1: its server does not offer it").arg(progId));
     });
 }
 

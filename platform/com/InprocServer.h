@@ -38,16 +38,16 @@ qint32 createServerObject(const ServerDefinition& definition, const QString& pro
 
 } // namespace com
 
-#define DOSSARA_INPROC_SERVER(definitionFunction)                                                                     \
-    extern "C" Q_DECL_EXPORT qint32 comRegisterServer(const QString& libraryPath, QString* error)                     \
+#define DOSSARA_INPROC_SERVER(definitionFunction)                                                                      \
+    extern "C" Q_DECL_EXPORT qint32 comRegisterServer(const QString& libraryPath, QString* error)                      \
     {                                                                                                                  \
-        return ::com::detail::registerServer(definitionFunction(), libraryPath, error);                               \
+        return ::com::detail::registerServer(definitionFunction(), libraryPath, error);                                \
     }                                                                                                                  \
-    extern "C" Q_DECL_EXPORT qint32 comUnregisterServer(const QString& libraryPath, QString* error)                   \
+    extern "C" Q_DECL_EXPORT qint32 comUnregisterServer(const QString& libraryPath, QString* error)                    \
     {                                                                                                                  \
-        return ::com::detail::unregisterServer(definitionFunction(), libraryPath, error);                             \
+        return ::com::detail::unregisterServer(definitionFunction(), libraryPath, error);                              \
     }                                                                                                                  \
-    extern "C" Q_DECL_EXPORT qint32 comCreateObject(const QString& progId, ::com::Object* result, QString* error)     \
+    extern "C" Q_DECL_EXPORT qint32 comCreateObject(const QString& progId, ::com::Object* result, QString* error)      \
     {                                                                                                                  \
-        return ::com::detail::createServerObject(definitionFunction(), progId, result, error);                        \
+        return ::com::detail::createServerObject(definitionFunction(), progId, result, error);                         \
     }

@@ -96,8 +96,8 @@ Object toObject(const QVariant& value)
         return value.value<Object>();
     if (value.metaType().flags() & QMetaType::PointerToQObject)
         return Object::unowned(*static_cast<QObject* const*>(value.constData()));
-    throw Error(kErrTypeMismatch, QStringLiteral("Type mismatch: %1 is not an object")
-                                      .arg(QString::fromLatin1(value.metaType().name())));
+    throw Error(kErrTypeMismatch,
+                QStringLiteral("Type mismatch: %1 is not an object").arg(QString::fromLatin1(value.metaType().name())));
 }
 
 } // namespace com

@@ -26,8 +26,9 @@ class Dispatch;
 // caller's argument list. Methods and properties pass further objects as com::Object (or return a QObject*, which
 // is taken as an unowned reference). A member that fails throws win::Error; its number reaches the caller.
 //
-// Every call is synchronous. A call into another process waits without a time-out and processes the caller's
-// events meanwhile, so the callee may call back; it fails with kErrServerUnavailable when that process ends.
+// The layer is used from the UI thread only. Every call is synchronous. A call into another process waits without a
+// time-out and processes the caller's events meanwhile, so the callee may call back; it fails with
+// kErrServerUnavailable when that process ends.
 class Object
 {
 public:
@@ -37,8 +38,7 @@ public:
     Object(std::shared_ptr<T> object) : Object(std::static_pointer_cast<QObject>(std::move(object)), 0)
     {
     }
-    template <class T, class... Args>
-    static Object create(Args&&... args)
+    template <class T, class... Args> static Object create(Args&&... args)
     {
         return Object(std::make_shared<T>(std::forward<Args>(args)...));
     }
@@ -64,11 +64,7 @@ public:
 
     // The QObject of a reference in this process; null for Nothing and for proxies.
     QObject* local() const;
-    template <class T>
-    T* as() const
-    {
-        return qobject_cast<T*>(local());
-    }
+    template <class T> T* as() const { return qobject_cast<T*>(local()); }
     // A proxy to an object of another process.
     bool isRemote() const;
 

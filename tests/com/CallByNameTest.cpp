@@ -32,11 +32,11 @@ TEST(CallByName, MethodsAndPropertiesByName)
     };
     const Case cases[] = {
         {"Add", {2, 3}, 5},
-        {"add", {2, 3}, 5},                       // names are not case-sensitive
-        {"Add", {QStringLiteral("40"), 2}, 42},   // values convert to the parameter types
-        {"Join", {QStringLiteral("a")}, "a-"},    // a default argument may be left out
+        {"add", {2, 3}, 5},                     // names are not case-sensitive
+        {"Add", {QStringLiteral("40"), 2}, 42}, // values convert to the parameter types
+        {"Join", {QStringLiteral("a")}, "a-"},  // a default argument may be left out
         {"Join", {QStringLiteral("a"), QStringLiteral("+")}, "a+"},
-        {"Count", {}, 3},                         // a property answers a call without arguments
+        {"Count", {}, 3}, // a property answers a call without arguments
         {"Echo", {QVariant()}, QVariant()},
     };
     for (const Case& c : cases)
@@ -74,13 +74,20 @@ TEST(CallByName, ErrorsCarryNumbers)
         {"members of QObject itself", [&] { o.call(QStringLiteral("deleteLater")); }, com::kErrMemberNotFound},
         {"too few arguments", [&] { o.call(QStringLiteral("Add"), {1}); }, com::kErrArgumentCount},
         {"too many arguments", [&] { o.call(QStringLiteral("Count"), {1}); }, com::kErrArgumentCount},
-        {"unconvertible argument", [&] { o.call(QStringLiteral("Add"), {QStringLiteral("x"), 1}); },
+        {"unconvertible argument",
+         [&] {
+             o.call(QStringLiteral("Add"), {QStringLiteral("x"), 1});
+         },
          com::kErrTypeMismatch},
         {"callee's own error", [&] { o.call(QStringLiteral("Fail"), {1234}); }, 1234},
         {"other exception", [&] { o.call(QStringLiteral("Throw")); }, com::kErrCallFailed},
         {"read-only property", [&] { o.put(QStringLiteral("Count"), 4); }, com::kErrArgumentCount},
         {"missing property", [&] { o.put(QStringLiteral("Missing"), 4); }, com::kErrMemberNotFound},
-        {"call on Nothing", [&] { Object().call(QStringLiteral("Add"), {1, 2}); }, com::kErrObjectNotSet},
+        {"call on Nothing",
+         [&] {
+             Object().call(QStringLiteral("Add"), {1, 2});
+         },
+         com::kErrObjectNotSet},
         {"object expected", [&] { com::toObject(QVariant(1)); }, com::kErrTypeMismatch},
     };
     for (const Case& c : cases)

@@ -4,6 +4,7 @@
 #include "com/Running.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -119,10 +120,10 @@ TEST_F(CrossProcessTest, CalleeCallsBackWhileTheCallerWaits)
     local.reset();
 
     // The peer calls our object, which calls the peer again while the peer waits for it.
-    const QVariant result = m_peer.call(
-        QStringLiteral("CallBack"),
-        {com::toVariant(mine), QStringLiteral("CallBack"),
-         QVariantList{com::toVariant(m_peer), QStringLiteral("Add"), QVariantList{20, 22}}});
+    const QVariant result =
+        m_peer.call(QStringLiteral("CallBack"),
+                    {com::toVariant(mine), QStringLiteral("CallBack"),
+                     QVariantList{com::toVariant(m_peer), QStringLiteral("Add"), QVariantList{20, 22}}});
     EXPECT_EQ(result, QVariant(42));
     mine.put(QStringLiteral("Name"), QStringLiteral("mine"));
     EXPECT_EQ(m_peer.call(QStringLiteral("CallBack"), {com::toVariant(mine), QStringLiteral("Notes"), QVariantList{}}),
@@ -150,9 +151,22 @@ TEST_F(CrossProcessTest, OwnerEndsDuringACall)
     m_peer = Object();
 }
 
+TEST_F(CrossProcessTest, ObjectsHeldByAProcessThatEndsAreLetGo)
+{
+    auto local = std::make_shared<Sample>();
+    std::weak_ptr<Sample> watch = local;
+    m_peer.call(QStringLiteral("Keep"), {com::toVariant(Object(local))});
+    local.reset();
+    ASSERT_FALSE(watch.expired()) << "held by the peer";
+    errorOf([this] { m_peer.call(QStringLiteral("Crash")); });
+    m_peer = Object();
+    EXPECT_TRUE(QTest::qWaitFor([&watch] { return watch.expired(); }, 10000));
+}
+
 TEST_F(CrossProcessTest, ProgramThatEndsWithoutItsObject)
 {
-    com::registerLocalServer(QStringLiteral("Peer.Broken"), QStringLiteral(COM_PEER), {QStringLiteral("--exit-at-once")});
+    com::registerLocalServer(QStringLiteral("Peer.Broken"), QStringLiteral(COM_PEER),
+                             {QStringLiteral("--exit-at-once")});
     EXPECT_EQ(errorOf([] { com::createObject(QStringLiteral("Peer.Broken")); }), com::kErrCannotCreateObject);
     com::registerLocalServer(QStringLiteral("Peer.Missing"), work() + QStringLiteral("no-such-program"));
     EXPECT_EQ(errorOf([] { com::createObject(QStringLiteral("Peer.Missing")); }), com::kErrCannotCreateObject);
@@ -165,8 +179,9 @@ TEST_F(CrossProcessTest, CreateCallReleaseLoopLeavesNothingBehind)
         const Object child = m_peer.callObject(QStringLiteral("NewChild"));
         EXPECT_EQ(child.call(QStringLiteral("Twice"), {i}), QVariant(2 * i));
         const Object mine = Object::create<Sample>();
-        EXPECT_EQ(m_peer.call(QStringLiteral("CallBack"), {com::toVariant(mine), QStringLiteral("Add"), QVariantList{i, 1}}),
-                  QVariant(i + 1));
+        EXPECT_EQ(
+            m_peer.call(QStringLiteral("CallBack"), {com::toVariant(mine), QStringLiteral("Add"), QVariantList{i, 1}}),
+            QVariant(i + 1));
     }
     EXPECT_EQ(m_peer.call(QStringLiteral("LiveChildren")), QVariant(0));
     QCoreApplication::processEvents();

@@ -95,7 +95,7 @@ TEST_F(InprocServerTest, RegsvrFailures)
         {{QStringLiteral("/x"), QStringLiteral(COM_TEST_SERVER)}, 1},
         {{work() + QStringLiteral("missing.dll")}, 3},
         {{work() + QStringLiteral("garbage.dll")}, 3},
-        {{QStringLiteral("/s"), QStringLiteral(COM_PEER)}, 3},  // a program, not a library
+        {{QStringLiteral("/s"), QStringLiteral(COM_PEER)}, 3}, // a program, not a library
     };
     for (const Case& c : cases) {
         const ProgramRun run = regsvr32(c.args);

@@ -34,6 +34,7 @@ public:
     }
     Q_INVOKABLE void DropShared() { m_shared = {}; }
     Q_INVOKABLE int LiveChildren() { return PeerChild::alive; }
+    Q_INVOKABLE void Keep(const com::Object& object) { m_kept = object; }
     Q_INVOKABLE bool IsOwn(const com::Object& object) { return object.local() != nullptr; }
     Q_INVOKABLE void Veto(bool& Cancel) { Cancel = true; }
     Q_INVOKABLE void Busy(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
@@ -42,6 +43,7 @@ public:
 
 private:
     com::Object m_shared;
+    com::Object m_kept;
 };
 
 } // namespace

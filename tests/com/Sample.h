@@ -21,10 +21,7 @@ public:
     int count() const { return 3; }
 
     Q_INVOKABLE int Add(int a, int b) { return a + b; }
-    Q_INVOKABLE QString Join(const QString& a, const QString& separator = QStringLiteral("-"))
-    {
-        return a + separator;
-    }
+    Q_INVOKABLE QString Join(const QString& a, const QString& separator = QStringLiteral("-")) { return a + separator; }
     Q_INVOKABLE void BeforeSave(bool saveAsUI, bool& Cancel) { Cancel = saveAsUI; }
     Q_INVOKABLE void Swap(QVariant& a, QVariant& b) { std::swap(a, b); }
     Q_INVOKABLE QVariant Echo(const QVariant& value) { return value; }

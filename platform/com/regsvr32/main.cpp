@@ -54,17 +54,19 @@ int main(int argc, char** argv)
     using EntryFunction = qint32 (*)(const QString&, QString*);
     const auto function = reinterpret_cast<EntryFunction>(library.resolve(entry));
     if (!function) {
-        say(silent, stderr, QStringLiteral("The module \"%1\" was loaded but the entry point %2 was not found.")
-                                .arg(path, QString::fromLatin1(entry)));
+        say(silent, stderr,
+            QStringLiteral("The module \"%1\" was loaded but the entry point %2 was not found.")
+                .arg(path, QString::fromLatin1(entry)));
         return 4;
     }
     QString error;
     const qint32 rc = function(path, &error);
     if (rc != 0) {
-        say(silent, stderr, QStringLiteral("The call to %1 in \"%2\" failed with error %3: %4")
-                                .arg(QString::fromLatin1(entry), path)
-                                .arg(rc)
-                                .arg(error));
+        say(silent, stderr,
+            QStringLiteral("The call to %1 in \"%2\" failed with error %3: %4")
+                .arg(QString::fromLatin1(entry), path)
+                .arg(rc)
+                .arg(error));
         return 5;
     }
     say(silent, stdout, QStringLiteral("%1 in \"%2\" succeeded.").arg(QString::fromLatin1(entry), path));
