@@ -57,7 +57,8 @@ CommandBars::CommandBars(OfficeApplication* app) : QObject(app), m_app(app)
         auto* bar = new CommandBar(this, name, position, true, false);
         m_bars << bar;
         fillBuiltIn(bar);
-        bar->setVisible(visible);
+        // From version 12 on the ribbon takes the place of the built-in bars.
+        bar->setVisible(visible && m_app->majorVersion() < 12);
     };
     add(menuBarName(app->kind()), msoBarTop, true);
     add(QStringLiteral("Standard"), msoBarTop, true);

@@ -63,6 +63,7 @@ void Document::setContent(const QByteArray& content)
 {
     m_content = content;
     m_saved = false;
+    m_app->relayout();
 }
 
 QObject* Document::Application() const

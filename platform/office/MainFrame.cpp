@@ -124,6 +124,13 @@ void MainFrame::updateTitle()
                                           : QStringLiteral("Microsoft PowerPoint - [") + name + QLatin1Char(']'));
         caption = name;
     }
+    // Excel's and PowerPoint's document windows show their caption and content.
+    for (Document* d : m_app->documentList()) {
+        for (DocumentWindow* w : d->windows()) {
+            if (auto* label = w->widget() ? w->widget()->findChild<QLabel*>(QStringLiteral("content")) : nullptr)
+                label->setText(QStringLiteral("%1\n\n%2").arg(w->Caption(), QString::fromUtf8(d->Content().left(2000))));
+        }
+    }
     Document* doc = m_wordWindow ? m_wordWindow->document() : m_app->activeDocument();
     m_areaText->setText(doc ? QStringLiteral("%1\n\n%2").arg(caption, QString::fromUtf8(doc->Content().left(400)))
                             : QString());
@@ -255,8 +262,11 @@ void MainFrame::layoutTree()
     // Excel's and PowerPoint's document windows fill the document area.
     for (QObject* child : m_area->children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (w && w != m_areaText)
+        if (w && w != m_areaText) {
             win::setWindowGeometry(w, QRect(QPoint(0, 0), area.size()));
+            if (auto* label = w->findChild<QLabel*>(QStringLiteral("content")))
+                label->setGeometry(QRect(QPoint(0, 0), area.size()).adjusted(12, 12, -12, -12));
+        }
     }
 }
 

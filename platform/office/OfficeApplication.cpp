@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace office {
@@ -284,6 +285,12 @@ void OfficeApplication::relayout()
         frame->refresh();
 }
 
+void OfficeApplication::setFrameDecorator(std::function<void(MainFrame*)> decorator)
+{
+    m_decorator = std::move(decorator);
+    relayout();
+}
+
 void OfficeApplication::updateFrames()
 {
     QList<DocumentWindow*> live;
@@ -325,6 +332,12 @@ void OfficeApplication::updateFrames()
             if (!w->widget()) {
                 auto* child = new QWidget(m_idleFrame->documentArea());
                 child->setAutoFillBackground(true);
+                auto* content = new QLabel(child);
+                content->setObjectName(QStringLiteral("content"));
+                content->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                content->setStyleSheet(QStringLiteral("background: white; color: #222; padding: 8px; "
+                                                      "font-family: monospace; border: 1px solid #999;"));
+                content->setGeometry(8, 8, 600, 400);
                 child->setWindowTitle(w->Caption());
                 win::registerWindow(child, childClass);
                 w->setWidget(child);
@@ -332,6 +345,8 @@ void OfficeApplication::updateFrames()
         }
     }
     for (MainFrame* frame : frames()) {
+        if (m_decorator)
+            m_decorator(frame);
         const bool show = m_visible && (!frame->wordWindow() || frame->wordWindow()->Visible());
         frame->setVisible(show);
         frame->updateTitle();

@@ -121,6 +121,8 @@ public:
     Document* openDocument(const QString& path, const QString& password, bool withWindow, bool readOnly);
     Document* addDocument(bool withWindow);
     void relayout();
+    // Called for every main window, those there are and those still to come (the ribbon strip is added so).
+    void setFrameDecorator(std::function<void(MainFrame*)> decorator);
 
 signals:
     // After Quit has closed every document: add-ins disconnect here, then the windows go.
@@ -151,6 +153,7 @@ private:
     MainFrame* m_idleFrame = nullptr;
     FileDialogHandler m_fileDialogHandler;
     SavePromptHandler m_savePromptHandler;
+    std::function<void(MainFrame*)> m_decorator;
 };
 
 } // namespace office

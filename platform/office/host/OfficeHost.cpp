@@ -1,0 +1,89 @@
+// The simulated Office host program: one application per process (word, excel or powerpoint), its version by
+// option, with a real main window or headless (--headless: nothing shown, for tests). It loads the add-ins
+// registered for the application and offers its Application as the running object of its class, so that the
+// launcher and the add-ins of other hosts reach it. --register registers this program as the local server of
+// the three classes and ends.
+#include "com/Creation.h"
+#include "com/Running.h"
+#include "office/AddInHost.h"
+#include "office/ExcelApplication.h"
+#include "office/PowerPointApplication.h"
+#include "office/WordApplication.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTextStream>
+#include <memory>
+
+namespace {
+
+struct Kind
+{
+    const char* name;
+    const char* className;
+};
+const Kind kKinds[] = {{"word", "Word.Application"},
+                       {"excel", "Excel.Application"},
+                       {"powerpoint", "PowerPoint.Application"}};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--headless") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication qapp(argc, argv);
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("application"), QStringLiteral("word, excel or powerpoint"));
+    parser.addOption({QStringLiteral("version"), QStringLiteral("Version text (11.0, 12.0, 14.0, 16.0)."),
+                      QStringLiteral("text"), QStringLiteral("16.0")});
+    parser.addOption({QStringLiteral("headless"), QStringLiteral("Show no window.")});
+    parser.addOption({QStringLiteral("register"), QStringLiteral("Register as the local server and end.")});
+    parser.addOption({QStringLiteral("Embedding"), QStringLiteral("Started for automation: stay hidden.")});
+    parser.process(qapp);
+    QTextStream err(stderr);
+
+    if (parser.isSet(QStringLiteral("register"))) {
+        for (const Kind& k : kKinds)
+            com::registerLocalServer(QString::fromLatin1(k.className), QCoreApplication::applicationFilePath(),
+                                     {QString::fromLatin1(k.name), QStringLiteral("--Embedding")});
+        return 0;
+    }
+    const QString which = parser.positionalArguments().value(0).toLower();
+    const Kind* kind = nullptr;
+    for (const Kind& k : kKinds) {
+        if (which == QLatin1String(k.name))
+            kind = &k;
+    }
+    if (!kind) {
+        err << "OfficeHost: name the application: word, excel or powerpoint\n";
+        return 2;
+    }
+    const QString version = parser.value(QStringLiteral("version"));
+    std::unique_ptr<office::OfficeApplication> app;
+    if (which == QLatin1String("word"))
+        app = std::make_unique<office::WordApplication>(version);
+    else if (which == QLatin1String("excel"))
+        app = std::make_unique<office::ExcelApplication>(version);
+    else
+        app = std::make_unique<office::PowerPointApplication>(version);
+    QObject::connect(app.get(), &office::OfficeApplication::quitted, &qapp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+
+    // Started by a person, Office shows itself; started for automation it stays hidden until asked.
+    const bool automation = parser.isSet(QStringLiteral("Embedding")) || parser.isSet(QStringLiteral("headless"));
+    auto* addIns = new office::AddInHost(app.get());
+    addIns->connectAll();
+    for (const QString& failure : addIns->failures)
+        err << "OfficeHost: add-in " << failure << "\n";
+    if (!automation)
+        app->setVisible(true);
+    com::RunningObject running(QString::fromLatin1(kind->className), com::Object::unowned(app.get()));
+    const int rc = qapp.exec();
+    running.revoke();
+    if (!app->hasQuit())
+        app->Quit();
+    return rc;
+}
