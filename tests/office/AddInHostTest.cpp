@@ -100,6 +100,17 @@ TEST_F(AddIns, ConnectedInOfficeOrderAndDisconnectedAtQuit)
     EXPECT_TRUE(entry->Connect());
     EXPECT_EQ(com::toObject(entry->Object()).call("Ping").toString(), "pong from Microsoft Excel");
 
+    // The add-in hooks the application's events by name; its Cancel reaches the save.
+    last->hookExcelEvents();
+    last->cancelSaves = true;
+    RecorderAddIn::log().clear();
+    auto* wb = qobject_cast<Document*>(excel.documents()->Add());
+    wb->SaveAs(work() + "kept-out.xlsx");
+    EXPECT_EQ(RecorderAddIn::log(), QStringList({"WorkbookBeforeSave(Book1,0)"}));
+    EXPECT_FALSE(QFile::exists(work() + "kept-out.xlsx"));
+    last->cancelSaves = false;
+    wb->Close(false);
+
     RecorderAddIn::log().clear();
     excel.Quit();
     EXPECT_EQ(RecorderAddIn::log(), QStringList({"OnBeginShutdown", "OnDisconnection(0)"}));
@@ -260,6 +271,26 @@ TEST_F(AddIns, AnotherProcessAttachesToARunningHostByClass)
     }
     EXPECT_TRUE(host.waitForFinished(30000));
     EXPECT_EQ(host.exitCode(), 0);
+}
+
+TEST_F(AddIns, CreatingByClassStartsTheHostProgram)
+{
+    testsupport::ScopedEnv scope("DOSSARA_COM_SCOPE", QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
+    QProcess registration;
+    registration.start(QStringLiteral(DOSSARA_BIN_DIR "/OfficeHost"), {"--register"});
+    ASSERT_TRUE(registration.waitForFinished(30000));
+    EXPECT_EQ(com::localServerPath("Word.Application"), QStringLiteral(DOSSARA_BIN_DIR "/OfficeHost"));
+    EXPECT_THROW(com::getObject("Word.Application"), win::Error); // none runs yet
+    const com::Object word = com::createObject("Word.Application");
+    EXPECT_FALSE(word.get("Visible").toBool()); // started for automation: hidden until asked
+    EXPECT_EQ(word.get("Name").toString(), "Microsoft Word");
+    EXPECT_THROW(word.get("ActiveDocument"), win::Error);
+    word.put("Visible", true);
+    word.call("ShowMe");
+    try {
+        word.call("Quit");
+    } catch (const win::Error&) {
+    }
 }
 
 TEST_F(AddIns, ScreenshotOfAHostWindowWithTheTestAddIn)

@@ -121,3 +121,15 @@ RecorderControl::RecorderControl()
     column->addWidget(label);
     setStyleSheet(QStringLiteral("background: white;"));
 }
+
+void RecorderAddIn::hookExcelEvents()
+{
+    QObject::connect(application.local(), SIGNAL(WorkbookBeforeSave(QObject*, bool, bool&)), this,
+                     SLOT(onWorkbookBeforeSave(QObject*, bool, bool&)));
+}
+
+void RecorderAddIn::onWorkbookBeforeSave(QObject* Wb, bool SaveAsUI, bool& Cancel)
+{
+    log() << QStringLiteral("WorkbookBeforeSave(%1,%2)").arg(Wb->property("Name").toString()).arg(SaveAsUI);
+    Cancel = cancelSaves;
+}

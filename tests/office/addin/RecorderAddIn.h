@@ -43,6 +43,14 @@ public:
     Q_INVOKABLE QString GetLabel(const com::Object& control);
     Q_INVOKABLE void InvokeButtonClick(const com::Object& control);
 
+    // Hooks the host's events the way an add-in of another module can: by the signal's name.
+    Q_INVOKABLE void hookExcelEvents();
+    bool cancelSaves = false;
+
+public slots:
+    void onWorkbookBeforeSave(QObject* Wb, bool SaveAsUI, bool& Cancel);
+
+public:
     com::Object application;
     com::Object factory;
     com::Object ribbon;
