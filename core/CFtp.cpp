@@ -4,8 +4,9 @@
 #include "win/Error.h"
 #include "win/MessageLoop.h"
 
-#include <QElapsedTimer>
 #include <QFile>
+#include <cstring>
+#include <ctime>
 
 using namespace inet;
 
@@ -14,17 +15,32 @@ namespace {
 constexpr qint64 kBlock = 100;
 constexpr qint64 kReadChunk = 1024 * 1024;
 
-// A pass of the message loop after an upload block. Running the loop costs microseconds and a block moves in a
-// fraction of that, so a pass lets the loop run when a millisecond has gone by since it last ran: pending
-// messages wait no longer than that, and a pass otherwise costs a clock reading.
-void passMessageLoop()
+qint64 coarseNowNs()
 {
-    static QElapsedTimer sinceLastRun;
-    if (!sinceLastRun.isValid() || sinceLastRun.nsecsElapsed() >= 1000000) {
-        win::DoEvents();
-        sinceLastRun.start();
-    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
+
+// The pass of the message loop after each upload block. Running the loop costs microseconds and a block moves in
+// a fraction of that, so a pass lets the loop run when the coarse clock (a few milliseconds a tick) has moved on
+// since it last ran, and at the first block of every upload: pending messages wait no longer than a tick, and a
+// pass otherwise costs a clock reading.
+class MessagePass
+{
+public:
+    void operator()()
+    {
+        const qint64 now = coarseNowNs();
+        if (now != m_lastRun) {
+            win::DoEvents();
+            m_lastRun = coarseNowNs();
+        }
+    }
+
+private:
+    qint64 m_lastRun = -1;
+};
 
 } // namespace
 
@@ -150,16 +166,19 @@ bool CFtp::UploadSharedFile(const QString& localFileName, const QString& remoteF
     }
     const qint64 n = local.size();
     // The file is read in large pieces and handed over in blocks of 100 bytes.
-    QByteArray chunk;
+    QByteArray chunk(kReadChunk, Qt::Uninitialized);
     qint64 chunkAt = 0;
+    qint64 chunkEnd = 0;
     qint64 readSoFar = 0;
     auto nextBlock = [&](qint64 size) -> const char* {
-        if (chunk.size() - chunkAt < size) {
-            const QByteArray more = local.read(std::min(kReadChunk, n - readSoFar));
-            readSoFar += std::max<qint64>(more.size(), 0);
-            chunk = chunk.mid(chunkAt) + more;
+        if (chunkEnd - chunkAt < size) {
+            const qint64 keep = chunkEnd - chunkAt;
+            std::memmove(chunk.data(), chunk.constData() + chunkAt, size_t(keep));
+            const qint64 got = local.read(chunk.data() + keep, std::min(kReadChunk - keep, n - readSoFar));
+            readSoFar += std::max<qint64>(got, 0);
             chunkAt = 0;
-            if (chunk.size() < size) {
+            chunkEnd = keep + std::max<qint64>(got, 0);
+            if (chunkEnd < size) {
                 abandonUpload(temp);
                 throw win::Error(win::kErrPathFileAccess, QStringLiteral("Cannot read ") + localFileName);
             }
@@ -169,6 +188,7 @@ bool CFtp::UploadSharedFile(const QString& localFileName, const QString& remoteF
         return block;
     };
     bool writing = true;
+    MessagePass passMessageLoop;
     for (qint64 i = 0; i < n / kBlock && writing; ++i) {
         quint32 written = 0;
         writing = InternetWriteFile(m_transfer, nextBlock(kBlock), kBlock, &written);

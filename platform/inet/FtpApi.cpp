@@ -5,10 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <cctype>
 #include <cstring>
 #include <curl/curl.h>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -25,6 +26,7 @@ constexpr long kAcceptTimeoutMs = 60000;
 constexpr long kStallTimeS = 60; // a transfer that moves no byte for this long fails
 // The writes of an open remote file are gathered and handed to the transport in pieces of this size.
 constexpr size_t kUploadChunk = 256 * 1024;
+constexpr size_t kDownloadChunk = 512 * 1024;
 
 int g_openHandles = 0;
 std::function<void(const QString&)> g_trace;
@@ -97,9 +99,18 @@ bool wildcardMatch(QStringView pattern, QStringView name)
 
 class FileHandle;
 
+// The handle as the class its kind says, or null: every call checks what it is given.
+template <class T>
+T* as(HINTERNET handle)
+{
+    return handle && handle->kind() == T::kKind ? static_cast<T*>(handle) : nullptr;
+}
+
 class Session : public InternetHandle
 {
 public:
+    static constexpr Kind kKind = Kind::Session;
+    Session() : InternetHandle(kKind) {}
     QString agent;
     quint32 accessType = INTERNET_OPEN_TYPE_PRECONFIG;
 };
@@ -107,14 +118,15 @@ public:
 class Connection : public InternetHandle
 {
 public:
-    Connection() : m_multi(curl_multi_init()), m_easy(curl_easy_init()) {}
+    static constexpr Kind kKind = Kind::Connection;
+    Connection() : InternetHandle(kKind), m_multi(curl_multi_init()), m_easy(curl_easy_init()) {}
     ~Connection() override;
 
     bool valid() const { return m_multi && m_easy; }
     bool login();
     bool command(const QByteArray& request);
     bool list(const QByteArray& folder, QList<FindData>* entries);
-    bool download(const QByteArray& path, QSaveFile& out, bool ascii);
+    bool download(const QByteArray& path, QFile& out, bool ascii);
     bool upload(const QByteArray& path, QFile& in, bool ascii);
     bool startUpload(FileHandle* file, const QByteArray& path, bool ascii);
 
@@ -149,7 +161,8 @@ public:
 class FileHandle : public InternetHandle
 {
 public:
-    explicit FileHandle(Connection* connection) : m_connection(connection) {}
+    static constexpr Kind kKind = Kind::File;
+    explicit FileHandle(Connection* connection) : InternetHandle(kKind), m_connection(connection) {}
     ~FileHandle() override;
     bool write(const char* data, size_t size);
     bool close();
@@ -168,6 +181,8 @@ public:
 class FindHandle : public InternetHandle
 {
 public:
+    static constexpr Kind kKind = Kind::Find;
+    FindHandle() : InternetHandle(kKind) {}
     QList<FindData> m_entries;
     qsizetype m_next = 0;
 };
@@ -192,9 +207,9 @@ size_t collectHeader(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
-size_t writeToSaveFile(char* data, size_t size, size_t count, void* user)
+size_t writeToFile(char* data, size_t size, size_t count, void* user)
 {
-    auto* out = static_cast<QSaveFile*>(user);
+    auto* out = static_cast<QFile*>(user);
     return out->write(data, qint64(size * count)) == qint64(size * count) ? size * count : 0;
 }
 
@@ -411,14 +426,15 @@ bool Connection::list(const QByteArray& folder, QList<FindData>* entries)
     }
 }
 
-bool Connection::download(const QByteArray& path, QSaveFile& out, bool ascii)
+bool Connection::download(const QByteArray& path, QFile& out, bool ascii)
 {
     if (busy() || !safeText(path))
         return false;
     prepare();
     curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, path, false).constData());
     curl_easy_setopt(m_easy, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
-    curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, writeToSaveFile);
+    curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, long(kDownloadChunk));
+    curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, writeToFile);
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, &out);
     return run() == CURLE_OK;
 }
@@ -511,7 +527,7 @@ bool FileHandle::close()
 
 Connection* connectionOf(HINTERNET handle)
 {
-    return dynamic_cast<Connection*>(handle);
+    return as<Connection>(handle);
 }
 
 struct ServerText
@@ -541,7 +557,7 @@ std::optional<ServerText> parseServer(const QString& text, quint16 port)
 
 } // namespace
 
-InternetHandle::InternetHandle()
+InternetHandle::InternetHandle(Kind kind) : m_kind(kind)
 {
     ++g_openHandles;
 }
@@ -565,7 +581,7 @@ HINTERNET InternetConnect(HINTERNET session, const QString& server, quint16 port
                           const QString& password, quint32 service, quint32 flags, quintptr)
 {
     trace("InternetConnect", server);
-    if (!dynamic_cast<Session*>(session) || service != INTERNET_SERVICE_FTP)
+    if (!as<Session>(session) || service != INTERNET_SERVICE_FTP)
         return nullptr;
     const std::optional<ServerText> where = parseServer(server, port);
     if (!where)
@@ -588,7 +604,7 @@ bool InternetCloseHandle(HINTERNET handle)
     if (!handle)
         return false;
     bool ok = true;
-    if (auto* file = dynamic_cast<FileHandle*>(handle))
+    if (auto* file = as<FileHandle>(handle))
         ok = file->close();
     delete handle;
     return ok;
@@ -664,14 +680,18 @@ bool FtpGetFile(HINTERNET connection, const QString& remoteFile, const QString& 
     Connection* c = connectionOf(connection);
     if (!c || localFile.isEmpty() || (failIfExists && QFileInfo::exists(localFile)))
         return false;
-    QSaveFile out(localFile);
-    if (!out.open(QIODevice::WriteOnly))
+    // Written beside the target (owner only) and renamed over it, so the target is whole at every moment. No
+    // flush to disk on the way: the document is still on the server.
+    const QFileInfo target(localFile);
+    QTemporaryFile out(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!out.open())
         return false;
-    if (!c->download(c->absolute(remoteFile), out, (flags & 3) == FTP_TRANSFER_TYPE_ASCII)) {
-        out.cancelWriting();
+    if (!c->download(c->absolute(remoteFile), out, (flags & 3) == FTP_TRANSFER_TYPE_ASCII) || !out.flush())
         return false;
-    }
-    return out.commit();
+    if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(localFile).constData()) != 0)
+        return false;
+    out.setAutoRemove(false);
+    return true;
 }
 
 bool FtpPutFile(HINTERNET connection, const QString& localFile, const QString& remoteFile, quint32 flags,
@@ -706,7 +726,7 @@ bool InternetWriteFile(HINTERNET file, const void* buffer, quint32 size, quint32
 {
     if (g_trace)
         trace("InternetWriteFile", QString::number(size));
-    auto* f = dynamic_cast<FileHandle*>(file);
+    auto* f = as<FileHandle>(file);
     if (written)
         *written = 0;
     if (!f || !f->write(static_cast<const char*>(buffer), size))
@@ -745,7 +765,7 @@ HINTERNET FtpFindFirstFile(HINTERNET connection, const QString& searchFile, Find
 bool InternetFindNextFile(HINTERNET find, FindData* data)
 {
     trace("InternetFindNextFile");
-    auto* f = dynamic_cast<FindHandle*>(find);
+    auto* f = as<FindHandle>(find);
     if (!f || f->m_next >= f->m_entries.size())
         return false;
     if (data)

@@ -18,10 +18,21 @@ namespace inet {
 class InternetHandle
 {
 public:
-    InternetHandle();
+    enum class Kind : quint8
+    {
+        Session,
+        Connection,
+        File,
+        Find,
+    };
+    explicit InternetHandle(Kind kind);
     virtual ~InternetHandle();
     InternetHandle(const InternetHandle&) = delete;
     InternetHandle& operator=(const InternetHandle&) = delete;
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
 };
 using HINTERNET = InternetHandle*;
 
