@@ -57,9 +57,9 @@ QStringList AddInHost::registeredAddIns() const
             QVariant behaviour;
             quint32 type = 0;
             quint32 size = 0;
-            if (win::RegQueryValueEx(sub, QStringLiteral("LoadBehavior"), &type, &behaviour, &size)
-                    == win::ERROR_SUCCESS
-                && (behaviour.toUInt() & 2) && !result.contains(name, Qt::CaseInsensitive))
+            if (win::RegQueryValueEx(sub, QStringLiteral("LoadBehavior"), &type, &behaviour, &size) ==
+                    win::ERROR_SUCCESS &&
+                (behaviour.toUInt() & 2) && !result.contains(name, Qt::CaseInsensitive))
                 result << name;
             win::RegCloseKey(sub);
         }
@@ -115,9 +115,10 @@ void AddInHost::connectAddIn(const QString& progId, const QString& description, 
     if (m_app->majorVersion() >= 12) {
         step(QStringLiteral("CTPFactoryAvailable"), {QVariant::fromValue(com::Object::unowned(m_factory))});
         QVariant markup;
-        const QString ribbonId = m_app->kind() == AppKind::Word    ? QStringLiteral("Microsoft.Word.Document")
-                                 : m_app->kind() == AppKind::Excel ? QStringLiteral("Microsoft.Excel.Workbook")
-                                                                   : QStringLiteral("Microsoft.PowerPoint.Presentation");
+        const QString ribbonId = m_app->kind() == AppKind::Word ? QStringLiteral("Microsoft.Word.Document")
+                                 : m_app->kind() == AppKind::Excel
+                                     ? QStringLiteral("Microsoft.Excel.Workbook")
+                                     : QStringLiteral("Microsoft.PowerPoint.Presentation");
         step(QStringLiteral("GetCustomUI"), {ribbonId}, &markup);
         if (!markup.toString().isEmpty()) {
             try {

@@ -65,8 +65,8 @@ QObject* CommandBar::ControlsObject() const
     return m_controls;
 }
 
-QObject* CommandBar::FindControl(const QVariant& type, const QVariant& id, const QVariant& tag,
-                                 const QVariant& visible, const QVariant& recursive) const
+QObject* CommandBar::FindControl(const QVariant& type, const QVariant& id, const QVariant& tag, const QVariant& visible,
+                                 const QVariant& recursive) const
 {
     return findIn(m_controls, type, id, tag, visible, recursive.isValid() && recursive.toBool());
 }

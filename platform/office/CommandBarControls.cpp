@@ -35,8 +35,8 @@ QObject* CommandBarControls::Add(const QVariant& type, const QVariant& id, const
     const int position = before.isValid() ? before.toInt() : 0;
     if (before.isValid() && (position < 1 || position > Count() + 1))
         throw win::Error(win::kErrInvalidArgument, QStringLiteral("Invalid procedure call or argument"));
-    const bool temp = temporary.isValid() && (temporary.typeId() == QMetaType::Bool ? temporary.toBool()
-                                                                                    : temporary.toInt() != 0);
+    const bool temp =
+        temporary.isValid() && (temporary.typeId() == QMetaType::Bool ? temporary.toBool() : temporary.toInt() != 0);
     QString caption;
     if (builtIn) {
         // A copy of a built-in control takes that control's caption.

@@ -34,9 +34,12 @@ const Builtin kFileMenu[] = {{18, "New..."},
                              {15925, "Permission"},
                              {109, "Print Preview"},
                              {4, "Print..."}};
-const Builtin kSendTo[] = {{2188, "Mail Recipient"},  {3738, "Mail Recipient (for Review)"},
-                           {5958, "Routing Recipient"}, {259, "Exchange Folder..."},
-                           {7392, "Online Meeting Participant"}, {6349, "Recipient using Internet Fax Service..."},
+const Builtin kSendTo[] = {{2188, "Mail Recipient"},
+                           {3738, "Mail Recipient (for Review)"},
+                           {5958, "Routing Recipient"},
+                           {259, "Exchange Folder..."},
+                           {7392, "Online Meeting Participant"},
+                           {6349, "Recipient using Internet Fax Service..."},
                            {938, "Microsoft Office PowerPoint"}};
 
 QString menuBarName(AppKind kind)
@@ -80,8 +83,8 @@ void CommandBars::fillBuiltIn(CommandBar* bar)
             file->controls()->addControl(msoControlButton, 846, QStringLiteral("Save Workspace..."), true, false, 6);
         if (m_app->kind() == AppKind::PowerPoint)
             file->controls()->addControl(msoControlButton, 7690, QStringLiteral("Package for CD..."), true, false, 6);
-        CommandBarControl* send = file->controls()->addControl(msoControlPopup, 30095, QStringLiteral("Sen&d To"),
-                                                               true, false);
+        CommandBarControl* send =
+            file->controls()->addControl(msoControlPopup, 30095, QStringLiteral("Sen&d To"), true, false);
         for (const Builtin& b : kSendTo)
             send->controls()->addControl(msoControlButton, b.id, QString::fromLatin1(b.caption), true, false);
         controls->addControl(msoControlPopup, 30003, QStringLiteral("&Edit"), true, false);
@@ -170,9 +173,9 @@ QList<CommandBarControl*> CommandBars::find(const QVariant& type, const QVariant
         for (CommandBarControl* c : controls->list()) {
             if (firstOnly && !result.isEmpty())
                 return;
-            const bool ok = (!type.isValid() || c->Type() == type.toInt()) && (!id.isValid() || c->Id() == id.toInt())
-                            && (!tag.isValid() || c->Tag() == tag.toString())
-                            && !(truthy(visible) && !c->Visible());
+            const bool ok = (!type.isValid() || c->Type() == type.toInt()) &&
+                            (!id.isValid() || c->Id() == id.toInt()) &&
+                            (!tag.isValid() || c->Tag() == tag.toString()) && !(truthy(visible) && !c->Visible());
             if (ok)
                 result << c;
             if (c->controls())

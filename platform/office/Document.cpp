@@ -34,9 +34,9 @@ win::Error openError(AppKind kind, bool badPassword, const QString& path)
         break;
     }
     if (badPassword)
-        return win::Error(kErrPowerPointFailed,
-                          QStringLiteral("PowerPoint could not open the file: it is protected by a password. (%1)")
-                              .arg(name));
+        return win::Error(
+            kErrPowerPointFailed,
+            QStringLiteral("PowerPoint could not open the file: it is protected by a password. (%1)").arg(name));
     return win::Error(kErrPowerPointFailed, QStringLiteral("PowerPoint could not open the file %1.").arg(path));
 }
 

@@ -17,8 +17,7 @@ void WindowView::setType(int type)
 }
 
 DocumentWindow::DocumentWindow(Document* document, OfficeApplication* app)
-    : QObject(document), m_document(document), m_app(app), m_view(new WindowView(this)),
-      m_caption(document->Name())
+    : QObject(document), m_document(document), m_app(app), m_view(new WindowView(this)), m_caption(document->Name())
 {
     connect(m_view, &WindowView::changed, this, [this] { m_app->commandBars()->raiseUpdate(); });
 }

@@ -37,8 +37,8 @@ MainFrame::MainFrame(OfficeApplication* app, const QString& windowClass, Documen
     : QWidget(nullptr), m_app(app), m_wordWindow(wordWindow)
 {
     win::registerWindow(this, windowClass);
-    const QString dockClass = app->kind() == AppKind::Excel ? QStringLiteral("EXCEL2")
-                                                            : QStringLiteral("MsoCommandBarDock");
+    const QString dockClass =
+        app->kind() == AppKind::Excel ? QStringLiteral("EXCEL2") : QStringLiteral("MsoCommandBarDock");
     for (int i = 0; i < 4; ++i) {
         m_docks[i] = new QWidget(this);
         m_docks[i]->setWindowTitle(QString::fromLatin1(kDockTitles[i]));
@@ -128,7 +128,8 @@ void MainFrame::updateTitle()
     for (Document* d : m_app->documentList()) {
         for (DocumentWindow* w : d->windows()) {
             if (auto* label = w->widget() ? w->widget()->findChild<QLabel*>(QStringLiteral("content")) : nullptr)
-                label->setText(QStringLiteral("%1\n\n%2").arg(w->Caption(), QString::fromUtf8(d->Content().left(2000))));
+                label->setText(
+                    QStringLiteral("%1\n\n%2").arg(w->Caption(), QString::fromUtf8(d->Content().left(2000))));
         }
     }
     Document* doc = m_wordWindow ? m_wordWindow->document() : m_app->activeDocument();

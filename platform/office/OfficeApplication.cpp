@@ -217,8 +217,7 @@ QString OfficeApplication::nextDocumentName()
     return baseName() + QString::number(m_nextNumber++);
 }
 
-Document* OfficeApplication::openDocument(const QString& path, const QString& password, bool withWindow,
-                                          bool readOnly)
+Document* OfficeApplication::openDocument(const QString& path, const QString& password, bool withWindow, bool readOnly)
 {
     const QString full = QFileInfo(path).absoluteFilePath();
     for (Document* document : documentList()) {

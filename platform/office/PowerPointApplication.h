@@ -4,11 +4,11 @@
 
 namespace office {
 
-// The simulated PowerPoint. Add raises NewPresentation, WindowDeactivate of the old window and WindowActivate of the new,
-// then AfterNewPresentation; Open raises PresentationOpen, the window change, then AfterPresentationOpen;
-// Save and SaveAs raise PresentationBeforeSave (Cancel stops the write) and, once written, PresentationSave;
-// Close raises PresentationClose and WindowDeactivate, then WindowActivate of the window that comes forward.
-// PowerPoint's own Open takes no password: a presentation saved with one opens only through OpenPresentation.
+// The simulated PowerPoint. Add raises NewPresentation, WindowDeactivate of the old window and WindowActivate of the
+// new, then AfterNewPresentation; Open raises PresentationOpen, the window change, then AfterPresentationOpen; Save and
+// SaveAs raise PresentationBeforeSave (Cancel stops the write) and, once written, PresentationSave; Close raises
+// PresentationClose and WindowDeactivate, then WindowActivate of the window that comes forward. PowerPoint's own Open
+// takes no password: a presentation saved with one opens only through OpenPresentation.
 class PowerPointApplication : public OfficeApplication
 {
     Q_OBJECT

@@ -166,7 +166,8 @@ void RibbonHost::load(const QString& markup, const com::Object& addIn)
             onLoad = attributes.value(QStringLiteral("onLoad"));
             loadImage = attributes.value(QStringLiteral("loadImage"));
         } else if (element == QLatin1String("command")) {
-            commands << Item{attributes.value(QStringLiteral("idMso")), QStringLiteral("command"), QString(), attributes};
+            commands << Item{attributes.value(QStringLiteral("idMso")), QStringLiteral("command"), QString(),
+                             attributes};
         } else if (element == QLatin1String("tab")) {
             tab = attributes.value(QStringLiteral("idMso"), attributes.value(QStringLiteral("id")));
         } else if (element == QLatin1String("group")) {
@@ -177,10 +178,9 @@ void RibbonHost::load(const QString& markup, const com::Object& addIn)
         }
     }
     if (xml.hasError())
-        throw win::Error(win::kErrInvalidArgument,
-                         QStringLiteral("The ribbon markup is not valid: %1 (line %2)")
-                             .arg(xml.errorString())
-                             .arg(xml.lineNumber()));
+        throw win::Error(win::kErrInvalidArgument, QStringLiteral("The ribbon markup is not valid: %1 (line %2)")
+                                                       .arg(xml.errorString())
+                                                       .arg(xml.lineNumber()));
     clear();
     m_addIn = addIn;
     m_commands = commands;
@@ -250,8 +250,8 @@ void RibbonHost::refresh()
     };
     for (const Item& c : std::as_const(m_commands)) {
         const QVariant on = ask(c, "getEnabled");
-        m_enabled[c.id] = on.isValid() ? on.toBool()
-                                       : c.attributes.value(QStringLiteral("enabled")) != QLatin1String("false");
+        m_enabled[c.id] =
+            on.isValid() ? on.toBool() : c.attributes.value(QStringLiteral("enabled")) != QLatin1String("false");
     }
     for (const Item& g : std::as_const(m_groups)) {
         const QVariant text = ask(g, "getLabel");
@@ -261,8 +261,8 @@ void RibbonHost::refresh()
         const QVariant text = ask(b, "getLabel");
         m_labels[b.id] = text.isValid() ? text.toString() : b.attributes.value(QStringLiteral("label"));
         const QVariant on = ask(b, "getEnabled");
-        m_enabled[b.id] = on.isValid() ? on.toBool()
-                                       : b.attributes.value(QStringLiteral("enabled")) != QLatin1String("false");
+        m_enabled[b.id] =
+            on.isValid() ? on.toBool() : b.attributes.value(QStringLiteral("enabled")) != QLatin1String("false");
         QVariant picture = ask(b, "getImage");
         const QString image = b.attributes.value(QStringLiteral("image"));
         if (!picture.isValid() && !image.isEmpty() && !m_loadImage.isEmpty() && !m_images.contains(b.id))

@@ -48,8 +48,14 @@ inline LPARAM MAKELPARAM(int low, int high)
 {
     return static_cast<LPARAM>((static_cast<quint32>(low) & 0xFFFF) | ((static_cast<quint32>(high) & 0xFFFF) << 16));
 }
-inline int LOWORD(LPARAM value) { return static_cast<int>(value & 0xFFFF); }
-inline int HIWORD(LPARAM value) { return static_cast<int>((value >> 16) & 0xFFFF); }
+inline int LOWORD(LPARAM value)
+{
+    return static_cast<int>(value & 0xFFFF);
+}
+inline int HIWORD(LPARAM value)
+{
+    return static_cast<int>((value >> 16) & 0xFFFF);
+}
 
 // Makes a widget a window of the given class; returns its handle. A top-level window goes to the front of the
 // window order.
@@ -87,8 +93,14 @@ QString GetWindowText(HWND hwnd);
 // (width and height in the low and high word of lParam).
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
-inline LONG_PTR GetWindowLong(HWND hwnd, int index) { return GetWindowLongPtr(hwnd, index); }
-inline LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value) { return SetWindowLongPtr(hwnd, index, value); }
+inline LONG_PTR GetWindowLong(HWND hwnd, int index)
+{
+    return GetWindowLongPtr(hwnd, index);
+}
+inline LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value)
+{
+    return SetWindowLongPtr(hwnd, index, value);
+}
 LRESULT CallWindowProc(LONG_PTR proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Default handling: WM_CLOSE closes the widget (its own close handling may refuse), WM_SETTEXT sets its title.
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -187,8 +187,8 @@ TEST_F(OfficeModel, ExcelAndPowerPointEventOrders)
     EXPECT_EQ(xl.take(), QStringList({"WorkbookActivate(Book1)", "WorkbookActivate(a.xls)"}));
     wb->SaveAs(work() + "b.xlsx", QVariant(), QVariant(), 1, false);
     other->Close(false);
-    EXPECT_EQ(xl.take(), QStringList({"WorkbookBeforeSave(Book1,0)", "WorkbookBeforeClose(a.xls)",
-                                      "WorkbookActivate(b.xlsx)"}));
+    EXPECT_EQ(xl.take(),
+              QStringList({"WorkbookBeforeSave(Book1,0)", "WorkbookBeforeClose(a.xls)", "WorkbookActivate(b.xlsx)"}));
     EXPECT_EQ(excel.ActiveWorkbook(), wb);
     wb->Close(false);
     EXPECT_EQ(excel.ActiveWorkbook(), nullptr);

@@ -43,8 +43,8 @@ CommandBar* addPaneBar(OfficeApplication& app)
 {
     auto* bar = qobject_cast<CommandBar*>(app.commandBars()->Add("LibraryPane", msoBarLeft, QVariant(), true));
     for (int i = 0; i < 3; ++i) {
-        auto* spacer = qobject_cast<CommandBarControl*>(bar->controls()->Add(QVariant(), QVariant(), QVariant(),
-                                                                             QVariant(), true));
+        auto* spacer = qobject_cast<CommandBarControl*>(
+            bar->controls()->Add(QVariant(), QVariant(), QVariant(), QVariant(), true));
         spacer->setHeight(235);
         spacer->setWidth(500);
         spacer->setEnabled(false);
@@ -148,8 +148,8 @@ TEST_F(WindowTree, PowerPointDocumentWindowsAndFrameClass)
         const char* version;
         const char* frameClass;
     };
-    for (const Case& c : {Case{"11.0", "PP11FrameClass"}, Case{"12.0", "PP12FrameClass"},
-                          Case{"14.0", "PPTFrameClass"}, Case{"16.0", "PPTFrameClass"}}) {
+    for (const Case& c : {Case{"11.0", "PP11FrameClass"}, Case{"12.0", "PP12FrameClass"}, Case{"14.0", "PPTFrameClass"},
+                          Case{"16.0", "PPTFrameClass"}}) {
         PowerPointApplication ppt(c.version);
         EXPECT_EQ(ppt.frameClassName(), c.frameClass);
         EXPECT_NE(FindWindow(c.frameClass, QString()), 0u) << c.version;

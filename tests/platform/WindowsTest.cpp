@@ -82,7 +82,7 @@ TEST(Windows, FindWindowExWalksChildrenAndTopLevelsInOrder)
     EXPECT_EQ(FindWindowEx(a, 0, "MsoCommandBar", "Pane"), 0u);
     EXPECT_EQ(FindWindowEx(b, 0, "MsoCommandBar", "Pane"), h);
     EXPECT_EQ(FindWindowEx(b, 0, "MsoCommandBar", "pane"), 0u); // titles compare exactly
-    EXPECT_EQ(FindWindowEx(b, 0, "MsoCommandBar", ""), 0u);    // an empty title is not "any title"
+    EXPECT_EQ(FindWindowEx(b, 0, "MsoCommandBar", ""), 0u);     // an empty title is not "any title"
     EXPECT_EQ(FindWindowEx(b, 0, QString(), QString()), h);
     EXPECT_EQ(GetParent(h), b);
     EXPECT_EQ(windowClass(h), "MsoCommandBar");

@@ -22,9 +22,8 @@ struct Kind
     const char* name;
     const char* className;
 };
-const Kind kKinds[] = {{"word", "Word.Application"},
-                       {"excel", "Excel.Application"},
-                       {"powerpoint", "PowerPoint.Application"}};
+const Kind kKinds[] = {
+    {"word", "Word.Application"}, {"excel", "Excel.Application"}, {"powerpoint", "PowerPoint.Application"}};
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // openppt.dll: opens a presentation with its document password in the PowerPoint it is given.
-#include "com/Object.h"
 #include "office/OpenPpt.h"
+#include "com/Object.h"
 #include "win/CodePage.h"
 
 extern "C" Q_DECL_EXPORT qint32 OpenPresentation(const QVariant& application, const QByteArray& fileName,

@@ -103,8 +103,7 @@ QString RecorderAddIn::GetLabel(const com::Object& control)
 {
     const QString id = control.get(QStringLiteral("Id")).toString();
     log() << QStringLiteral("GetLabel(%1)").arg(id);
-    return id == QLatin1String("LibGroup") || id == QLatin1String("LibButton") ? QStringLiteral("Library")
-                                                                              : QString();
+    return id == QLatin1String("LibGroup") || id == QLatin1String("LibButton") ? QStringLiteral("Library") : QString();
 }
 
 void RecorderAddIn::InvokeButtonClick(const com::Object& control)
