@@ -83,6 +83,14 @@ bool CFtp::connect(const QString& ftpServer, const QString& ftpUser, const QStri
         m_connection = InternetConnect(m_session, ftpServer, INTERNET_INVALID_PORT_NUMBER, ftpUser, ftppass,
                                        INTERNET_SERVICE_FTP, 0, 0);
     m_root = root;
+    // A relative root starts at the login folder. Taken as an absolute path now, it still does once a folder
+    // test has moved the connection (DeleteDirectory removes the folder it has just entered).
+    if (m_connection && !root.isEmpty() && !root.startsWith(u'/')) {
+        QString login;
+        quint32 length = 1024;
+        if (FtpGetCurrentDirectory(m_connection, &login, &length))
+            m_root = (login.endsWith(u'/') ? login : login + u'/') + root;
+    }
     return m_connection != nullptr;
 }
 

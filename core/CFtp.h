@@ -16,7 +16,8 @@ public:
 
     // True when the account can log in; uses a session of its own and closes everything again.
     bool testFtp(const QString& ftpServer, const QString& username, const QString& password);
-    // True when connected; the root is stored in any case.
+    // True when connected; the root is stored in any case. A root without a leading "/" is taken from the login
+    // folder.
     bool connect(const QString& ftpServer, const QString& ftpUser, const QString& ftppass, const QString& root);
     void disconnect();
 

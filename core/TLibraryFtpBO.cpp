@@ -169,6 +169,9 @@ void TLibraryFtpBO::LoadRootNode(controls::TreeView& tree, const QString& rootke
     }
 }
 
+// In the three walks, a folder whose own path cannot be read (CurrentFolder "", a path longer than its buffer)
+// is not left for its subfolders: the way back, and the way into them, would start from the wrong folder.
+
 void TLibraryFtpBO::LoadFolderNodes(controls::TreeView& tree, FTPClass& client, const QString& key,
                                     const TConfigVO& config)
 {
@@ -180,7 +183,7 @@ void TLibraryFtpBO::LoadFolderNodes(controls::TreeView& tree, FTPClass& client, 
             continue;
         const QString childKey = key + folder.filename + u'\\';
         tree.Nodes().Add(key, controls::tvwChild, childKey, folder.filename, TLibraryBO::kImageFolder);
-        if (client.SetCurrentFolder(current + u'\\' + folder.filename))
+        if (!current.isEmpty() && client.SetCurrentFolder(current + u'\\' + folder.filename))
             LoadFolderNodes(tree, client, childKey, config);
     }
     for (const FTPFileClass& file : files) {
@@ -214,7 +217,7 @@ qint32 TLibraryFtpBO::CountFolderFiles(FTPClass& client)
     const QString current = client.CurrentFolder();
     const FTPFileCollection folders = client.Folders();
     for (const FTPFileClass& folder : folders) {
-        if (isDotEntry(folder.filename) || !listable(folder.filename))
+        if (isDotEntry(folder.filename) || !listable(folder.filename) || current.isEmpty())
             continue;
         if (client.SetCurrentFolder(current + u'\\' + folder.filename))
             count += CountFolderFiles(client);
@@ -268,7 +271,7 @@ void TLibraryFtpBO::ChangeFolderPassword(FTPClass& client, const QString& key, W
     const FTPFileCollection folders = client.Folders();
     bool moved = false;
     for (const FTPFileClass& folder : folders) {
-        if (isDotEntry(folder.filename) || !listable(folder.filename))
+        if (isDotEntry(folder.filename) || !listable(folder.filename) || current.isEmpty())
             continue;
         if (client.SetCurrentFolder(current + u'\\' + folder.filename)) {
             moved = true;

@@ -104,6 +104,8 @@ TEST_F(CFtpTest, ARootWithoutLeadingSlashStartsAtTheLoginFolder)
     connect("lib");
     ftp.CreateDirectory("\\Reports");
     EXPECT_TRUE(QFileInfo(server.disk("lib/Reports")).isDir());
+    ftp.DeleteDirectory("\\Reports"); // enters the folder first, and still finds it to remove
+    EXPECT_FALSE(QFileInfo::exists(server.disk("lib/Reports")));
 }
 
 TEST_F(CFtpTest, UploadGoesInBlocksOf100)

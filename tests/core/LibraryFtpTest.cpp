@@ -184,6 +184,24 @@ TEST_F(LibraryFtpTest, WalkGoesThroughSubfoldersFirstAndLogsNewestOnTop)
     EXPECT_EQ(QFileInfo(tempFolder()).permissions() & 0x0077, 0); // nobody else may look inside
 }
 
+TEST_F(LibraryFtpTest, FolderTooDeepForItsPathTextIsNotLeft)
+{
+    // Past 259 characters the current folder's text cannot be read: going on from "" would walk the server's
+    // top folder instead.
+    QString deep;
+    for (int i = 0; i < 30; ++i)
+        deep += "d123456789/";
+    make(deep + "Deep.doc");
+    writeFile(server->disk("d123456789/Wrong.doc"), "elsewhere");
+    bo->LoadTree(tree);
+    for (const QString& node : nodesOf(tree))
+        EXPECT_FALSE(node.contains("Wrong.doc")) << node.toStdString();
+    EXPECT_EQ(bo->getLibSize(), 0);
+    bo->ChangeLockPassword("old", "new", pb, edt);
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_EQ(readFile(server->disk("d123456789/Wrong.doc")), "elsewhere");
+}
+
 TEST_F(LibraryFtpTest, FolderAndDocumentOperations)
 {
     make("Reports/Budget.xls", "budget");
