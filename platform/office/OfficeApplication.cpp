@@ -24,6 +24,11 @@ OfficeApplication::OfficeApplication(AppKind kind, const QString& version, QObje
     m_addIns = new office::COMAddIns(this);
     m_commandBars = new office::CommandBars(this);
     m_documents = new Documents(this);
+    // The main windows' titles name the window in front.
+    connect(this, &OfficeApplication::windowsChanged, this, [this] {
+        for (MainFrame* frame : frames())
+            frame->updateTitle();
+    });
     connect(m_commandBars, &CommandBars::changed, this, [this] {
         for (MainFrame* frame : frames())
             frame->refresh();

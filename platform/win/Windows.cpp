@@ -1,6 +1,7 @@
 #include "win/Windows.h"
 
 #include "win/CodePage.h"
+#include "win/WindowExport.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -118,8 +119,32 @@ HWND handleOf(QWidget* widget)
 HWND registerWindow(QWidget* widget, const QString& cls)
 {
     widget->setProperty(kClass, cls);
-    return handleOf(widget);
+    const HWND h = handleOf(widget);
+    if (!widget->parentWidget())
+        detail::exportWindows();
+    return h;
 }
+
+namespace detail {
+
+QList<quint64> localTopLevel()
+{
+    QList<quint64> result;
+    for (QWidget* w : topLevelInOrder())
+        result << handleOf(w);
+    return result;
+}
+
+const RemoteWindow* findRemote(const QList<RemoteWindow>& list, HWND hwnd)
+{
+    for (const RemoteWindow& r : list) {
+        if (r.handle == hwnd)
+            return &r;
+    }
+    return nullptr;
+}
+
+} // namespace detail
 
 void unregisterWindow(QWidget* widget)
 {
@@ -150,6 +175,11 @@ QWidget* windowFromHandle(HWND hwnd)
 
 QString windowClass(HWND hwnd)
 {
+    if (detail::isRemote(hwnd)) {
+        const auto list = detail::remoteTopLevel();
+        const detail::RemoteWindow* r = detail::findRemote(list, hwnd);
+        return r ? r->windowClass : QString();
+    }
     QWidget* w = windowFromHandle(hwnd);
     return w ? w->property(kClass).toString() : QString();
 }
@@ -164,10 +194,42 @@ void bringToFront(HWND hwnd)
 
 bool IsWindow(HWND hwnd)
 {
+    if (detail::isRemote(hwnd))
+        return detail::findRemote(detail::remoteTopLevel(), hwnd) != nullptr;
     return windowFromHandle(hwnd) != nullptr;
 }
 
+HWND findLocal(HWND parent, HWND after, const QString& cls, const QString& title);
+
 HWND FindWindowEx(HWND parent, HWND after, const QString& cls, const QString& title)
+{
+    // Top-level windows of other processes come after this process's own.
+    if (parent == 0 && detail::isRemote(after)) {
+        const auto list = detail::remoteTopLevel();
+        bool past = false;
+        for (const detail::RemoteWindow& r : list) {
+            if (past && (cls.isNull() || r.windowClass.compare(cls, Qt::CaseInsensitive) == 0) &&
+                (title.isNull() || r.title == title))
+                return r.handle;
+            past = past || r.handle == after;
+        }
+        return 0;
+    }
+    if (parent == 0) {
+        const HWND local = findLocal(parent, after, cls, title);
+        if (local != 0 || (after != 0 && !windowFromHandle(after)))
+            return local;
+        for (const detail::RemoteWindow& r : detail::remoteTopLevel()) {
+            if ((cls.isNull() || r.windowClass.compare(cls, Qt::CaseInsensitive) == 0) &&
+                (title.isNull() || r.title == title))
+                return r.handle;
+        }
+        return 0;
+    }
+    return findLocal(parent, after, cls, title);
+}
+
+HWND findLocal(HWND parent, HWND after, const QString& cls, const QString& title)
 {
     QList<QWidget*> candidates;
     if (parent == 0) {
@@ -291,6 +353,11 @@ bool SetWindowTextA(HWND hwnd, const QString& text)
 
 QString GetWindowText(HWND hwnd)
 {
+    if (detail::isRemote(hwnd)) {
+        const auto list = detail::remoteTopLevel();
+        const detail::RemoteWindow* r = detail::findRemote(list, hwnd);
+        return r ? r->title : QString();
+    }
     QWidget* w = windowFromHandle(hwnd);
     return w ? w->windowTitle() : QString();
 }
@@ -336,6 +403,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    // Another process's window hears only WM_CLOSE.
+    if (detail::isRemote(hwnd)) {
+        if (msg == WM_CLOSE)
+            detail::closeRemote(hwnd);
+        return 0;
+    }
     if (!IsWindow(hwnd))
         return 0;
     return CallWindowProc(GetWindowLongPtr(hwnd, GWLP_WNDPROC), hwnd, msg, wParam, lParam);

@@ -14,6 +14,7 @@
 #include "office/RibbonHost.h"
 #include "office/WordApplication.h"
 #include "win/Registry.h"
+#include "win/Windows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -264,12 +265,15 @@ TEST_F(AddIns, AnotherProcessAttachesToARunningHostByClass)
     EXPECT_EQ(com::toObject(item.get("Object")).call("Ping").toString(), "pong from Microsoft Excel");
     excel.getObject("Workbooks").call("Add");
     EXPECT_EQ(excel.getObject("ActiveWorkbook").get("Name").toString(), "Book1");
-    try {
-        excel.call("Quit");
-    } catch (const win::Error&) {
-        // the host may be gone before it answers
-    }
+
+    // Its main window is found from here by class, and WM_CLOSE makes it quit.
+    const win::HWND main = win::FindWindow("XLMAIN", QString());
+    ASSERT_NE(main, 0u);
+    EXPECT_EQ(win::GetWindowText(main), "Microsoft Excel - Book1");
+    EXPECT_EQ(win::FindWindowEx(0, main, "XLMAIN", QString()), 0u);
+    win::SendMessage(main, win::WM_CLOSE, 0, 0);
     EXPECT_TRUE(host.waitForFinished(30000));
+    EXPECT_EQ(win::FindWindow("XLMAIN", QString()), 0u);
     EXPECT_EQ(host.exitCode(), 0);
 }
 

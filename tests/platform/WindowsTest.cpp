@@ -1,3 +1,4 @@
+#include "TestEnv.h"
 #include "win/Windows.h"
 
 #include <QCloseEvent>
@@ -54,9 +55,14 @@ protected:
     }
 };
 
+// Each test keeps its top-level windows apart from those of other test processes on the bus.
+class Windows : public testsupport::IsolatedTest
+{
+};
+
 } // namespace
 
-TEST(Windows, FindWindowExWalksChildrenAndTopLevelsInOrder)
+TEST_F(Windows, FindWindowExWalksChildrenAndTopLevelsInOrder)
 {
     auto main1 = std::make_unique<QWidget>();
     auto main2 = std::make_unique<QWidget>();
@@ -94,7 +100,7 @@ TEST(Windows, FindWindowExWalksChildrenAndTopLevelsInOrder)
     EXPECT_EQ(FindWindowEx(0, 0, "XLMAIN", QString()), 0u);
 }
 
-TEST(Windows, SetParentKeepsVisibilityAndPositionsInClientArea)
+TEST_F(Windows, SetParentKeepsVisibilityAndPositionsInClientArea)
 {
     QWidget bar;
     bar.resize(235, 480);
@@ -124,7 +130,7 @@ TEST(Windows, SetParentKeepsVisibilityAndPositionsInClientArea)
     EXPECT_FALSE(GetClientRect(0x7fffff0, &rect));
 }
 
-TEST(Windows, SubclassSeesResizeAsSizeMessageAndForwards)
+TEST_F(Windows, SubclassSeesResizeAsSizeMessageAndForwards)
 {
     QWidget bar; // hidden: a window still hears of its new size at once
     const HWND h = registerWindow(&bar, "MsoCommandBar");
@@ -152,7 +158,7 @@ TEST(Windows, SubclassSeesResizeAsSizeMessageAndForwards)
     EXPECT_EQ(g_seen.sizes, 2);
 }
 
-TEST(Windows, TextAndCloseGoThroughTheWindowProcedure)
+TEST_F(Windows, TextAndCloseGoThroughTheWindowProcedure)
 {
     RefusingWindow window;
     window.show();
@@ -170,7 +176,7 @@ TEST(Windows, TextAndCloseGoThroughTheWindowProcedure)
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST(Windows, ThemeQueriesFollowTheSetting)
+TEST_F(Windows, ThemeQueriesFollowTheSetting)
 {
     EXPECT_NE(IsThemeActive(), 0);
     EXPECT_NE(IsAppThemed(), 0);
