@@ -1,5 +1,6 @@
 #include "office/COMAddIns.h"
 
+#include "office/CollectionItem.h"
 #include "win/Error.h"
 
 namespace office {
@@ -11,19 +12,7 @@ COMAddIn::COMAddIn(const QString& progId, const QString& description, QObject* p
 
 QObject* COMAddIns::Item(const QVariant& index) const
 {
-    const auto all = list();
-    if (index.typeId() == QMetaType::QString) {
-        for (COMAddIn* a : all) {
-            if (a->ProgId().compare(index.toString(), Qt::CaseInsensitive) == 0)
-                return a;
-        }
-    } else {
-        const int i = index.toInt();
-        if (i >= 1 && i <= all.size())
-            return all[i - 1];
-    }
-    throw win::Error(win::kErrSubscriptOutOfRange, QStringLiteral("The requested member of the collection does "
-                                                                  "not exist."));
+    return collectionItem(list(), index, [](const COMAddIn* member) { return member->ProgId(); });
 }
 
 COMAddIn* COMAddIns::add(const QString& progId, const QString& description)

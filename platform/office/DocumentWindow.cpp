@@ -4,6 +4,7 @@
 #include "office/Document.h"
 #include "office/MainFrame.h"
 #include "office/OfficeApplication.h"
+#include "office/CollectionItem.h"
 #include "win/Error.h"
 
 namespace office {
@@ -113,8 +114,7 @@ QObject* WindowList::Item(int index) const
             live << w;
     }
     if (index < 1 || index > live.size())
-        throw win::Error(win::kErrSubscriptOutOfRange, QStringLiteral("The requested member of the collection "
-                                                                      "does not exist."));
+        noSuchMember();
     return live[index - 1];
 }
 

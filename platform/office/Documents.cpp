@@ -1,5 +1,6 @@
 #include "office/Documents.h"
 
+#include "office/CollectionItem.h"
 #include "office/Document.h"
 #include "office/OfficeApplication.h"
 #include "win/Error.h"
@@ -26,19 +27,7 @@ int Documents::Count() const
 
 QObject* Documents::Item(const QVariant& index) const
 {
-    const QList<Document*> all = list();
-    if (index.typeId() == QMetaType::QString) {
-        for (Document* d : all) {
-            if (d->Name().compare(index.toString(), Qt::CaseInsensitive) == 0)
-                return d;
-        }
-    } else {
-        const int i = index.toInt();
-        if (i >= 1 && i <= all.size())
-            return all[i - 1];
-    }
-    throw win::Error(win::kErrSubscriptOutOfRange, QStringLiteral("The requested member of the collection does "
-                                                                  "not exist."));
+    return collectionItem(list(), index, [](const Document* member) { return member->Name(); });
 }
 
 QObject* Documents::Add(const QVariant& a1)

@@ -239,28 +239,17 @@ Document* OfficeApplication::openDocument(const QString& path, const QString& pa
         delete document;
         throw;
     }
-    m_documents->append(document);
-    DocumentWindow* previous = m_activeWindow;
-    DocumentWindow* window = withWindow ? document->addWindow() : nullptr;
-    if (window) {
-        m_activeWindow = window;
-        m_windows.removeAll(QPointer<DocumentWindow>(window));
-        m_windows.append(window);
-        if (MainFrame* frame = frameOf(window))
-            win::bringToFront(win::handleOf(frame));
-    }
-    raiseOpened(document);
-    if (window)
-        raiseActivation(previous, window);
-    raiseAfterOpened(document);
-    m_commandBars->raiseUpdate();
-    emit windowsChanged();
-    return document;
+    return showDocument(document, withWindow, true);
 }
 
 Document* OfficeApplication::addDocument(bool withWindow)
 {
-    auto* document = new Document(this, nextDocumentName());
+    return showDocument(new Document(this, nextDocumentName()), withWindow, false);
+}
+
+// A document joins the collection, gets its window in front and raises the events of an opening or a creation.
+Document* OfficeApplication::showDocument(Document* document, bool withWindow, bool opened)
+{
     m_documents->append(document);
     DocumentWindow* previous = m_activeWindow;
     DocumentWindow* window = withWindow ? document->addWindow() : nullptr;
@@ -271,10 +260,16 @@ Document* OfficeApplication::addDocument(bool withWindow)
         if (MainFrame* frame = frameOf(window))
             win::bringToFront(win::handleOf(frame));
     }
-    raiseCreated(document);
+    if (opened)
+        raiseOpened(document);
+    else
+        raiseCreated(document);
     if (window)
         raiseActivation(previous, window);
-    raiseAfterCreated(document);
+    if (opened)
+        raiseAfterOpened(document);
+    else
+        raiseAfterCreated(document);
     m_commandBars->raiseUpdate();
     emit windowsChanged();
     return document;

@@ -131,6 +131,7 @@ signals:
     void windowsChanged();
 
 protected:
+    Document* showDocument(Document* document, bool withWindow, bool opened);
     virtual QString frameClass() const = 0;
     virtual QString baseName() const = 0;
     QString m_defaultFilePath;
