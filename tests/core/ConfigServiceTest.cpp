@@ -14,16 +14,9 @@
 using testsupport::readFile;
 using testsupport::writeFile;
 
-namespace {
+using testsupport::rc4;
 
-// RC4 from keystream position 0 over the ANSI bytes, done apart from the service under test.
-QByteArray rc4(QByteArray bytes, const QString& key)
-{
-    const QByteArray k = win::toAnsi(key);
-    wincrypt::Rc4 stream(reinterpret_cast<const std::uint8_t*>(k.constData()), static_cast<std::size_t>(k.size()));
-    stream.process(bytes.data(), static_cast<std::size_t>(bytes.size()));
-    return bytes;
-}
+namespace {
 
 QString configKey()
 {

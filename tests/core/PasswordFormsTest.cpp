@@ -22,15 +22,9 @@ using controls::Form;
 using controls::MessageBoxAnswers;
 using testsupport::FormDriver;
 
-namespace {
+using testsupport::rc4;
 
-QByteArray rc4(QByteArray bytes, const QString& key)
-{
-    const QByteArray k = win::toAnsi(key);
-    wincrypt::Rc4 stream(reinterpret_cast<const std::uint8_t*>(k.constData()), static_cast<std::size_t>(k.size()));
-    stream.process(bytes.data(), static_cast<std::size_t>(bytes.size()));
-    return bytes;
-}
+namespace {
 
 frmPassword& prompt(Form& form)
 {

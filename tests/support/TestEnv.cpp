@@ -1,5 +1,7 @@
 #include "TestEnv.h"
 
+#include "crypt/Rc4.h"
+#include "win/CodePage.h"
 #include "win/SafeFile.h"
 
 #include <QCoreApplication>
@@ -89,6 +91,14 @@ QByteArray patternBytes(qint64 size, unsigned seed)
         out[i] = static_cast<char>(x >> 16);
     }
     return out;
+}
+
+QByteArray rc4(QByteArray bytes, const QString& key)
+{
+    const QByteArray k = win::toAnsi(key);
+    wincrypt::Rc4 stream(reinterpret_cast<const std::uint8_t*>(k.constData()), static_cast<std::size_t>(k.size()));
+    stream.process(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    return bytes;
 }
 
 } // namespace testsupport

@@ -59,5 +59,7 @@ private:
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& data);
 QByteArray patternBytes(qint64 size, unsigned seed = 1);
+// RC4 from keystream position 0 over the key text's ANSI bytes, apart from the services under test.
+QByteArray rc4(QByteArray bytes, const QString& key);
 
 } // namespace testsupport
