@@ -1,5 +1,7 @@
 #pragma once
 
+#include "com/ComExport.h"
+
 #include "com/Dispatch.h"
 #include "com/Object.h"
 
@@ -16,20 +18,20 @@ namespace com::detail {
 class RemoteDispatch;
 
 // An object reference on the wire: the exporting process's name and the object's path. An empty service is Nothing.
-struct WireRef
+struct COM_EXPORT WireRef
 {
     QString service;
     QDBusObjectPath path;
 };
 // An empty value (no value at all), which a D-Bus variant cannot hold.
-struct WireEmpty
+struct COM_EXPORT WireEmpty
 {
 };
 
 // The session-bus side of the layer, one per process. It exports this process's objects under one well-known
 // name (by path, "/com/o<n>", counting the references each peer holds), answers the running-object lookup at
 // "/com/running", and makes the calls of proxies: blocking, without a time-out, processing events meanwhile.
-class Bus : public QDBusVirtualObject
+class COM_EXPORT Bus : public QDBusVirtualObject
 {
     Q_OBJECT
 public:

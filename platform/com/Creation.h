@@ -1,5 +1,7 @@
 #pragma once
 
+#include "com/ComExport.h"
+
 #include "com/Object.h"
 
 #include <QString>
@@ -16,19 +18,19 @@ namespace com {
 // library (loaded once and kept), else the registered program, which is started and waited for until it has
 // registered its RunningObject (processing events, no time-out, an error when the program ends first).
 // Throws kErrCannotCreateObject with the reason when the class is not registered or its server fails.
-Object createObject(const QString& progId);
+COM_EXPORT Object createObject(const QString& progId);
 
-void registerInprocServer(const QString& progId, const QString& libraryPath);
-void registerLocalServer(const QString& progId, const QString& program, const QStringList& arguments = {});
+COM_EXPORT void registerInprocServer(const QString& progId, const QString& libraryPath);
+COM_EXPORT void registerLocalServer(const QString& progId, const QString& program, const QStringList& arguments = {});
 // Removes every registration of the class.
-void unregisterClass(const QString& progId);
+COM_EXPORT void unregisterClass(const QString& progId);
 // The registered library or program of a class; empty when none is.
-QString inprocServerPath(const QString& progId);
-QString localServerPath(const QString& progId);
+COM_EXPORT QString inprocServerPath(const QString& progId);
+COM_EXPORT QString localServerPath(const QString& progId);
 
 // Makes createObject(progId) in this process answer from a function for as long as the factory lives, ahead of
 // the registry (the host program's own classes; tests that run several applications in one process).
-class ClassFactory
+class COM_EXPORT ClassFactory
 {
 public:
     ClassFactory(const QString& progId, std::function<Object()> create);

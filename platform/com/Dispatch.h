@@ -1,5 +1,7 @@
 #pragma once
 
+#include "com/ComExport.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -14,7 +16,7 @@ enum class CallKind
 };
 
 // What an Object reference stands on: a QObject of this process or a proxy to an object of another process.
-class Dispatch
+class COM_EXPORT Dispatch
 {
 public:
     virtual ~Dispatch() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "com/ComExport.h"
+
 #include "com/Object.h"
 
 #include <QList>
@@ -15,13 +17,13 @@
 // Each returns 0, or an error number with its description in *error; no exception leaves the library.
 namespace com {
 
-struct ServerClass
+struct COM_EXPORT ServerClass
 {
     QString progId;
     std::function<Object()> create;
 };
 
-struct ServerDefinition
+struct COM_EXPORT ServerDefinition
 {
     QList<ServerClass> classes;
     // Further entries the server keeps in the registry store (an add-in's load entries), written after and
@@ -31,9 +33,10 @@ struct ServerDefinition
 };
 
 namespace detail {
-qint32 registerServer(const ServerDefinition& definition, const QString& libraryPath, QString* error);
-qint32 unregisterServer(const ServerDefinition& definition, const QString& libraryPath, QString* error);
-qint32 createServerObject(const ServerDefinition& definition, const QString& progId, Object* result, QString* error);
+COM_EXPORT qint32 registerServer(const ServerDefinition& definition, const QString& libraryPath, QString* error);
+COM_EXPORT qint32 unregisterServer(const ServerDefinition& definition, const QString& libraryPath, QString* error);
+COM_EXPORT qint32 createServerObject(const ServerDefinition& definition, const QString& progId, Object* result,
+                                     QString* error);
 } // namespace detail
 
 } // namespace com

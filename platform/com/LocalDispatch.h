@@ -1,5 +1,7 @@
 #pragma once
 
+#include "com/ComExport.h"
+
 #include "com/Dispatch.h"
 
 #include <QPointer>
@@ -8,7 +10,7 @@
 namespace com::detail {
 
 // Calls by name on a QObject of this process through its meta-object.
-class LocalDispatch : public Dispatch
+class COM_EXPORT LocalDispatch : public Dispatch
 {
 public:
     // Shared ownership.

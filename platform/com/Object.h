@@ -1,5 +1,7 @@
 #pragma once
 
+#include "com/ComExport.h"
+
 #include "com/Errors.h"
 
 #include <QList>
@@ -29,7 +31,7 @@ class Dispatch;
 // The layer is used from the UI thread only. Every call is synchronous. A call into another process waits without a
 // time-out and processes the caller's events meanwhile, so the callee may call back; it fails with
 // kErrServerUnavailable when that process ends.
-class Object
+class COM_EXPORT Object
 {
 public:
     Object() = default;
@@ -68,7 +70,7 @@ public:
     // A proxy to an object of another process.
     bool isRemote() const;
 
-    friend bool operator==(const Object& a, const Object& b);
+    COM_EXPORT friend bool operator==(const Object& a, const Object& b);
     friend bool operator!=(const Object& a, const Object& b) { return !(a == b); }
 
     // Internal: references are built over a dispatch by the layer itself.
@@ -82,7 +84,7 @@ private:
 
 // The object a value holds (a QObject* is taken unowned); Nothing for an empty value. Any other value is a type
 // mismatch.
-Object toObject(const QVariant& value);
+COM_EXPORT Object toObject(const QVariant& value);
 inline QVariant toVariant(const Object& object)
 {
     return QVariant::fromValue(object);

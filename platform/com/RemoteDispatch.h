@@ -1,12 +1,14 @@
 #pragma once
 
+#include "com/ComExport.h"
+
 #include "com/Dispatch.h"
 
 namespace com::detail {
 
 // A proxy to an object that another process exports: calls go over the session bus to that process. It holds
 // as many references at the exporter as it was handed and gives them back when the last copy goes.
-class RemoteDispatch : public Dispatch
+class COM_EXPORT RemoteDispatch : public Dispatch
 {
 public:
     RemoteDispatch(QString service, QString path) : m_service(std::move(service)), m_path(std::move(path)) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "com/ComExport.h"
+
 #include "com/Object.h"
 
 #include <QString>
@@ -10,7 +12,7 @@ namespace com {
 // lives. getObject finds it at once inside this process, and from other processes through the session bus: each
 // class is a bus name that the registering processes queue for, so the oldest live registration answers. When
 // this process was started by createObject, the registration also tells the creator that its object is ready.
-class RunningObject
+class COM_EXPORT RunningObject
 {
 public:
     RunningObject() = default;
@@ -30,17 +32,17 @@ private:
 
 // The running object of a class: this process's own registration first, else the one of another process.
 // Throws kErrCannotCreateObject when none runs.
-Object getObject(const QString& className);
+COM_EXPORT Object getObject(const QString& className);
 
 namespace detail {
 
 // This process's running object of a class, or Nothing.
-Object findRunning(const QString& className);
+COM_EXPORT Object findRunning(const QString& className);
 // The bus name under which a class's running object is found. $DOSSARA_COM_SCOPE, when set, keeps the running
 // objects of one test run apart from those of others on the same bus.
-QString runningBusName(const QString& className);
+COM_EXPORT QString runningBusName(const QString& className);
 // The bus name by which a started program reports to its creator (token from $DOSSARA_COM_ACTIVATION).
-QString activationBusName(const QString& token);
+COM_EXPORT QString activationBusName(const QString& token);
 inline constexpr const char* kActivationVariable = "DOSSARA_COM_ACTIVATION";
 
 } // namespace detail

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/ControlsExport.h"
+
 #include <QString>
 #include <functional>
 
@@ -11,7 +13,7 @@ namespace controls {
 using CaptionLoader = std::function<QString(int id)>;
 
 // An empty loader puts the default back.
-void setCaptionLoader(CaptionLoader loader);
-QString loadCaption(int id);
+CONTROLS_EXPORT void setCaptionLoader(CaptionLoader loader);
+CONTROLS_EXPORT QString loadCaption(int id);
 
 } // namespace controls

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "controls/ControlsExport.h"
+
 #include <QCheckBox>
 
 namespace controls {
 
 // A check box; its value is 1 when ticked, 0 when not.
-class CheckBox : public QCheckBox
+class CONTROLS_EXPORT CheckBox : public QCheckBox
 {
     Q_OBJECT
 public:

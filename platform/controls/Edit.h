@@ -1,11 +1,13 @@
 #pragma once
 
+#include "controls/ControlsExport.h"
+
 #include <QLineEdit>
 
 namespace controls {
 
 // A single-line edit field. With a password character every typed character is shown as that character.
-class Edit : public QLineEdit
+class CONTROLS_EXPORT Edit : public QLineEdit
 {
     Q_OBJECT
 public:

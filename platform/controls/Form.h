@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/ControlsExport.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -14,7 +16,7 @@ namespace controls {
 // Escape and the title-bar close button call onCloseRequest(); Enter presses the default button.
 // onActivate() runs once each time the form is shown and again whenever it becomes active after having lost
 // the activation (for example when a modal form over it closes).
-class Form : public QDialog
+class CONTROLS_EXPORT Form : public QDialog
 {
     Q_OBJECT
 public:

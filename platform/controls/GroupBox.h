@@ -1,11 +1,13 @@
 #pragma once
 
+#include "controls/ControlsExport.h"
+
 #include <QGroupBox>
 
 namespace controls {
 
 // A framed group with a caption; the controls inside are placed relative to its top left.
-class GroupBox : public QGroupBox
+class CONTROLS_EXPORT GroupBox : public QGroupBox
 {
     Q_OBJECT
 public:

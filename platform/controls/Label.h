@@ -1,12 +1,14 @@
 #pragma once
 
+#include "controls/ControlsExport.h"
+
 #include <QLabel>
 
 namespace controls {
 
 // A text label, its text at the top left. Its height never drops below one line of its font, so that a place
 // given for a smaller font does not cut the text.
-class Label : public QLabel
+class CONTROLS_EXPORT Label : public QLabel
 {
     Q_OBJECT
 public:

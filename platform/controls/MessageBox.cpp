@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include "Logging.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -41,6 +43,21 @@ QMessageBox::StandardButton standardButton(MsgResult result)
         return QMessageBox::No;
     }
     return QMessageBox::Ok;
+}
+
+const char* answerName(MsgResult result)
+{
+    switch (result) {
+    case MsgResult::OK:
+        return "OK";
+    case MsgResult::Cancel:
+        return "Cancel";
+    case MsgResult::Yes:
+        return "Yes";
+    case MsgResult::No:
+        return "No";
+    }
+    return "?";
 }
 
 QMessageBox::Icon standardIcon(MsgIcon icon)
@@ -85,6 +102,20 @@ MsgResult showOnScreen(const QString& text, MsgButtons buttons, const QString& t
 
 } // namespace
 
+MsgResult harmlessAnswer(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::OK:
+        return MsgResult::OK;
+    case MsgButtons::YesNo:
+        return MsgResult::No;
+    case MsgButtons::OKCancel:
+    case MsgButtons::YesNoCancel:
+        return MsgResult::Cancel;
+    }
+    return MsgResult::Cancel;
+}
+
 MsgResult defaultAnswer(MsgButtons buttons)
 {
     return buttonsOf(buttons).first();
@@ -100,9 +131,12 @@ MsgResult MsgBox(const QString& text, MsgButtons buttons, const QString& title, 
     if (MessageBoxAnswers* answers = answering())
         return answers->take(text, buttons, title, icon);
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        // Nobody could press a button here; a box that waited would wait forever.
-        qWarning("Message box \"%s\" shown with nobody to answer it", qPrintable(text));
-        return defaultAnswer(buttons);
+        // Nobody could press a button here; a box that waited would wait forever, and its first button may
+        // well be "Yes" to a deletion.
+        const MsgResult answer = harmlessAnswer(buttons);
+        qCWarning(lcControls, "Message box \"%s\" shown with nobody to answer it: answered %s", qPrintable(text),
+                  answerName(answer));
+        return answer;
     }
     return showOnScreen(text, buttons, title, icon);
 }
@@ -133,7 +167,7 @@ QList<QString> MessageBoxAnswers::texts() const
 
 MsgResult MessageBoxAnswers::take(const QString& text, MsgButtons buttons, const QString& title, MsgIcon icon)
 {
-    MsgResult result = defaultAnswer(buttons);
+    MsgResult result = harmlessAnswer(buttons);
     if (!m_answers.isEmpty()) {
         const MsgResult queued = m_answers.takeFirst();
         if (offers(buttons, queued))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/ControlsExport.h"
+
 #include <QList>
 #include <QString>
 
@@ -32,7 +34,7 @@ enum class MsgResult
     No,
 };
 
-struct MessageShown
+struct CONTROLS_EXPORT MessageShown
 {
     QString text;
     QString title;
@@ -43,16 +45,21 @@ struct MessageShown
 
 // Shows a modal message box over the active window and returns the button pressed; Enter presses the first
 // button. Escape answers Cancel where the box offers it, OK on an OK box, No on a Yes/No box.
-MsgResult MsgBox(const QString& text, MsgButtons buttons, const QString& title, MsgIcon icon = MsgIcon::None);
+CONTROLS_EXPORT MsgResult MsgBox(const QString& text, MsgButtons buttons, const QString& title,
+                                 MsgIcon icon = MsgIcon::None);
 
+// The answer that changes nothing: No on a Yes/No box, Cancel where the box offers it, OK on an OK box. A box
+// that nobody can answer takes it.
+CONTROLS_EXPORT MsgResult harmlessAnswer(MsgButtons buttons);
 // The first button of a box: what Enter presses.
-MsgResult defaultAnswer(MsgButtons buttons);
-bool offers(MsgButtons buttons, MsgResult answer);
+CONTROLS_EXPORT MsgResult defaultAnswer(MsgButtons buttons);
+CONTROLS_EXPORT bool offers(MsgButtons buttons, MsgResult answer);
 
 // While an object of this class lives, MsgBox shows nothing: it records the box and answers with the next queued
-// answer, or with the box's first button when none is queued. An answer the box does not offer is a fault of the
-// test: the box's first button is taken and the box is marked in wrongAnswers(). Objects nest; the newest answers.
-class MessageBoxAnswers
+// answer, or with the harmless answer when none is queued. An answer the box does not offer is a fault of the
+// test: the harmless answer is taken and the box is marked in wrongAnswers(). Objects nest; the newest answers.
+// There is one queue per process: it answers the boxes of every module the process has loaded.
+class CONTROLS_EXPORT MessageBoxAnswers
 {
 public:
     MessageBoxAnswers();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/ControlsExport.h"
+
 #include <QWidget>
 
 class QProgressBar;
@@ -8,7 +10,7 @@ namespace controls {
 
 // The progress-bar control: `value` and `Max` as the forms set them. The value is kept as given, also beyond
 // the maximum (the bar then shows full), so a count that grew meanwhile never fails the work that advances it.
-class ProgressBar : public QWidget
+class CONTROLS_EXPORT ProgressBar : public QWidget
 {
     Q_OBJECT
 

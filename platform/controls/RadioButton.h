@@ -1,11 +1,13 @@
 #pragma once
 
+#include "controls/ControlsExport.h"
+
 #include <QRadioButton>
 
 namespace controls {
 
 // A radio button. Buttons with the same parent exclude each other.
-class RadioButton : public QRadioButton
+class CONTROLS_EXPORT RadioButton : public QRadioButton
 {
     Q_OBJECT
 public:

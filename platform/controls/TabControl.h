@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/ControlsExport.h"
+
 #include <QWidget>
 #include <vector>
 
@@ -10,7 +12,7 @@ namespace controls {
 // A tab control. Without items it is a framed panel: the controls inside are placed relative to its top left.
 // With items it shows a tab strip at the top and a page per item below it; controls on a page (placed relative
 // to the page) show only while that item is selected, controls placed on the tab control itself always show.
-class TabControl : public QWidget
+class CONTROLS_EXPORT TabControl : public QWidget
 {
     Q_OBJECT
 public:

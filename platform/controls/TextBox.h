@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/ControlsExport.h"
+
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -9,7 +11,7 @@ class QPlainTextEdit;
 namespace controls {
 
 // The multi-line text control: `Text` exactly as set (line breaks "\r\n" kept), shown read-only.
-class TextBox : public QWidget
+class CONTROLS_EXPORT TextBox : public QWidget
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/ControlsExport.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QMetaType>
@@ -32,7 +34,7 @@ class NodeItem;
 
 // A handle on one node of a TreeView. A default-made handle is "Nothing". A handle outlives its node: once the
 // node is removed (or the tree cleared) the handle stays safe to hold, and using it raises kErrNodeRemoved.
-class TreeNode
+class CONTROLS_EXPORT TreeNode
 {
 public:
     TreeNode() = default;
@@ -70,7 +72,7 @@ private:
 
 // The node collection of a TreeView: nodes by key (keys are case-sensitive, as the file names they come from)
 // and by 1-based position in the order they were added.
-class TreeNodes
+class CONTROLS_EXPORT TreeNodes
 {
 public:
     void Clear();
@@ -100,7 +102,7 @@ private:
 };
 
 // The tree's image list: images by number (1-based), each from a bitmap resource of the program.
-class TreeIcons
+class CONTROLS_EXPORT TreeIcons
 {
 public:
     int Count() const { return static_cast<int>(m_icons.size()); }
@@ -121,7 +123,7 @@ private:
 // The tree-view control: a real Qt tree showing the nodes with their images. Pointer positions (MouseDown,
 // MouseUp, HitTest) are pixels in the tree's viewport. A right press never changes the selection, so a
 // right click on another node leaves the selected node as it was.
-class TreeView : public QTreeWidget
+class CONTROLS_EXPORT TreeView : public QTreeWidget
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/ControlsExport.h"
+
 #include <QRect>
 #include <QSize>
 
@@ -20,10 +22,10 @@ constexpr int pixelsToTwips(int pixels)
     return pixels * TwipsPerPixel;
 }
 
-QRect twipsRect(int left, int top, int width, int height);
-QSize twipsSize(int width, int height);
+CONTROLS_EXPORT QRect twipsRect(int left, int top, int width, int height);
+CONTROLS_EXPORT QSize twipsSize(int width, int height);
 
 // Puts a control at left,top inside its parent with the given size, all in twips.
-void place(QWidget* control, int left, int top, int width, int height);
+CONTROLS_EXPORT void place(QWidget* control, int left, int top, int width, int height);
 
 } // namespace controls

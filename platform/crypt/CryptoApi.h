@@ -1,5 +1,7 @@
 #pragma once
 
+#include "crypt/CryptExport.h"
+
 #include <cstdint>
 
 // The hash-and-key functions of a cryptographic provider, in the shape callers of the platform's CryptoAPI
@@ -24,23 +26,25 @@ constexpr ALG_ID CALG_SHA1 = 0x8004;
 constexpr ALG_ID CALG_RC4 = 0x6801;
 
 // Only the provider type PROV_RSA_FULL with CRYPT_VERIFYCONTEXT and no key container is offered.
-bool CryptAcquireContext(HCRYPTPROV* context, const char* container, const char* provider, std::uint32_t type,
-                         std::uint32_t flags);
-bool CryptReleaseContext(HCRYPTPROV context, std::uint32_t flags);
+CRYPT_EXPORT bool CryptAcquireContext(HCRYPTPROV* context, const char* container, const char* provider,
+                                      std::uint32_t type, std::uint32_t flags);
+CRYPT_EXPORT bool CryptReleaseContext(HCRYPTPROV context, std::uint32_t flags);
 
-bool CryptCreateHash(HCRYPTPROV context, ALG_ID algorithm, HCRYPTKEY key, std::uint32_t flags, HCRYPTHASH* hash);
-bool CryptHashData(HCRYPTHASH hash, const std::uint8_t* data, std::uint32_t length, std::uint32_t flags);
-bool CryptDestroyHash(HCRYPTHASH hash);
+CRYPT_EXPORT bool CryptCreateHash(HCRYPTPROV context, ALG_ID algorithm, HCRYPTKEY key, std::uint32_t flags,
+                                  HCRYPTHASH* hash);
+CRYPT_EXPORT bool CryptHashData(HCRYPTHASH hash, const std::uint8_t* data, std::uint32_t length, std::uint32_t flags);
+CRYPT_EXPORT bool CryptDestroyHash(HCRYPTHASH hash);
 
 // flags 0 only: the key rule above. The hash may be destroyed afterwards; the key keeps its own schedule.
-bool CryptDeriveKey(HCRYPTPROV context, ALG_ID algorithm, HCRYPTHASH hash, std::uint32_t flags, HCRYPTKEY* key);
-bool CryptDestroyKey(HCRYPTKEY key);
+CRYPT_EXPORT bool CryptDeriveKey(HCRYPTPROV context, ALG_ID algorithm, HCRYPTHASH hash, std::uint32_t flags,
+                                 HCRYPTKEY* key);
+CRYPT_EXPORT bool CryptDestroyKey(HCRYPTKEY key);
 
 // RC4 is a stream cipher: both run the keystream on over *length bytes in place. With final false the next
 // call continues where this one stopped; with final true the key starts over afterwards.
-bool CryptEncrypt(HCRYPTKEY key, HCRYPTHASH hash, bool final, std::uint32_t flags, std::uint8_t* data,
-                  std::uint32_t* length, std::uint32_t bufferLength);
-bool CryptDecrypt(HCRYPTKEY key, HCRYPTHASH hash, bool final, std::uint32_t flags, std::uint8_t* data,
-                  std::uint32_t* length);
+CRYPT_EXPORT bool CryptEncrypt(HCRYPTKEY key, HCRYPTHASH hash, bool final, std::uint32_t flags, std::uint8_t* data,
+                               std::uint32_t* length, std::uint32_t bufferLength);
+CRYPT_EXPORT bool CryptDecrypt(HCRYPTKEY key, HCRYPTHASH hash, bool final, std::uint32_t flags, std::uint8_t* data,
+                               std::uint32_t* length);
 
 } // namespace wincrypt

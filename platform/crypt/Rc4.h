@@ -1,5 +1,7 @@
 #pragma once
 
+#include "crypt/CryptExport.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +10,7 @@ namespace wincrypt {
 
 // The RC4 keystream. A copy continues independently from the copied position, so a scheduled key
 // can be kept and every piece enciphered from keystream position 0.
-class Rc4
+class CRYPT_EXPORT Rc4
 {
 public:
     Rc4() = default;

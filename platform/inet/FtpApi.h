@@ -1,5 +1,7 @@
 #pragma once
 
+#include "inet/InetExport.h"
+
 // The Internet FTP functions the FTP client classes call: a session, an FTP connection on it, file transfers,
 // folder requests and listings, each answering success as a Boolean or a null handle. Transport: libcurl, one
 // control connection per connection handle, kept open between calls.
@@ -15,7 +17,7 @@
 
 namespace inet {
 
-class InternetHandle
+class INET_EXPORT InternetHandle
 {
 public:
     enum class Kind : quint8
@@ -50,47 +52,47 @@ constexpr quint32 GENERIC_WRITE = 0x40000000;
 
 // The proxy settings of the open type are not used: there is no system proxy configuration on this platform, and
 // FTP goes straight to the server either way.
-HINTERNET InternetOpen(const QString& agent, quint32 accessType, const QString& proxyName,
-                       const QString& proxyBypass, quint32 flags);
+INET_EXPORT HINTERNET InternetOpen(const QString& agent, quint32 accessType, const QString& proxyName,
+                                   const QString& proxyBypass, quint32 flags);
 // Connects and logs in. The server text is a host name or address, optionally followed by ":port" (an IPv6
 // address in brackets); without a port in the text, `port` is used, INTERNET_INVALID_PORT_NUMBER meaning 21.
 // An empty user logs in anonymously. Null when the server cannot be reached or refuses the account.
-HINTERNET InternetConnect(HINTERNET session, const QString& server, quint16 port, const QString& user,
-                          const QString& password, quint32 service, quint32 flags, quintptr context);
+INET_EXPORT HINTERNET InternetConnect(HINTERNET session, const QString& server, quint16 port, const QString& user,
+                                      const QString& password, quint32 service, quint32 flags, quintptr context);
 // Closes any handle. For a file open for writing this ends the transfer: true when the server took it whole.
-bool InternetCloseHandle(HINTERNET handle);
+INET_EXPORT bool InternetCloseHandle(HINTERNET handle);
 
-bool FtpDeleteFile(HINTERNET connection, const QString& fileName);
-bool FtpCreateDirectory(HINTERNET connection, const QString& directory);
-bool FtpRemoveDirectory(HINTERNET connection, const QString& directory);
-bool FtpRenameFile(HINTERNET connection, const QString& existing, const QString& newName);
-bool FtpSetCurrentDirectory(HINTERNET connection, const QString& directory);
+INET_EXPORT bool FtpDeleteFile(HINTERNET connection, const QString& fileName);
+INET_EXPORT bool FtpCreateDirectory(HINTERNET connection, const QString& directory);
+INET_EXPORT bool FtpRemoveDirectory(HINTERNET connection, const QString& directory);
+INET_EXPORT bool FtpRenameFile(HINTERNET connection, const QString& existing, const QString& newName);
+INET_EXPORT bool FtpSetCurrentDirectory(HINTERNET connection, const QString& directory);
 // `length` holds the room of the caller's buffer in characters (the terminating NUL included) and receives the
 // characters of the path; false, with the room needed, when the path does not fit.
-bool FtpGetCurrentDirectory(HINTERNET connection, QString* directory, quint32* length);
+INET_EXPORT bool FtpGetCurrentDirectory(HINTERNET connection, QString* directory, quint32* length);
 
 // Downloads to a local file: the file appears whole or not at all (written beside and renamed into place).
 // The local attributes have no meaning on this platform.
-bool FtpGetFile(HINTERNET connection, const QString& remoteFile, const QString& localFile, bool failIfExists,
-                quint32 localAttributes, quint32 flags, quintptr context);
-bool FtpPutFile(HINTERNET connection, const QString& localFile, const QString& remoteFile, quint32 flags,
-                quintptr context);
+INET_EXPORT bool FtpGetFile(HINTERNET connection, const QString& remoteFile, const QString& localFile,
+                            bool failIfExists, quint32 localAttributes, quint32 flags, quintptr context);
+INET_EXPORT bool FtpPutFile(HINTERNET connection, const QString& localFile, const QString& remoteFile, quint32 flags,
+                            quintptr context);
 
 // A remote file open for writing (GENERIC_WRITE only); the connection carries no other request until the handle
 // is closed. Null when the server refuses the file.
-HINTERNET FtpOpenFile(HINTERNET connection, const QString& fileName, quint32 access, quint32 flags,
-                      quintptr context);
-bool InternetWriteFile(HINTERNET file, const void* buffer, quint32 size, quint32* written);
+INET_EXPORT HINTERNET FtpOpenFile(HINTERNET connection, const QString& fileName, quint32 access, quint32 flags,
+                                  quintptr context);
+INET_EXPORT bool InternetWriteFile(HINTERNET file, const void* buffer, quint32 size, quint32* written);
 
 // Lists the folder of the search text and returns its first entry matching the name part ("*" and "?" as
 // wildcards; "" or "*" every entry). Null when the folder cannot be listed or nothing matches.
-HINTERNET FtpFindFirstFile(HINTERNET connection, const QString& searchFile, FindData* data, quint32 flags,
-                           quintptr context);
-bool InternetFindNextFile(HINTERNET find, FindData* data);
+INET_EXPORT HINTERNET FtpFindFirstFile(HINTERNET connection, const QString& searchFile, FindData* data, quint32 flags,
+                                       quintptr context);
+INET_EXPORT bool InternetFindNextFile(HINTERNET find, FindData* data);
 
 // For tests: every call above reports itself here (name and main argument, e.g. "InternetWriteFile 100"),
 // and the number of handles still open.
-void setCallTrace(std::function<void(const QString&)> trace);
-int openHandleCount();
+INET_EXPORT void setCallTrace(std::function<void(const QString&)> trace);
+INET_EXPORT int openHandleCount();
 
 } // namespace inet

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include "com/Object.h"
 
 #include <QList>
@@ -22,7 +24,7 @@ class RibbonHost;
 // HKEY_CURRENT_USER (or HKEY_LOCAL_MACHINE) "Software\Microsoft\Office\<Word|Excel|PowerPoint>\Addins", with the
 // number "LoadBehavior" (bit 2: load at start-up) and the texts "FriendlyName" and "Description". Members an
 // add-in does not have are skipped; an add-in whose creation or connection fails stays in COMAddIns, unconnected.
-class AddInHost : public QObject
+class OFFICE_EXPORT AddInHost : public QObject
 {
     Q_OBJECT
 
@@ -57,6 +59,7 @@ private:
 };
 
 // Calls a member by name; a member the object lacks is not an error here.
-bool callOptional(const com::Object& object, const QString& name, QVariantList& args, QVariant* result = nullptr);
+OFFICE_EXPORT bool callOptional(const com::Object& object, const QString& name, QVariantList& args,
+                                QVariant* result = nullptr);
 
 } // namespace office

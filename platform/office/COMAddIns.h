@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -10,7 +12,7 @@ namespace office {
 
 // One entry of Application.COMAddIns: the add-in's ProgId, whether it is connected, and Object, which the add-in
 // sets to its automation object for others to reach.
-class COMAddIn : public QObject
+class OFFICE_EXPORT COMAddIn : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString ProgId READ ProgId)
@@ -35,7 +37,7 @@ private:
 };
 
 // Application.COMAddIns: Count and Item (from 1, or by ProgId), in load order.
-class COMAddIns : public QObject
+class OFFICE_EXPORT COMAddIns : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int Count READ Count)

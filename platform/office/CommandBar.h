@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -18,7 +20,7 @@ inline constexpr int msoBarFloating = 4;
 
 // A named command bar. FindControl(Type, Id, Tag, Visible, Recursive) gives the first matching control of the
 // bar (with Recursive, also inside its pop-ups), or Nothing.
-class CommandBar : public QObject
+class OFFICE_EXPORT CommandBar : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,7 +20,7 @@ inline constexpr int msoControlPopup = 10;
 // controls carry Office's control IDs; a control the add-in adds has Id 1 unless it copies a built-in one.
 // Execute (a click) is not delivered to a disabled control; otherwise Click is raised with CancelDefault, and the
 // built-in action of the Id runs unless a handler set CancelDefault.
-class CommandBarControl : public QObject
+class OFFICE_EXPORT CommandBarControl : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int Id READ Id)

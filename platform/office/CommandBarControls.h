@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -12,7 +14,7 @@ class CommandBars;
 
 // The controls of a bar or a pop-up (owning), or the result of FindControls (a list of references).
 // Add(Type, Id, Parameter, Before, Temporary): Before counts from 1; omitted, the control goes last.
-class CommandBarControls : public QObject
+class OFFICE_EXPORT CommandBarControls : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int Count READ Count)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include "office/CommandBar.h"
 
 #include <QPointer>
@@ -12,7 +14,7 @@ class CommandBar;
 // The window of one command bar in a dock ("MsoCommandBar", titled with the bar's name), with a button per visible
 // control. It lives as long as its bar and its main window, so its handle stays the same while the bar is hidden
 // and shown again. In a left or right dock a control's Height is its extent across the bar.
-class CommandBarWindow : public QWidget
+class OFFICE_EXPORT CommandBarWindow : public QWidget
 {
     Q_OBJECT
 

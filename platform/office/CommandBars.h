@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -18,7 +20,7 @@ class OfficeApplication;
 // FindControl / FindControls(Type, Id, Tag, Visible) search every bar and pop-up; FindControls gives Nothing,
 // not an empty list, when nothing matches. OnUpdate is raised after every command and every change of the
 // active window.
-class CommandBars : public QObject
+class OFFICE_EXPORT CommandBars : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int Count READ Count)

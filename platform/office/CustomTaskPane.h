@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include "com/Object.h"
 
 #include <QObject>
@@ -22,7 +24,7 @@ inline constexpr int msoCTPDockPositionRestrictNoChange = 1;
 // document area of the window it belongs to (the active window when it was made). It is shown while it is
 // Visible and its window is the one in front; VisibleStateChange tells of every change of Visible, also of the
 // user's close.
-class CustomTaskPane : public QObject
+class OFFICE_EXPORT CustomTaskPane : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString Title READ Title)
@@ -75,7 +77,7 @@ private:
 
 // The task-pane factory that add-ins receive: CreateCTP(ProgID, Title, Window) makes the control through the COM
 // stand-in (it must be a widget of this process) and a pane for it, hidden until Visible is set.
-class CTPFactory : public QObject
+class OFFICE_EXPORT CTPFactory : public QObject
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -18,7 +20,7 @@ class WindowList;
 // document has a password. SaveAs takes the arguments in the order of its application:
 // Word (FileName, FileFormat, Password, AddToRecentFiles), Excel (Filename, FileFormat, Password, AccessMode,
 // AddToMru), PowerPoint (FileName, FileFormat, EmbedTrueTypeFonts); an omitted argument is an invalid QVariant.
-class Document : public QObject
+class OFFICE_EXPORT Document : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString FullName READ FullName)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -13,7 +15,7 @@ class Document;
 class OfficeApplication;
 
 // Word's view of a window; Type 4 is print preview.
-class WindowView : public QObject
+class OFFICE_EXPORT WindowView : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int Type READ Type WRITE setType)
@@ -32,7 +34,7 @@ private:
 
 // A document window. In Word it is a main window of its own ("OpusApp"); in Excel and PowerPoint a child window
 // in the main window's document area ("EXCEL7", "mdiClass"), whose title is its caption.
-class DocumentWindow : public QObject
+class OFFICE_EXPORT DocumentWindow : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
@@ -79,7 +81,7 @@ private:
 };
 
 // Windows(index) of a document: Count and Item from 1.
-class WindowList : public QObject
+class OFFICE_EXPORT WindowList : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int Count READ Count)

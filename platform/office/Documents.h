@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -15,7 +17,7 @@ class OfficeApplication;
 // Word Add(), Open(FileName, AddToRecentFiles, PasswordDocument);
 // Excel Add(Template), Open(Filename, Password, AddToMru);
 // PowerPoint Add(WithWindow), Open(FileName, ReadOnly, Untitled, WithWindow).
-class Documents : public QObject
+class OFFICE_EXPORT Documents : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int Count READ Count)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include "office/OfficeApplication.h"
 
 namespace office {
@@ -7,7 +9,7 @@ namespace office {
 // The simulated Excel. Open and Add raise WorkbookActivate for the new workbook; Save and SaveAs raise
 // WorkbookBeforeSave (Cancel stops the write); Close raises WorkbookBeforeClose (Cancel keeps the workbook), then
 // Excel's own question for unsaved changes, then WorkbookActivate of the workbook that comes forward.
-class ExcelApplication : public OfficeApplication
+class OFFICE_EXPORT ExcelApplication : public OfficeApplication
 {
     Q_OBJECT
     Q_PROPERTY(QObject* Workbooks READ documentsObject CONSTANT)

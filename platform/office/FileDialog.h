@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,7 +16,7 @@ inline constexpr int msoFileDialogFolderPicker = 4;
 
 // Application.FileDialog(type): save-as (2) or folder picker (4). Show gives -1 when the user confirmed and 0 when
 // not; SelectedItems(1) is then the chosen path. Who answers is the application's business (a test or a dialog).
-class FileDialog : public QObject
+class OFFICE_EXPORT FileDialog : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int Type READ Type)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include "office/DocumentWindow.h"
 
 #include <QHash>
@@ -18,7 +20,7 @@ class OfficeApplication;
 // ("MsoCommandBarDock", Excel's "EXCEL2") holding a window per visible bar ("MsoCommandBar", titled with the bar's
 // name), and the document area ("MDIClient" in PowerPoint, "XLDESK" in Excel) holding the document windows.
 // Word has one main window per document window. From version 12 on a ribbon strip sits on top.
-class MainFrame : public QWidget
+class OFFICE_EXPORT MainFrame : public QWidget
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include "office/DocumentWindow.h"
 
 #include <QList>
@@ -45,7 +47,7 @@ enum class SavePromptAnswer
 // The part of a simulated Word, Excel or PowerPoint that all three share: version, visibility, the document
 // collection with its windows, command bars, COM add-ins, file dialogs and Quit. Members whose names Office uses
 // are reached by name; the rest is the C++ side that the host program and tests drive.
-class OfficeApplication : public QObject
+class OFFICE_EXPORT OfficeApplication : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString Version READ Version CONSTANT)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -19,7 +21,8 @@ using OpenPresentationFunction = qint32 (*)(const QVariant& application, const Q
 
 // Binds the function by name from the library at libraryPath and calls it. A missing library or function, like a
 // failing call, is a win::Error of this call.
-QVariant OpenPresentation(const QString& libraryPath, const QVariant& application, const QByteArray& fileName,
-                          const QByteArray& password, qint32 a4 = 0, qint32 a5 = 0, qint32 a6 = -1);
+OFFICE_EXPORT QVariant OpenPresentation(const QString& libraryPath, const QVariant& application,
+                                        const QByteArray& fileName, const QByteArray& password, qint32 a4 = 0,
+                                        qint32 a5 = 0, qint32 a6 = -1);
 
 } // namespace office

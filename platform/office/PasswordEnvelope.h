@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -9,7 +11,7 @@ namespace office {
 // How the simulated applications keep a document saved with a password: a small envelope of our own with a
 // random salt, a check value of the password and the body enciphered under a key derived from both. Neither the
 // password nor the body can be read from the file without the password.
-class PasswordEnvelope
+class OFFICE_EXPORT PasswordEnvelope
 {
 public:
     static bool isSealed(const QByteArray& file);

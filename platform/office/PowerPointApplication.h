@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include "office/OfficeApplication.h"
 
 namespace office {
@@ -9,7 +11,7 @@ namespace office {
 // SaveAs raise PresentationBeforeSave (Cancel stops the write) and, once written, PresentationSave; Close raises
 // PresentationClose and WindowDeactivate, then WindowActivate of the window that comes forward. PowerPoint's own Open
 // takes no password: a presentation saved with one opens only through OpenPresentation.
-class PowerPointApplication : public OfficeApplication
+class OFFICE_EXPORT PowerPointApplication : public OfficeApplication
 {
     Q_OBJECT
     Q_PROPERTY(QObject* Presentations READ documentsObject CONSTANT)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include "com/Object.h"
 
 #include <QList>
@@ -16,7 +18,7 @@ class MainFrame;
 class OfficeApplication;
 
 // The control object that ribbon callbacks receive: Id and Tag from the markup, Context the active window.
-class RibbonControl : public QObject
+class OFFICE_EXPORT RibbonControl : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString Id READ Id CONSTANT)
@@ -37,7 +39,7 @@ private:
 
 // IRibbonUI: Invalidate asks every callback again, InvalidateControl those of one control, at the next pass of
 // the message loop (as Office does when it next shows the ribbon).
-class RibbonUI : public QObject
+class OFFICE_EXPORT RibbonUI : public QObject
 {
     Q_OBJECT
 
@@ -54,7 +56,7 @@ signals:
 // idMso and getEnabled; ribbon, tabs, tab, group and button with their attributes), shows its tab, group and
 // buttons in every main window, and calls the callbacks the markup names on the add-in by name. getEnabled of a
 // command applies to the built-in command of that idMso.
-class RibbonHost : public QObject
+class OFFICE_EXPORT RibbonHost : public QObject
 {
     Q_OBJECT
 

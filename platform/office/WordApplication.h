@@ -1,11 +1,13 @@
 #pragma once
 
+#include "office/OfficeExport.h"
+
 #include "office/OfficeApplication.h"
 
 namespace office {
 
 // Word.Options: DefaultFilePath(0) is the documents folder.
-class WordOptions : public QObject
+class OFFICE_EXPORT WordOptions : public QObject
 {
     Q_OBJECT
 
@@ -19,7 +21,7 @@ public:
 // The simulated Word. Events, in the order Word raises them: Open and Add raise DocumentOpen / NewDocument, then
 // WindowActivate for the new window; Save and SaveAs raise DocumentBeforeSave (Cancel stops the write); Close
 // raises DocumentBeforeClose (Cancel keeps the document), then Word's own question for unsaved changes.
-class WordApplication : public OfficeApplication
+class OFFICE_EXPORT WordApplication : public OfficeApplication
 {
     Q_OBJECT
     Q_PROPERTY(QObject* Documents READ documentsObject CONSTANT)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "win/WinExport.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -16,7 +18,7 @@ namespace win {
 constexpr quint16 RT_RCDATA = 10;
 constexpr quint16 LANG_NEUTRAL = 0;
 
-struct DataResource
+struct WIN_EXPORT DataResource
 {
     quint16 type = RT_RCDATA;
     QString name;
@@ -25,7 +27,7 @@ struct DataResource
     qint64 size = 0;
 };
 
-class DataResources
+class WIN_EXPORT DataResources
 {
 public:
     // Throws win::Error when the file cannot be read or its trailer is damaged.
@@ -50,7 +52,7 @@ private:
 
 // Adds or replaces resources of a program file, keeping the others; nothing changes on disk before commit.
 // Commit writes the whole new file beside the target and renames it into place, with the source's run bits.
-class ResourceUpdate
+class WIN_EXPORT ResourceUpdate
 {
 public:
     explicit ResourceUpdate(const QString& programPath, bool deleteExisting = false); // throws win::Error

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "win/WinExport.h"
+
 #include <QString>
 #include <exception>
 #include <string>
@@ -7,7 +9,7 @@
 namespace win {
 
 // An error with a number and a description, as the automation layer reports them.
-class Error : public std::exception
+class WIN_EXPORT Error : public std::exception
 {
 public:
     Error(qint32 number, QString description)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "win/WinExport.h"
+
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
@@ -34,21 +36,21 @@ inline constexpr long ERROR_WRITE_FAULT = 29;
 inline constexpr long ERROR_INVALID_PARAMETER = 87;
 inline constexpr long ERROR_NO_MORE_ITEMS = 259;
 
-QString registryRoot();
+WIN_EXPORT QString registryRoot();
 
-long RegOpenKeyEx(HKEY root, const QString& subKey, quint32 access, HKEY* result);
-long RegCreateKeyEx(HKEY root, const QString& subKey, quint32 access, HKEY* result);
-long RegCloseKey(HKEY key);
+WIN_EXPORT long RegOpenKeyEx(HKEY root, const QString& subKey, quint32 access, HKEY* result);
+WIN_EXPORT long RegCreateKeyEx(HKEY root, const QString& subKey, quint32 access, HKEY* result);
+WIN_EXPORT long RegCloseKey(HKEY key);
 // With data null only the type and size are reported. The size of a text is its length in characters
 // including the terminating NUL; of a number, 4.
-long RegQueryValueEx(HKEY key, const QString& name, quint32* type, QVariant* data, quint32* size);
-long RegSetValueEx(HKEY key, const QString& name, quint32 type, const QVariant& data);
-long RegDeleteValue(HKEY key, const QString& name);
+WIN_EXPORT long RegQueryValueEx(HKEY key, const QString& name, quint32* type, QVariant* data, quint32* size);
+WIN_EXPORT long RegSetValueEx(HKEY key, const QString& name, quint32 type, const QVariant& data);
+WIN_EXPORT long RegDeleteValue(HKEY key, const QString& name);
 // Deletes a key that has no subkeys.
-long RegDeleteKey(HKEY root, const QString& subKey);
+WIN_EXPORT long RegDeleteKey(HKEY root, const QString& subKey);
 // Deletes a key with everything below it.
-long RegDeleteTree(HKEY root, const QString& subKey);
-long RegEnumKeyEx(HKEY key, quint32 index, QString* name);
-long RegEnumValue(HKEY key, quint32 index, QString* name);
+WIN_EXPORT long RegDeleteTree(HKEY root, const QString& subKey);
+WIN_EXPORT long RegEnumKeyEx(HKEY key, quint32 index, QString* name);
+WIN_EXPORT long RegEnumValue(HKEY key, quint32 index, QString* name);
 
 } // namespace win

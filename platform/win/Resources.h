@@ -1,5 +1,7 @@
 #pragma once
 
+#include "win/WinExport.h"
+
 #include <QImage>
 #include <QString>
 
@@ -7,8 +9,8 @@
 // ":/res/strings.tsv" (number, tab, text; "\r\n" stands for a line break) and bitmaps at ":/res/bitmaps/<number>.png".
 namespace win {
 
-QString LoadResString(int id); // "" when the table has no such entry
-bool HasResString(int id);
-QImage LoadResPicture(int id); // a null image when there is none
+WIN_EXPORT QString LoadResString(int id); // "" when the table has no such entry
+WIN_EXPORT bool HasResString(int id);
+WIN_EXPORT QImage LoadResPicture(int id); // a null image when there is none
 
 } // namespace win

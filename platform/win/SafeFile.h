@@ -1,5 +1,7 @@
 #pragma once
 
+#include "win/WinExport.h"
+
 #include <QSaveFile>
 #include <QString>
 #include <functional>
@@ -8,7 +10,7 @@ namespace win {
 
 // Writes the whole new content of a file beside it and renames it into place on commit, so that the file
 // on disk is at every moment the complete old one or the complete new one. The file may be the one being read.
-class SafeFile
+class WIN_EXPORT SafeFile
 {
 public:
     explicit SafeFile(const QString& path);

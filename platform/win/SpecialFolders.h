@@ -1,5 +1,7 @@
 #pragma once
 
+#include "win/WinExport.h"
+
 #include <QString>
 
 namespace win {
@@ -11,6 +13,6 @@ inline constexpr int CSIDL_LOCAL_APPDATA = 28;
 
 // The desktop's folder for a special-folder number, without a trailing separator; "" when there is none.
 // Local application data is the XDG data home, documents the XDG documents folder, programs the applications menu.
-QString SHGetSpecialFolderPath(int csidl);
+WIN_EXPORT QString SHGetSpecialFolderPath(int csidl);
 
 } // namespace win

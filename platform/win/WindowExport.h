@@ -1,5 +1,7 @@
 #pragma once
 
+#include "win/WinExport.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -8,7 +10,7 @@
 // the window functions.
 namespace win::detail {
 
-class WindowExport : public QObject
+class WIN_EXPORT WindowExport : public QObject
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.dossara.win.Windows")
@@ -22,17 +24,17 @@ public:
 };
 
 // Offers this process's windows (under the current scope); harmless without a session bus.
-void exportWindows();
-struct RemoteWindow
+WIN_EXPORT void exportWindows();
+struct WIN_EXPORT RemoteWindow
 {
     quint64 handle; // this process's handle for the other process's window
     QString windowClass;
     QString title;
 };
-QList<RemoteWindow> remoteTopLevel();
-bool isRemote(quint64 handle);
-bool closeRemote(quint64 handle);
+WIN_EXPORT QList<RemoteWindow> remoteTopLevel();
+WIN_EXPORT bool isRemote(quint64 handle);
+WIN_EXPORT bool closeRemote(quint64 handle);
 // This process's own top-level windows, front first (never asks other processes).
-QList<quint64> localTopLevel();
+WIN_EXPORT QList<quint64> localTopLevel();
 
 } // namespace win::detail

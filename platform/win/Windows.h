@@ -1,5 +1,7 @@
 #pragma once
 
+#include "win/WinExport.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -21,7 +23,7 @@ using LRESULT = qintptr;
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using LONG_PTR = qintptr;
 
-struct RECT
+struct WIN_EXPORT RECT
 {
     qint32 left = 0;
     qint32 top = 0;
@@ -59,40 +61,40 @@ inline int HIWORD(LPARAM value)
 
 // Makes a widget a window of the given class; returns its handle. A top-level window goes to the front of the
 // window order.
-HWND registerWindow(QWidget* widget, const QString& windowClass);
+WIN_EXPORT HWND registerWindow(QWidget* widget, const QString& windowClass);
 // Takes a window out of the tree before it goes (FindWindowEx no longer finds it, its handle no longer works).
-void unregisterWindow(QWidget* widget);
+WIN_EXPORT void unregisterWindow(QWidget* widget);
 // The handle of a widget (one is given when it has none); 0 for null.
-HWND handleOf(QWidget* widget);
+WIN_EXPORT HWND handleOf(QWidget* widget);
 // The widget of a handle; null when the window is gone or the handle was never given.
-QWidget* windowFromHandle(HWND hwnd);
-QString windowClass(HWND hwnd);
+WIN_EXPORT QWidget* windowFromHandle(HWND hwnd);
+WIN_EXPORT QString windowClass(HWND hwnd);
 // Puts a top-level window at the front of the window order (activation does this too).
-void bringToFront(HWND hwnd);
+WIN_EXPORT void bringToFront(HWND hwnd);
 
-bool IsWindow(HWND hwnd);
+WIN_EXPORT bool IsWindow(HWND hwnd);
 // parent 0: the top-level windows, front first; after 0: from the first one. A null class or title matches any.
-HWND FindWindowEx(HWND parent, HWND after, const QString& windowClass, const QString& title);
-HWND FindWindow(const QString& windowClass, const QString& title);
+WIN_EXPORT HWND FindWindowEx(HWND parent, HWND after, const QString& windowClass, const QString& title);
+WIN_EXPORT HWND FindWindow(const QString& windowClass, const QString& title);
 // The same with texts that pass through the ANSI code page (characters it cannot hold become "?").
-HWND FindWindowExA(HWND parent, HWND after, const QString& windowClass, const QString& title);
-HWND GetParent(HWND hwnd);
+WIN_EXPORT HWND FindWindowExA(HWND parent, HWND after, const QString& windowClass, const QString& title);
+WIN_EXPORT HWND GetParent(HWND hwnd);
 // Makes child a child window of newParent (0: a top-level window); returns the previous parent. A visible child
 // stays visible.
-HWND SetParent(HWND child, HWND newParent);
-bool GetClientRect(HWND hwnd, RECT* rect);
-bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+WIN_EXPORT HWND SetParent(HWND child, HWND newParent);
+WIN_EXPORT bool GetClientRect(HWND hwnd, RECT* rect);
+WIN_EXPORT bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 // Moves and sizes a widget; a hidden one hears of its new size at once too (WM_SIZE), as a window would.
-void setWindowGeometry(QWidget* widget, const QRect& geometry);
-bool SetWindowText(HWND hwnd, const QString& text);
-bool SetWindowTextA(HWND hwnd, const QString& text);
-QString GetWindowText(HWND hwnd);
+WIN_EXPORT void setWindowGeometry(QWidget* widget, const QRect& geometry);
+WIN_EXPORT bool SetWindowText(HWND hwnd, const QString& text);
+WIN_EXPORT bool SetWindowTextA(HWND hwnd, const QString& text);
+WIN_EXPORT QString GetWindowText(HWND hwnd);
 
 // Window procedures. Every window starts with DefWindowProc; subclassing replaces it and keeps the previous one,
 // which the new procedure passes messages on to through CallWindowProc. A resize of the widget arrives as WM_SIZE
 // (width and height in the low and high word of lParam).
-LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
-LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
+WIN_EXPORT LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
+WIN_EXPORT LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
 inline LONG_PTR GetWindowLong(HWND hwnd, int index)
 {
     return GetWindowLongPtr(hwnd, index);
@@ -101,15 +103,15 @@ inline LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value)
 {
     return SetWindowLongPtr(hwnd, index, value);
 }
-LRESULT CallWindowProc(LONG_PTR proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+WIN_EXPORT LRESULT CallWindowProc(LONG_PTR proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Default handling: WM_CLOSE closes the widget (its own close handling may refuse), WM_SETTEXT sets its title.
-LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+WIN_EXPORT LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Delivers a message through the window's current procedure and waits for its result.
-LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+WIN_EXPORT LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Visual styles: a setting of the process, on by default.
-int IsThemeActive();
-int IsAppThemed();
-void setThemed(bool themed);
+WIN_EXPORT int IsThemeActive();
+WIN_EXPORT int IsAppThemed();
+WIN_EXPORT void setThemed(bool themed);
 
 } // namespace win

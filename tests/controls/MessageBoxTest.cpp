@@ -1,5 +1,6 @@
 #include "controls/MessageBox.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace controls;
@@ -10,8 +11,8 @@ TEST(MessageBox, AnswersInOrderAndRecordsEveryBox)
     answers.answer(MsgResult::No).answer(MsgResult::Cancel);
     EXPECT_EQ(MsgBox("delete?", MsgButtons::YesNo, "Dossara", MsgIcon::Question), MsgResult::No);
     EXPECT_EQ(MsgBox("save?", MsgButtons::YesNoCancel, "Dossara"), MsgResult::Cancel);
-    EXPECT_EQ(MsgBox("done", MsgButtons::OK, "Title"), MsgResult::OK);         // none queued: first button
-    EXPECT_EQ(MsgBox("go on?", MsgButtons::OKCancel, "Title"), MsgResult::OK); // first button
+    EXPECT_EQ(MsgBox("done", MsgButtons::OK, "Title"), MsgResult::OK);             // none queued: harmless
+    EXPECT_EQ(MsgBox("go on?", MsgButtons::OKCancel, "Title"), MsgResult::Cancel); // harmless
     ASSERT_EQ(answers.shown().size(), 4);
     EXPECT_EQ(answers.texts(), (QList<QString>{"delete?", "save?", "done", "go on?"}));
     const MessageShown& first = answers.shown().first();
@@ -23,11 +24,11 @@ TEST(MessageBox, AnswersInOrderAndRecordsEveryBox)
     EXPECT_EQ(answers.wrongAnswers(), 0);
 }
 
-TEST(MessageBox, AnAnswerTheBoxDoesNotOfferIsMarkedAndTheFirstButtonTaken)
+TEST(MessageBox, AnAnswerTheBoxDoesNotOfferIsMarkedAndTheHarmlessOneTaken)
 {
     MessageBoxAnswers answers;
     answers.answer(MsgResult::Yes);
-    EXPECT_EQ(MsgBox("text", MsgButtons::OKCancel, "t"), MsgResult::OK);
+    EXPECT_EQ(MsgBox("text", MsgButtons::OKCancel, "t"), MsgResult::Cancel);
     EXPECT_EQ(answers.wrongAnswers(), 1);
 }
 
@@ -44,7 +45,36 @@ TEST(MessageBox, NestedAnswersTakeOverAndGiveBack)
     EXPECT_EQ(outer.texts(), QList<QString>{"outer"});
 }
 
-TEST(MessageBox, WithNobodyToAnswerItDoesNotWait)
+namespace {
+QStringList* logged = nullptr;
+void recordMessage(QtMsgType, const QMessageLogContext&, const QString& text)
 {
-    EXPECT_EQ(MsgBox("nobody", MsgButtons::YesNo, "t"), MsgResult::Yes);
+    logged->append(text);
+}
+} // namespace
+
+TEST(MessageBox, WithNobodyToAnswerItTakesTheHarmlessAnswerAndSaysSo)
+{
+    const struct
+    {
+        MsgButtons buttons;
+        MsgResult answer;
+        const char* name;
+    } cases[] = {
+        {MsgButtons::YesNo, MsgResult::No, "No"},
+        {MsgButtons::YesNoCancel, MsgResult::Cancel, "Cancel"},
+        {MsgButtons::OKCancel, MsgResult::Cancel, "Cancel"},
+        {MsgButtons::OK, MsgResult::OK, "OK"},
+    };
+    for (const auto& c : cases) {
+        QStringList messages;
+        logged = &messages;
+        const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+        const MsgResult answer = MsgBox("You sure you want to delete?", c.buttons, "t");
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(answer, c.answer) << c.name;
+        ASSERT_EQ(messages.size(), 1) << c.name;
+        EXPECT_TRUE(messages.first().contains("You sure you want to delete?")) << messages.first().toStdString();
+        EXPECT_TRUE(messages.first().endsWith(QString("answered ") + c.name)) << messages.first().toStdString();
+    }
 }
