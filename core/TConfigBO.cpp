@@ -273,6 +273,13 @@ QByteArray TConfigBO::readWhole(const QString& path) const
     return bytes;
 }
 
+QString TConfigBO::readText(const QString& path, const QString& key) const
+{
+    QByteArray bytes = readWhole(path);
+    m_rc4->DecryptByte(bytes, key);
+    return win::fromAnsi(bytes);
+}
+
 TConfigBO::FileStamp TConfigBO::stampOf(const QString& path)
 {
     FileStamp stamp;
@@ -335,9 +342,7 @@ std::shared_ptr<TConfigVO> TConfigBO::readConfigVO(const QString& filename)
 {
     if (!modFile::LocalFileExists(filename))
         return nullptr;
-    QByteArray bytes = readWhole(filename);
-    m_rc4->DecryptByte(bytes, settings().configKeyText);
-    const QString text = win::fromAnsi(bytes);
+    const QString text = readText(filename, settings().configKeyText);
     if (!TConfigVO::isWholeConfigText(text))
         throw win::Error(kErrDamagedFile,
                          QStringLiteral("The program configuration %1 is damaged and cannot be read. It was left "
@@ -353,11 +358,9 @@ bool TConfigBO::readList(const QString& path, TConfigVO& vo)
 {
     if (!modFile::LocalFileExists(path))
         return false;
-    QByteArray bytes = readWhole(path);
-    if (bytes.isEmpty())
+    const QString text = readText(path, listKey(vo));
+    if (text.isEmpty())
         return false;
-    m_rc4->DecryptByte(bytes, listKey(vo));
-    const QString text = win::fromAnsi(bytes);
     if (!TConfigVO::isWholeLibListText(text))
         throw win::Error(kErrDamagedFile,
                          QStringLiteral("The library list %1 is damaged and cannot be read. It was left as it "
@@ -463,11 +466,9 @@ void TConfigBO::keepDamagedAside(const QString& path, const QString& key, bool i
 {
     if (!modFile::LocalFileExists(path))
         return;
-    QByteArray bytes = readWhole(path);
-    if (bytes.isEmpty())
+    const QString text = readText(path, key);
+    if (text.isEmpty())
         return;
-    m_rc4->DecryptByte(bytes, key);
-    const QString text = win::fromAnsi(bytes);
     if (isList ? TConfigVO::isWholeLibListText(text) : TConfigVO::isWholeConfigText(text))
         return;
     QString aside = path + QStringLiteral(".damaged");

@@ -122,6 +122,8 @@ private:
 
     QString listKey(const TConfigVO& vo) const;
     QByteArray readWhole(const QString& path) const;
+    // The file's bytes deciphered with the key, as text.
+    QString readText(const QString& path, const QString& key) const;
     QString baseFolder() const;
     QString localLibFolder(const QString& name) const;
 
