@@ -20,6 +20,17 @@ class ReKey : public LockChangeFixture
 protected:
     ReKey() { PasswordWalk::setBatchSize(3); }
     ~ReKey() override { PasswordWalk::setBatchSize(512); }
+    // A change from kOld to kNew over library 1, recorded as a run that was cut short leaves it.
+    static PendingLockChange pending(const QString& name, const QString& rootFolder)
+    {
+        PendingLockChange change;
+        change.libNumber = 1;
+        change.name = name;
+        change.rootFolder = rootFolder;
+        change.oldPassword = kOld;
+        change.newPassword = kNew;
+        return change;
+    }
     controls::MessageBoxAnswers answers;
 };
 
@@ -76,14 +87,8 @@ TEST_F(ReKey, PendingChangeAcceptsBothPasswordsUntilItIsCompleted)
 {
     encrypted("a.doc", "alpha", kOld);
     encrypted("b.xls", "beta", kNew); // re-keyed before the change was cut short
-    PendingLockChange change;
-    change.libNumber = 1;
-    change.name = "Secret";
-    change.rootFolder = work() + "lib";
-    change.oldPassword = kOld;
-    change.newPassword = kNew;
     PasswordJournal journal(*config);
-    journal.write(change);
+    journal.write(pending("Secret", work() + "lib"));
 
     // Owner only, and neither password readable in it.
     struct stat st
@@ -112,14 +117,8 @@ TEST_F(ReKey, PendingChangeAcceptsBothPasswordsUntilItIsCompleted)
 
 TEST_F(ReKey, PendingChangeOfARemovedLibraryIsDropped)
 {
-    PendingLockChange change;
-    change.libNumber = 1;
-    change.name = "Gone";
-    change.rootFolder = work() + "gone";
-    change.oldPassword = kOld;
-    change.newPassword = kNew;
     PasswordJournal journal(*config);
-    journal.write(change);
+    journal.write(pending("Gone", work() + "gone"));
     EXPECT_EQ(CompletePendingLockChange(*config), LockChangeResult::Completed);
     EXPECT_FALSE(journal.read().has_value());
     EXPECT_EQ(library()->openPassword(), kOld);
