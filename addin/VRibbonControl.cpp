@@ -6,6 +6,7 @@
 #include "TLockBO.h"
 #include "TMemoryBO.h"
 #include "win/Error.h"
+#include "win/Process.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -123,7 +124,11 @@ bool VRibbonControl::GetButtonEnabled(const com::Object&)
 
 void VRibbonControl::startLauncher()
 {
-    qCInfo(lcRibbon).noquote() << "no valid library: the launcher is asked for" << m_global.getKind();
+    // Not hidden: here that would keep the launcher's window off every screen; the launcher shows its own window.
+    const QString program = m_global.appPath + QStringLiteral("Dossaros.exe");
+    const win::StartResult result = win::StartProgram(program, {m_global.getKind()});
+    if (!result.started)
+        qCWarning(lcRibbon).noquote() << "the launcher did not start:" << result.errorText;
 }
 
 void VRibbonControl::showPane()

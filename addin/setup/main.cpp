@@ -4,13 +4,13 @@
 // Running it again gives the same result.
 //
 //   DossaraSetup [program folder]      (default: the folder of this program)
+#include "win/Process.h"
 #include "win/Registry.h"
 #include "win/SpecialFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -22,17 +22,15 @@ const QString kProductVersion = QStringLiteral(DOSSARA_VERSION);
 
 bool run(const QString& program, const QStringList& arguments, QTextStream& err)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    // Registering shows nothing: no display is needed.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    if (!process.waitForStarted(30000) || !process.waitForFinished(120000) ||
-        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    // Hidden: registering shows nothing, and needs no display.
+    win::StartOptions options;
+    options.hidden = true;
+    options.waitMs = 120000;
+    const win::StartResult result = win::StartProgram(program, arguments, options);
+    if (!result.succeeded()) {
         err << "DossaraSetup: " << QFileInfo(program).fileName() << ' ' << arguments.join(QLatin1Char(' '))
-            << " failed\n";
+            << " failed: " << result.errorText << "\n"
+            << QString::fromLocal8Bit(result.standardError);
         return false;
     }
     return true;
