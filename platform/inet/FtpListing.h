@@ -34,7 +34,7 @@ INET_EXPORT std::optional<FindData> parseListLine(const QString& line, const QDa
 // One line of an MLSD answer ("type=file;size=12;modify=20261215105900; name"); nothing for the entries of the
 // folder itself and its parent (cdir, pdir) and for lines without facts.
 INET_EXPORT std::optional<FindData> parseMlsdLine(const QString& line);
-// A whole answer in the system's code page, split into lines.
-INET_EXPORT QList<FindData> parseListing(const QByteArray& body, bool mlsd, const QDateTime& now);
+// A whole answer split into lines, in UTF-8 (a server that announced it) or else in the system's code page.
+INET_EXPORT QList<FindData> parseListing(const QByteArray& body, bool mlsd, const QDateTime& now, bool utf8 = false);
 
 } // namespace inet

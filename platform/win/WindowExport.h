@@ -33,7 +33,9 @@ struct WIN_EXPORT RemoteWindow
 };
 WIN_EXPORT QList<RemoteWindow> remoteTopLevel();
 WIN_EXPORT bool isRemote(quint64 handle);
-WIN_EXPORT bool closeRemote(quint64 handle);
+// WM_CLOSE to another process's window; false when it is gone or its process did not answer within timeoutMs
+// (negative: wait as long as it takes, as SendMessage does).
+WIN_EXPORT bool closeRemote(quint64 handle, int timeoutMs = -1);
 // This process's own top-level windows, front first (never asks other processes).
 WIN_EXPORT QList<quint64> localTopLevel();
 
