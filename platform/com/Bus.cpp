@@ -132,11 +132,10 @@ Error errorFromReply(const QDBusMessage& reply, const QString& service)
         name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
         name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
         name == QLatin1String("org.freedesktop.DBus.Error.Disconnected"))
-        return Error(kErrServerUnavailable,
-                     QStringLiteral("The process that owns the object has ended (%1)").arg(service));
+        return serverEnded(service);
     if (name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject") ||
         name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
-        return Error(kErrObjectDisconnected, QStringLiteral("The object invoked has disconnected from its clients"));
+        return objectDisconnected();
     return Error(kErrCallFailed, reply.errorMessage().isEmpty() ? name : reply.errorMessage());
 }
 
@@ -239,8 +238,7 @@ QString Bus::exportObject(const Object& object, Peer& peer)
     if (peer.unique.isEmpty()) {
         peer.unique = m_connection.interface()->serviceOwner(peer.service).value();
         if (peer.unique.isEmpty())
-            throw Error(kErrServerUnavailable,
-                        QStringLiteral("The process that owns the object has ended (%1)").arg(peer.service));
+            throw serverEnded(peer.service);
     }
     const void* identity = object.dispatch()->identity();
     QString path = m_pathByIdentity.value(identity);
@@ -318,7 +316,7 @@ QVariant Bus::refToObject(const WireRef& ref)
     if (ref.service == m_processName) { // one of ours, handed back
         const auto it = m_exports.find(path);
         if (it == m_exports.end())
-            throw Error(kErrObjectDisconnected, QStringLiteral("The object invoked has disconnected from its clients"));
+            throw objectDisconnected();
         return QVariant::fromValue(it->object);
     }
     const QString key = ref.service + QLatin1Char('\n') + path;
@@ -425,8 +423,7 @@ QDBusMessage Bus::waitForReply(const QDBusMessage& message, const QString& servi
 QVariant Bus::call(const QString& service, const QString& path, CallKind kind, const QString& name, QVariantList& args)
 {
     if (m_goneServices.contains(service) || !m_connection.isConnected())
-        throw Error(kErrServerUnavailable,
-                    QStringLiteral("The process that owns the object has ended (%1)").arg(service));
+        throw serverEnded(service);
     Peer peer{service, {}};
     QVariantList encoded;
     for (const QVariant& arg : args)
@@ -507,8 +504,7 @@ void Bus::serve(const QDBusMessage& message)
         } else {
             const auto it = m_exports.find(message.path());
             if (it == m_exports.end())
-                throw Error(kErrObjectDisconnected,
-                            QStringLiteral("The object invoked has disconnected from its clients"));
+                throw objectDisconnected();
             if (member == QLatin1String("Release")) {
                 const quint32 count = in.value(0).toUInt();
                 auto client = it->clients.find(message.service());

@@ -22,6 +22,16 @@ inline constexpr qint32 kErrArgumentCount = 450;
 inline constexpr qint32 kErrServerUnavailable = 462;
 // The object is gone although its process still runs (deleted by its owner or released).
 inline constexpr qint32 kErrObjectDisconnected = static_cast<qint32>(0x80010108u);
+// The errors of a reference whose object or process is gone, the same wherever the layer finds it out.
+inline Error objectDisconnected()
+{
+    return Error(kErrObjectDisconnected, QStringLiteral("The object invoked has disconnected from its clients"));
+}
+inline Error serverEnded(const QString& service)
+{
+    return Error(kErrServerUnavailable, QStringLiteral("The process that owns the object has ended (%1)").arg(service));
+}
+
 // The callee failed with something other than a win::Error.
 inline constexpr qint32 kErrCallFailed = static_cast<qint32>(0x80020009u);
 

@@ -195,7 +195,7 @@ QVariant LocalDispatch::invoke(CallKind kind, const QString& name, QVariantList&
 {
     QObject* object = m_object.data();
     if (!object)
-        throw Error(kErrObjectDisconnected, QStringLiteral("The object invoked has disconnected from its clients"));
+        throw objectDisconnected();
     const QMetaObject* meta = object->metaObject();
     try {
         const int property = findProperty(meta, name);

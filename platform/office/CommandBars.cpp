@@ -194,16 +194,16 @@ QObject* CommandBars::FindControl(const QVariant& type, const QVariant& id, cons
     return found.isEmpty() ? nullptr : found.first();
 }
 
-QObject* CommandBars::FindControls(const QVariant& type, const QVariant& id, const QVariant& tag,
-                                   const QVariant& visible) const
+com::Object CommandBars::FindControls(const QVariant& type, const QVariant& id, const QVariant& tag,
+                                      const QVariant& visible) const
 {
     const auto found = find(type, id, tag, visible, false);
     if (found.isEmpty())
-        return nullptr;
-    auto* result = new CommandBarControls(const_cast<CommandBars*>(this), const_cast<CommandBars*>(this));
+        return {};
+    auto result = std::make_shared<CommandBarControls>(const_cast<CommandBars*>(this), nullptr);
     for (CommandBarControl* c : found)
         result->appendReference(c);
-    return result;
+    return com::Object(result);
 }
 
 void CommandBars::raiseUpdate()

@@ -2,6 +2,8 @@
 
 #include "office/OfficeExport.h"
 
+#include "com/Object.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -34,8 +36,9 @@ public:
                              const QVariant& menuBar = QVariant(), const QVariant& temporary = QVariant());
     Q_INVOKABLE QObject* FindControl(const QVariant& type = QVariant(), const QVariant& id = QVariant(),
                                      const QVariant& tag = QVariant(), const QVariant& visible = QVariant()) const;
-    Q_INVOKABLE QObject* FindControls(const QVariant& type = QVariant(), const QVariant& id = QVariant(),
-                                      const QVariant& tag = QVariant(), const QVariant& visible = QVariant()) const;
+    // A new list of references, freed when the last reference to it goes; Nothing when no control matches.
+    Q_INVOKABLE com::Object FindControls(const QVariant& type = QVariant(), const QVariant& id = QVariant(),
+                                         const QVariant& tag = QVariant(), const QVariant& visible = QVariant()) const;
 
     OfficeApplication* app() const { return m_app; }
     QList<CommandBar*> list() const;

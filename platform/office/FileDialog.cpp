@@ -1,14 +1,17 @@
 #include "office/FileDialog.h"
 
+#include "com/Errors.h"
 #include "office/OfficeApplication.h"
 #include "win/Error.h"
 
 namespace office {
 
-FileDialog::FileDialog(OfficeApplication* app, int type) : QObject(app), m_app(app), m_type(type) {}
+FileDialog::FileDialog(OfficeApplication* app, int type) : m_app(app), m_type(type) {}
 
 int FileDialog::Show()
 {
+    if (!m_app)
+        throw com::objectDisconnected();
     ++m_shown;
     m_selected.clear();
     const bool confirmed = m_app->answerFileDialog(*this) && !m_selected.isEmpty();

@@ -3,6 +3,7 @@
 #include "office/OfficeExport.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,6 +17,8 @@ inline constexpr int msoFileDialogFolderPicker = 4;
 
 // Application.FileDialog(type): save-as (2) or folder picker (4). Show gives -1 when the user confirmed and 0 when
 // not; SelectedItems(1) is then the chosen path. Who answers is the application's business (a test or a dialog).
+// Each call of Application.FileDialog makes one, owned by the references to it; once its application is gone,
+// Show fails.
 class OFFICE_EXPORT FileDialog : public QObject
 {
     Q_OBJECT
@@ -43,7 +46,7 @@ public:
     int timesShown() const { return m_shown; }
 
 private:
-    OfficeApplication* m_app;
+    QPointer<OfficeApplication> m_app;
     int m_type;
     QString m_initial;
     QString m_title;

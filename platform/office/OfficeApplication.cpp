@@ -73,11 +73,11 @@ QObject* OfficeApplication::ActiveWindow() const
     return m_activeWindow.data();
 }
 
-QObject* OfficeApplication::FileDialog(int type)
+com::Object OfficeApplication::FileDialog(int type)
 {
     if (type != msoFileDialogSaveAs && type != msoFileDialogFolderPicker)
         throw win::Error(win::kErrInvalidArgument, QStringLiteral("Invalid procedure call or argument"));
-    return new office::FileDialog(this, type);
+    return com::Object(std::make_shared<office::FileDialog>(this, type));
 }
 
 QObject* OfficeApplication::comAddIns() const

@@ -2,6 +2,7 @@
 
 #include "office/OfficeExport.h"
 
+#include "com/Object.h"
 #include "office/DocumentWindow.h"
 
 #include <QList>
@@ -73,7 +74,8 @@ public:
     void setScreenUpdating(bool on) { m_screenUpdating = on; }
 
     Q_INVOKABLE QObject* ActiveWindow() const;
-    Q_INVOKABLE QObject* FileDialog(int type);
+    // A new dialog, freed when the last reference to it goes.
+    Q_INVOKABLE com::Object FileDialog(int type);
     // Closes every document (each may refuse through its before-close event) and ends the application.
     Q_INVOKABLE void Quit();
 

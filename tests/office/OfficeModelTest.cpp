@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "com/Object.h"
 #include "office/CommandBar.h"
 #include "office/CommandBarControl.h"
 #include "office/CommandBarControls.h"
@@ -310,7 +311,9 @@ TEST_F(OfficeModel, SaveOfANewDocumentAsksThroughTheFileDialog)
     EXPECT_EQ(wb->FullName(), answer);
     EXPECT_TRUE(QFile::exists(answer));
 
-    auto* picker = qobject_cast<FileDialog*>(excel.FileDialog(msoFileDialogFolderPicker));
+    const com::Object pickerRef = excel.FileDialog(msoFileDialogFolderPicker);
+    auto* picker = pickerRef.as<FileDialog>();
+    ASSERT_NE(picker, nullptr);
     answer = work();
     EXPECT_EQ(picker->Show(), -1);
     EXPECT_EQ(picker->SelectedItems(1).toString(), work());
@@ -331,6 +334,32 @@ TEST_F(OfficeModel, SaveOfANewDocumentAsksThroughTheFileDialog)
     EXPECT_EQ(readFile(answer.isEmpty() ? work() + "chosen.xlsx" : answer), QByteArray());
 }
 
+TEST_F(OfficeModel, ObjectsMadeByACallAreFreedWithTheirLastReference)
+{
+    WordApplication word("11.0");
+    word.documents()->Add();
+    const com::Object app = com::Object::unowned(&word);
+    const com::Object bars = app.getObject("CommandBars");
+    const qsizetype appChildren = word.children().size();
+    const qsizetype barChildren = word.commandBars()->children().size();
+    for (int i = 0; i < 200; ++i) {
+        const com::Object dialog = app.callObject("FileDialog", {msoFileDialogSaveAs});
+        dialog.put("Title", "Save");
+        EXPECT_EQ(bars.callObject("FindControls", {QVariant(), 748}).get("Count").toInt(), 1);
+    }
+    EXPECT_EQ(word.children().size(), appChildren);
+    EXPECT_EQ(word.commandBars()->children().size(), barChildren);
+
+    // A reference kept longer keeps its object; the dialog of an application that is gone refuses to show.
+    com::Object kept;
+    {
+        ExcelApplication excel("12.0");
+        kept = com::Object::unowned(&excel).callObject("FileDialog", {msoFileDialogFolderPicker});
+    }
+    EXPECT_EQ(kept.get("Type").toInt(), msoFileDialogFolderPicker);
+    EXPECT_THROW(kept.call("Show"), win::Error);
+}
+
 TEST_F(OfficeModel, CommandBarsFindAddClickAndReset)
 {
     WordApplication word("11.0");
@@ -340,13 +369,13 @@ TEST_F(OfficeModel, CommandBarsFindAddClickAndReset)
     EXPECT_THROW(bars->Item("No Such Bar"), win::Error);
 
     // FindControls finds every control of an Id, also inside pop-ups, and Nothing when there is none.
-    auto* saveAs = qobject_cast<CommandBarControls*>(bars->FindControls(QVariant(), 748));
-    ASSERT_NE(saveAs, nullptr);
-    EXPECT_EQ(saveAs->Count(), 1);
+    const com::Object saveAs = bars->FindControls(QVariant(), 748);
+    ASSERT_NE(saveAs.as<CommandBarControls>(), nullptr);
+    EXPECT_EQ(saveAs.as<CommandBarControls>()->Count(), 1);
     for (int id : {750, 748, 3823, 3655, 30095, 11535, 15925, 2188, 3738, 5958, 259, 7392, 6349, 938})
-        EXPECT_NE(bars->FindControls(QVariant(), id), nullptr) << id;
-    EXPECT_EQ(bars->FindControls(QVariant(), 846), nullptr); // Excel's own
-    EXPECT_EQ(bars->FindControls(QVariant(), QVariant(), "nothing"), nullptr);
+        EXPECT_FALSE(bars->FindControls(QVariant(), id).isNull()) << id;
+    EXPECT_TRUE(bars->FindControls(QVariant(), 846).isNull()); // Excel's own
+    EXPECT_TRUE(bars->FindControls(QVariant(), QVariant(), "nothing").isNull());
     auto* standard = qobject_cast<CommandBar*>(bars->Item("Standard"));
     EXPECT_NE(standard->FindControl(QVariant(), 109), nullptr);
     auto* menu = qobject_cast<CommandBar*>(bars->Item("Menu Bar"));
@@ -360,7 +389,7 @@ TEST_F(OfficeModel, CommandBarsFindAddClickAndReset)
     button->setDescriptionText("Library");
     EXPECT_EQ(standard->controls()->Item(1), button);
     EXPECT_EQ(bars->FindControl(QVariant(), QVariant(), "tagLib"), button);
-    EXPECT_EQ(qobject_cast<CommandBarControls*>(bars->FindControls(QVariant(), QVariant(), "tagLib"))->Count(), 1);
+    EXPECT_EQ(bars->FindControls(QVariant(), QVariant(), "tagLib").get("Count").toInt(), 1);
 
     // Click: every handler sees it, CancelDefault stops the built-in command, a disabled control hears nothing.
     int clicks = 0;
