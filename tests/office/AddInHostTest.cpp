@@ -68,6 +68,26 @@ protected:
                                      [] { return com::Object(std::make_shared<RecorderControl>()); }};
 };
 
+// Starts an OfficeHost and waits for the running object of a class in it; Nothing when it did not come up.
+com::Object startHost(QProcess& host, const QStringList& arguments, const QString& className)
+{
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(QStringLiteral(DOSSARA_BIN_DIR "/OfficeHost"), arguments);
+    com::Object object;
+    if (!host.waitForStarted())
+        return object;
+    QElapsedTimer clock;
+    clock.start();
+    while (object.isNull() && host.state() == QProcess::Running && clock.elapsed() < 60000) {
+        try {
+            object = com::getObject(className);
+        } catch (const win::Error&) {
+            host.waitForFinished(50);
+        }
+    }
+    return object;
+}
+
 void settle()
 {
     QCoreApplication::processEvents();
@@ -242,19 +262,7 @@ TEST_F(AddIns, AnotherProcessAttachesToARunningHostByClass)
     com::registerInprocServer("Test.RecorderAddIn", QStringLiteral(RECORDER_ADDIN_PATH));
     registerAddIn("Excel", "Test.RecorderAddIn", 3);
     QProcess host;
-    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    host.start(QStringLiteral(DOSSARA_BIN_DIR "/OfficeHost"), {"excel", "--version", "11.0", "--headless"});
-    ASSERT_TRUE(host.waitForStarted());
-    com::Object excel;
-    QElapsedTimer clock;
-    clock.start();
-    while (excel.isNull() && host.state() == QProcess::Running && clock.elapsed() < 60000) {
-        try {
-            excel = com::getObject("Excel.Application");
-        } catch (const win::Error&) {
-            host.waitForFinished(50);
-        }
-    }
+    const com::Object excel = startHost(host, {"excel", "--version", "11.0", "--headless"}, "Excel.Application");
     ASSERT_FALSE(excel.isNull()) << "the host did not come up";
     EXPECT_EQ(excel.get("Version").toString(), "11.0");
     const com::Object addIns = excel.getObject("COMAddIns");
@@ -275,6 +283,59 @@ TEST_F(AddIns, AnotherProcessAttachesToARunningHostByClass)
     EXPECT_TRUE(host.waitForFinished(30000));
     EXPECT_EQ(win::FindWindow("XLMAIN", QString()), 0u);
     EXPECT_EQ(host.exitCode(), 0);
+}
+
+TEST_F(AddIns, AnotherProcessPressesARibbonButtonAndSeesThePaneItOpens)
+{
+    testsupport::ScopedEnv scope("DOSSARA_COM_SCOPE", QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
+    com::registerInprocServer("Test.RecorderAddIn", QStringLiteral(RECORDER_ADDIN_PATH));
+    com::registerInprocServer("Test.RecorderTree", QStringLiteral(RECORDER_ADDIN_PATH));
+    registerAddIn("Excel", "Test.RecorderAddIn", 3);
+    QProcess host;
+    const com::Object driver = startHost(host, {"excel", "--version", "16.0", "--headless"}, "Excel.HostDriver");
+    ASSERT_FALSE(driver.isNull()) << "the host did not come up";
+    EXPECT_EQ(driver.get("ProcessId").toLongLong(), host.processId());
+    com::getObject("Excel.Application").getObject("Workbooks").call("Add");
+
+    EXPECT_EQ(driver.call("RibbonButtons").toStringList(), QStringList{"LibButton"});
+    EXPECT_EQ(driver.call("RibbonLabel", {"LibButton"}).toString(), "Library");
+    EXPECT_TRUE(driver.call("RibbonEnabled", {"LibButton"}).toBool());
+    EXPECT_FALSE(driver.call("PressRibbonButton", {"NoSuchButton"}).toBool());
+
+    // Nobody answers the question: it takes No, and no pane opens.
+    EXPECT_TRUE(driver.call("PressRibbonButton", {"LibButton"}).toBool());
+    EXPECT_TRUE(driver.call("TaskPanes").toList().isEmpty());
+
+    EXPECT_FALSE(driver.call("AnswerMessageBoxes", {QStringList{"Perhaps"}}).toBool());
+    EXPECT_TRUE(driver.call("AnswerMessageBoxes", {QStringList{"Yes"}}).toBool());
+    EXPECT_TRUE(driver.call("AnswerForm", {"frmPaneTitle", QStringList{"text:edtTitle=Library", "click:btnOK"}})
+                    .toBool());
+    EXPECT_TRUE(driver.call("PressRibbonButton", {"LibButton"}).toBool());
+    const QVariantList panes = driver.call("TaskPanes").toList();
+    ASSERT_EQ(panes.size(), 1);
+    const QVariantMap pane = panes.first().toMap();
+    EXPECT_EQ(pane.value("Title").toString(), "Library");
+    EXPECT_EQ(pane.value("Width").toInt(), 215);
+    EXPECT_EQ(pane.value("DockPosition").toInt(), msoCTPDockPositionLeft);
+    EXPECT_TRUE(pane.value("Visible").toBool());
+    EXPECT_EQ(pane.value("WindowCaption").toString(), "Book1");
+    EXPECT_EQ(driver.call("TaskPaneTree", {1}).toStringList(),
+              QStringList({"Library [\\]", "  Reports [\\Reports\\]", "    Budget.xls [\\Reports\\Budget.xls]",
+                           "  Plan.doc [\\Plan.doc]"}));
+    EXPECT_TRUE(driver.call("TaskPaneTree", {2}).toStringList().isEmpty());
+
+    const QVariantList boxes = driver.call("MessageBoxesShown").toList();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.first().toMap().value("Text").toString(), "Open the library pane?");
+    EXPECT_EQ(boxes.first().toMap().value("Answer").toString(), "Yes");
+    EXPECT_EQ(driver.call("FormsShown").toStringList(), QStringList{"frmPaneTitle"});
+    EXPECT_TRUE(driver.call("FormFailures").toStringList().isEmpty());
+
+    try {
+        com::getObject("Excel.Application").call("Quit");
+    } catch (const win::Error&) {
+    }
+    EXPECT_TRUE(host.waitForFinished(30000));
 }
 
 TEST_F(AddIns, CreatingByClassStartsTheHostProgram)

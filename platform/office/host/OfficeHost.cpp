@@ -2,11 +2,13 @@
 // option, with a real main window or headless (--headless: nothing shown, for tests). It loads the add-ins
 // registered for the application and offers its Application as the running object of its class, so that the
 // launcher and the add-ins of other hosts reach it. --register registers this program as the local server of
-// the three classes and ends.
+// the three classes and ends. Beside its Application it offers a driver (office/HostDriver.h) that tests in other
+// processes use to press its ribbon buttons, look at its task panes and answer its message boxes and forms.
 #include "com/Creation.h"
 #include "com/Running.h"
 #include "office/AddInHost.h"
 #include "office/ExcelApplication.h"
+#include "office/HostDriver.h"
 #include "office/PowerPointApplication.h"
 #include "office/WordApplication.h"
 
@@ -80,7 +82,12 @@ int main(int argc, char** argv)
     if (!automation)
         app->setVisible(true);
     com::RunningObject running(QString::fromLatin1(kind->className), com::Object::unowned(app.get()));
+    // What a person would do in this host, for tests and probes in other processes.
+    office::HostDriver driver(app.get(), addIns);
+    com::RunningObject drivable(office::HostDriver::className(QString::fromLatin1(kind->className)),
+                                com::Object::unowned(&driver));
     const int rc = qapp.exec();
+    drivable.revoke();
     running.revoke();
     if (!app->hasQuit())
         app->Quit();

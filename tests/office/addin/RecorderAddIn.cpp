@@ -1,5 +1,10 @@
 #include "RecorderAddIn.h"
 
+#include "controls/Edit.h"
+#include "controls/Form.h"
+#include "controls/MessageBox.h"
+#include "controls/PushButton.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -110,6 +115,20 @@ void RecorderAddIn::InvokeButtonClick(const com::Object& control)
 {
     log() << QStringLiteral("InvokeButtonClick(%1,%2)")
                  .arg(control.get(QStringLiteral("Id")).toString(), control.get(QStringLiteral("Tag")).toString());
+    if (paneProgId.isEmpty() || factory.isNull())
+        return;
+    if (controls::MsgBox(QStringLiteral("Open the library pane?"), controls::MsgButtons::YesNo,
+                         QStringLiteral("Recorder")) != controls::MsgResult::Yes)
+        return;
+    controls::Form form(QStringLiteral("frmPaneTitle"));
+    auto* title = new controls::Edit(&form, QStringLiteral("edtTitle"));
+    auto* ok = new controls::PushButton(&form, QStringLiteral("btnOK"));
+    QObject::connect(ok, &QPushButton::clicked, &form, &QWidget::hide);
+    form.showModal();
+    const com::Object pane = factory.callObject(QStringLiteral("CreateCTP"), {paneProgId, title->text()});
+    pane.put(QStringLiteral("DockPosition"), 0);
+    pane.put(QStringLiteral("Width"), 215);
+    pane.put(QStringLiteral("Visible"), true);
 }
 
 RecorderControl::RecorderControl()

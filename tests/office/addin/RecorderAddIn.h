@@ -46,6 +46,9 @@ public:
     // Hooks the host's events the way an add-in of another module can: by the signal's name.
     Q_INVOKABLE void hookExcelEvents();
     bool cancelSaves = false;
+    // The button asks whether to open the library pane, then its title in a form (frmPaneTitle: edtTitle,
+    // btnOK), and opens a pane of this control kind with that title.
+    QString paneProgId;
 
 public slots:
     void onWorkbookBeforeSave(QObject* Wb, bool SaveAsUI, bool& Cancel);

@@ -1,0 +1,220 @@
+#include "HostDriver.h"
+
+#include "AddInHost.h"
+#include "CustomTaskPane.h"
+#include "Logging.h"
+#include "OfficeApplication.h"
+#include "RibbonHost.h"
+
+#include "controls/Form.h"
+#include "controls/MessageBox.h"
+#include "controls/TreeView.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLineEdit>
+
+namespace office {
+namespace {
+
+const std::pair<const char*, controls::MsgResult> kAnswers[] = {{"OK", controls::MsgResult::OK},
+                                                                 {"Cancel", controls::MsgResult::Cancel},
+                                                                 {"Yes", controls::MsgResult::Yes},
+                                                                 {"No", controls::MsgResult::No}};
+
+QString answerName(controls::MsgResult result)
+{
+    for (const auto& [name, value] : kAnswers)
+        if (value == result)
+            return QString::fromLatin1(name);
+    return {};
+}
+
+void dumpNodes(controls::TreeNode node, int depth, QStringList& lines)
+{
+    for (; node; node = node.Next()) {
+        lines << QString(depth * 2, QLatin1Char(' ')) + node.Text() + QStringLiteral(" [") + node.Key() +
+                     QLatin1Char(']');
+        dumpNodes(node.Child(), depth + 1, lines);
+    }
+}
+
+// One step of a form answer; false when the control is missing or of another kind.
+bool applyStep(controls::Form& form, const QString& step)
+{
+    const QString kind = step.section(QLatin1Char(':'), 0, 0);
+    const QString rest = step.section(QLatin1Char(':'), 1);
+    const QString name = rest.section(QLatin1Char('='), 0, 0);
+    const QString value = rest.section(QLatin1Char('='), 1);
+    if (kind == QLatin1String("text")) {
+        auto* edit = form.findChild<QLineEdit*>(name);
+        if (!edit)
+            return false;
+        edit->setText(value);
+        return true;
+    }
+    auto* button = form.findChild<QAbstractButton*>(name);
+    if (!button)
+        return false;
+    if (kind == QLatin1String("check")) {
+        button->setChecked(value == QLatin1String("1"));
+        return true;
+    }
+    if (kind == QLatin1String("click")) {
+        button->click();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+HostDriver::HostDriver(OfficeApplication* app, AddInHost* addIns) : m_app(app), m_addIns(addIns) {}
+
+HostDriver::~HostDriver()
+{
+    if (m_observing)
+        controls::Form::setModalObserver({});
+}
+
+qint64 HostDriver::ProcessId() const
+{
+    return QCoreApplication::applicationPid();
+}
+
+QStringList HostDriver::RibbonButtons() const
+{
+    return m_addIns ? m_addIns->ribbon()->buttonIds() : QStringList();
+}
+
+QString HostDriver::RibbonLabel(const QString& id) const
+{
+    return m_addIns ? m_addIns->ribbon()->label(id) : QString();
+}
+
+bool HostDriver::RibbonEnabled(const QString& id) const
+{
+    return m_addIns && m_addIns->ribbon()->buttonIds().contains(id) && m_addIns->ribbon()->enabled(id);
+}
+
+bool HostDriver::PressRibbonButton(const QString& id)
+{
+    return m_addIns && m_addIns->ribbon()->buttonIds().contains(id) && m_addIns->ribbon()->click(id);
+}
+
+QVariantList HostDriver::TaskPanes() const
+{
+    QVariantList result;
+    if (!m_addIns)
+        return result;
+    for (CustomTaskPane* pane : m_addIns->taskPanes()->panes()) {
+        QObject* window = pane->Window();
+        result << QVariantMap{{QStringLiteral("Title"), pane->Title()},
+                              {QStringLiteral("Width"), pane->Width()},
+                              {QStringLiteral("DockPosition"), pane->DockPosition()},
+                              {QStringLiteral("Visible"), pane->Visible()},
+                              {QStringLiteral("WindowCaption"),
+                               window ? window->property("Caption").toString() : QString()}};
+    }
+    return result;
+}
+
+QStringList HostDriver::TaskPaneTree(int index) const
+{
+    QStringList lines;
+    if (!m_addIns)
+        return lines;
+    const QList<CustomTaskPane*> panes = m_addIns->taskPanes()->panes();
+    if (index < 1 || index > panes.size())
+        return lines;
+    QObject* content = panes[index - 1]->ContentControl();
+    auto* tree = qobject_cast<controls::TreeView*>(content);
+    if (!tree && content)
+        tree = content->findChild<controls::TreeView*>();
+    if (!tree)
+        return lines;
+    const controls::TreeNodes& nodes = tree->Nodes();
+    for (int i = 1; i <= nodes.Count(); ++i) {
+        const controls::TreeNode node = nodes.Item(i);
+        if (node.Parent().isNothing() && lines.isEmpty())
+            dumpNodes(node, 0, lines);
+    }
+    return lines;
+}
+
+bool HostDriver::AnswerMessageBoxes(const QStringList& answers)
+{
+    QList<controls::MsgResult> results;
+    for (const QString& answer : answers) {
+        const auto found = std::find_if(std::begin(kAnswers), std::end(kAnswers), [&](const auto& known) {
+            return answer.compare(QLatin1String(known.first), Qt::CaseInsensitive) == 0;
+        });
+        if (found == std::end(kAnswers))
+            return false;
+        results << found->second;
+    }
+    if (!m_answers)
+        m_answers = std::make_unique<controls::MessageBoxAnswers>();
+    for (controls::MsgResult result : results)
+        m_answers->answer(result);
+    return true;
+}
+
+QVariantList HostDriver::MessageBoxesShown() const
+{
+    QVariantList result;
+    if (!m_answers)
+        return result;
+    for (const controls::MessageShown& box : m_answers->shown())
+        result << QVariantMap{{QStringLiteral("Text"), box.text},
+                              {QStringLiteral("Title"), box.title},
+                              {QStringLiteral("Answer"), answerName(box.answer)}};
+    return result;
+}
+
+bool HostDriver::AnswerForm(const QString& formName, const QStringList& steps)
+{
+    for (const QString& step : steps) {
+        const QString kind = step.section(QLatin1Char(':'), 0, 0);
+        if (kind != QLatin1String("text") && kind != QLatin1String("check") && kind != QLatin1String("click"))
+            return false;
+    }
+    m_formSteps[formName].append(steps);
+    if (!m_observing) {
+        m_observing = true;
+        QPointer<HostDriver> self(this);
+        controls::Form::setModalObserver([self](controls::Form& form) {
+            if (self)
+                self->driveForm(form);
+            else
+                form.reject();
+        });
+    }
+    return true;
+}
+
+void HostDriver::driveForm(controls::Form& form)
+{
+    const QString name = form.objectName();
+    m_formsShown << name;
+    QPointer<controls::Form> alive(&form);
+    QList<QStringList>& queued = m_formSteps[name];
+    if (queued.isEmpty()) {
+        qCWarning(lcOffice, "Modal form %s shown with no answer queued; closing it", qPrintable(name));
+        form.reject();
+    } else {
+        const QStringList steps = queued.takeFirst();
+        for (const QString& step : steps) {
+            if (!alive || !form.isVisible())
+                break;
+            if (!applyStep(form, step))
+                m_formFailures << name + QStringLiteral(": ") + step;
+        }
+    }
+    if (alive && form.isVisible()) {
+        m_formFailures << name + QStringLiteral(": left open");
+        form.hide();
+    }
+}
+
+} // namespace office

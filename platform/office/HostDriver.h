@@ -1,0 +1,82 @@
+#pragma once
+
+#include "office/OfficeExport.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <map>
+#include <memory>
+
+namespace controls {
+class Form;
+class MessageBoxAnswers;
+} // namespace controls
+
+namespace office {
+
+class AddInHost;
+class OfficeApplication;
+
+// What a person does in a running host, offered by name to other processes: press a ribbon button and read it,
+// look at the custom task panes and the tree shown in one, answer the message boxes and modal forms the host
+// shows. The host program offers it as the running object "<application class>.HostDriver" (for example
+// "Excel.HostDriver"), beside its Application. It is the simulator's own test surface: nothing of Office.
+//
+// Message boxes and forms are left alone until the first answer is queued; from then on every box is recorded,
+// and a box or form with no answer left takes the harmless answer (No, Cancel, the form's close request).
+class OFFICE_EXPORT HostDriver : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(qint64 ProcessId READ ProcessId)
+
+public:
+    HostDriver(OfficeApplication* app, AddInHost* addIns);
+    ~HostDriver() override;
+
+    static QString className(const QString& applicationClass)
+    {
+        return applicationClass.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".HostDriver");
+    }
+    qint64 ProcessId() const;
+
+    // The ribbon buttons of the loaded markup, by id.
+    Q_INVOKABLE QStringList RibbonButtons() const;
+    Q_INVOKABLE QString RibbonLabel(const QString& id) const;
+    Q_INVOKABLE bool RibbonEnabled(const QString& id) const;
+    // Presses a button as a click would; false when it is disabled or unknown. Returns once its action ran.
+    Q_INVOKABLE bool PressRibbonButton(const QString& id);
+
+    // The custom task panes, in the order they were made: Title, Width, DockPosition, Visible, WindowCaption.
+    Q_INVOKABLE QVariantList TaskPanes() const;
+    // The nodes of the tree view shown in pane `index` (from 1), in tree order, one line each: two spaces per
+    // level, then the text and the key in brackets. Empty when the pane shows no tree.
+    Q_INVOKABLE QStringList TaskPaneTree(int index) const;
+
+    // Queues answers for the next message boxes of the host ("OK", "Cancel", "Yes", "No"); false for a name
+    // that is none of these (nothing is queued then).
+    Q_INVOKABLE bool AnswerMessageBoxes(const QStringList& answers);
+    // The boxes shown since the first answer was queued: Text, Title, Answer.
+    Q_INVOKABLE QVariantList MessageBoxesShown() const;
+    // Queues the answer to the next modal show of a form: steps on its controls by name, in order,
+    // "text:<edit>=<value>", "check:<button>=<1|0>", "click:<button>". A form its steps leave open is closed.
+    Q_INVOKABLE bool AnswerForm(const QString& formName, const QStringList& steps);
+    // Names of the forms shown modal since the first form answer was queued, and the steps that failed.
+    Q_INVOKABLE QStringList FormsShown() const { return m_formsShown; }
+    Q_INVOKABLE QStringList FormFailures() const { return m_formFailures; }
+
+private:
+    void driveForm(controls::Form& form);
+
+    QPointer<OfficeApplication> m_app;
+    QPointer<AddInHost> m_addIns;
+    std::unique_ptr<controls::MessageBoxAnswers> m_answers;
+    bool m_observing = false;
+    std::map<QString, QList<QStringList>> m_formSteps;
+    QStringList m_formsShown;
+    QStringList m_formFailures;
+};
+
+} // namespace office
