@@ -26,7 +26,7 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 
 [[noreturn]] void throwAccess(const QString& path, const QString& reason)
 {
-    throw win::Error(win::kErrPathFileAccess, QStringLiteral("Path/File access error: %1: %2").arg(path, reason));
+    throw win::pathFileAccessError(path, reason);
 }
 
 // Creates one folder level when it is missing; owner-only when asked.

@@ -17,7 +17,7 @@ constexpr qint64 kBlock = 1 << 20;
 
 [[noreturn]] void accessError(const QString& path, const QString& reason)
 {
-    throw win::Error(win::kErrPathFileAccess, QStringLiteral("Path/File access error: %1: %2").arg(path, reason));
+    throw win::pathFileAccessError(path, reason);
 }
 
 void openForReading(QFile& file)

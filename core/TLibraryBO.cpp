@@ -1,9 +1,11 @@
 #include "TLibraryBO.h"
 
+#include "Logging.h"
 #include "TConfigBO.h"
 #include "TLibraryFtpBO.h"
 #include "TLibraryLocalBO.h"
 #include "controls/TreeView.h"
+#include "win/Swallowed.h"
 
 TLibraryBO::TLibraryBO(TConfigBO& config, ChangeFilePasswordFn changeFilePassword)
     : m_config(config), m_local(std::make_unique<TLibraryLocalBO>(config, changeFilePassword)),
@@ -67,6 +69,8 @@ void TLibraryBO::checkRootExist()
         if (TLibraryStorage* s = storage())
             s->checkRootExist();
     } catch (...) {
+        win::logSwallowed(lcCore(), "TLibraryBO::checkRootExist",
+                          "a configuration that cannot be read leaves the operation undone");
     }
 }
 
@@ -76,6 +80,8 @@ void TLibraryBO::AddFolder(const QString& parent, const QString& name)
         if (TLibraryStorage* s = storage())
             s->AddFolder(parent, name);
     } catch (...) {
+        win::logSwallowed(lcCore(), "TLibraryBO::AddFolder",
+                          "a configuration that cannot be read leaves the operation undone");
     }
 }
 
@@ -85,6 +91,8 @@ void TLibraryBO::ModifyFolder(const QString& parent, const QString& OldName, con
         if (TLibraryStorage* s = storage())
             s->ModifyFolder(parent, OldName, NewName);
     } catch (...) {
+        win::logSwallowed(lcCore(), "TLibraryBO::ModifyFolder",
+                          "a configuration that cannot be read leaves the operation undone");
     }
 }
 
@@ -94,6 +102,8 @@ void TLibraryBO::DeleteFolder(const QString& parent, const QString& name)
         if (TLibraryStorage* s = storage())
             s->DeleteFolder(parent, name);
     } catch (...) {
+        win::logSwallowed(lcCore(), "TLibraryBO::DeleteFolder",
+                          "a configuration that cannot be read leaves the operation undone");
     }
 }
 
@@ -103,6 +113,8 @@ void TLibraryBO::ModifyFile(const QString& parent, const QString& OldName, const
         if (TLibraryStorage* s = storage())
             s->ModifyFile(parent, OldName, NewName);
     } catch (...) {
+        win::logSwallowed(lcCore(), "TLibraryBO::ModifyFile",
+                          "a configuration that cannot be read leaves the operation undone");
     }
 }
 
@@ -112,6 +124,8 @@ void TLibraryBO::DeleteFile(const QString& parent, const QString& name)
         if (TLibraryStorage* s = storage())
             s->DeleteFile(parent, name);
     } catch (...) {
+        win::logSwallowed(lcCore(), "TLibraryBO::DeleteFile",
+                          "a configuration that cannot be read leaves the operation undone");
     }
 }
 
@@ -131,6 +145,8 @@ void TLibraryBO::LoadTree(controls::TreeView& tree)
         selected.setExpanded(true);
         selected.setSelected(true);
     } catch (...) {
+        win::logSwallowed(lcCore(), "TLibraryBO::LoadTree",
+                          "a configuration that cannot be read leaves the operation undone");
     }
 }
 
@@ -140,6 +156,8 @@ void TLibraryBO::LoadTreeNode(controls::TreeView& tree, const QString& key)
         if (TLibraryStorage* s = storage())
             s->LoadRootNode(tree, key);
     } catch (...) {
+        win::logSwallowed(lcCore(), "TLibraryBO::LoadTreeNode",
+                          "a configuration that cannot be read leaves the operation undone");
     }
 }
 

@@ -28,7 +28,7 @@ constexpr int kMaxDraws = 1000;
 
 [[noreturn]] void accessError(const QString& path, const QString& reason)
 {
-    throw win::Error(win::kErrPathFileAccess, QStringLiteral("Path/File access error: %1: %2").arg(path, reason));
+    throw win::pathFileAccessError(path, reason);
 }
 
 [[noreturn]] void duplicateKey(const QString& key)

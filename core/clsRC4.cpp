@@ -103,8 +103,7 @@ void clsRC4::EncryptFile(const QString& SourceFile, const QString& DestFile, con
     if (!QFileInfo(source).isFile())
         throw win::Error(kSourceMissingNumber, sourceMissingText());
     if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw win::Error(win::kErrPathFileAccess,
-                         QStringLiteral("Path/File access error: %1: %2").arg(SourceFile, source.errorString()));
+        throw win::pathFileAccessError(SourceFile, source.errorString());
     const qint64 total = source.size();
     if (total == 0)
         throw win::Error(win::kErrSubscriptOutOfRange,
@@ -115,26 +114,22 @@ void clsRC4::EncryptFile(const QString& SourceFile, const QString& DestFile, con
     // is replaced only once it is complete.
     win::SafeFile dest(DestFile);
     if (!dest.open())
-        throw win::Error(win::kErrPathFileAccess,
-                         QStringLiteral("Path/File access error: %1: %2").arg(DestFile, dest.errorString()));
+        throw win::pathFileAccessError(DestFile, dest.errorString());
     ProgressCadence cadence(*this, total);
     QByteArray block(1 << 20, Qt::Uninitialized);
     qint64 done = 0;
     while (done < total) {
         const qint64 got = source.read(block.data(), std::min<qint64>(block.size(), total - done));
         if (got <= 0)
-            throw win::Error(win::kErrPathFileAccess,
-                             QStringLiteral("Path/File access error: %1: %2").arg(SourceFile, source.errorString()));
+            throw win::pathFileAccessError(SourceFile, source.errorString());
         cadence.run(rc4, block.data(), got);
         if (!dest.write(block.constData(), got))
-            throw win::Error(win::kErrPathFileAccess,
-                             QStringLiteral("Path/File access error: %1: %2").arg(DestFile, dest.errorString()));
+            throw win::pathFileAccessError(DestFile, dest.errorString());
         done += got;
     }
     source.close();
     if (!dest.commit())
-        throw win::Error(win::kErrPathFileAccess,
-                         QStringLiteral("Path/File access error: %1: %2").arg(DestFile, dest.errorString()));
+        throw win::pathFileAccessError(DestFile, dest.errorString());
     cadence.finish();
 }
 

@@ -37,8 +37,7 @@ const QString kBesidePrefix = QStringLiteral("~$rk-");
 
 [[noreturn]] void systemError(const QString& path)
 {
-    throw win::Error(win::kErrPathFileAccess,
-                     QStringLiteral("Path/File access error: %1: %2").arg(path, qt_error_string(errno)));
+    throw win::pathFileAccessError(path, qt_error_string(errno));
 }
 
 QByteArray native(const QString& path)

@@ -97,8 +97,7 @@ void PasswordJournal::write(const PendingLockChange& change)
     win::SafeFile out(target);
     if (!out.open() || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !out.write(bytes) ||
         !out.commit())
-        throw win::Error(win::kErrPathFileAccess,
-                         QStringLiteral("Path/File access error: %1: %2").arg(target, out.errorString()));
+        throw win::pathFileAccessError(target, out.errorString());
     syncFolder(QFileInfo(target).absolutePath());
 }
 
@@ -106,7 +105,6 @@ void PasswordJournal::remove()
 {
     const QString target = path();
     if (::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
-        throw win::Error(win::kErrPathFileAccess,
-                         QStringLiteral("Path/File access error: %1: %2").arg(target, qt_error_string(errno)));
+        throw win::pathFileAccessError(target, qt_error_string(errno));
     syncFolder(QFileInfo(target).absolutePath());
 }

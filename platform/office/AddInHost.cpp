@@ -1,5 +1,6 @@
 #include "office/AddInHost.h"
 
+#include "Logging.h"
 #include "com/Creation.h"
 #include "com/Errors.h"
 #include "office/COMAddIns.h"
@@ -7,6 +8,7 @@
 #include "office/OfficeApplication.h"
 #include "office/RibbonHost.h"
 #include "win/Registry.h"
+#include "win/Swallowed.h"
 
 namespace office {
 
@@ -141,6 +143,8 @@ void AddInHost::disconnectAll()
             QVariantList args{custom};
             callOptional(loaded.object, QStringLiteral("OnBeginShutdown"), args);
         } catch (...) {
+            win::logSwallowed(lcOffice(), "AddInHost::disconnectAll",
+                              "an add-in that fails while the host shuts down does not stop the others");
         }
     }
     for (const Loaded& loaded : m_loaded) {
@@ -148,6 +152,8 @@ void AddInHost::disconnectAll()
             QVariantList args{0, custom};
             loaded.object.call(QStringLiteral("OnDisconnection"), args);
         } catch (...) {
+            win::logSwallowed(lcOffice(), "AddInHost::disconnectAll",
+                              "an add-in that fails while the host shuts down does not stop the others");
         }
         if (loaded.entry) {
             loaded.entry->setConnected(false);

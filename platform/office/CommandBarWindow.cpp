@@ -1,8 +1,10 @@
 #include "office/CommandBarWindow.h"
 
+#include "Logging.h"
 #include "office/CommandBar.h"
 #include "office/CommandBarControl.h"
 #include "office/CommandBarControls.h"
+#include "win/Swallowed.h"
 #include "win/Windows.h"
 
 #include <QIcon>
@@ -32,6 +34,8 @@ void execute(CommandBarControl* control)
     try {
         control->Execute();
     } catch (...) {
+        win::logSwallowed(lcOffice(), "CommandBarWindow execute",
+                          "a user's click: what the handlers throw stays in the window");
     }
 }
 

@@ -1,11 +1,13 @@
 #include "office/MainFrame.h"
 
+#include "Logging.h"
 #include "office/CommandBar.h"
 #include "office/CommandBarWindow.h"
 #include "office/CommandBars.h"
 #include "office/Document.h"
 #include "office/DocumentWindow.h"
 #include "office/OfficeApplication.h"
+#include "win/Swallowed.h"
 #include "win/Windows.h"
 
 #include <QCloseEvent>
@@ -289,6 +291,8 @@ void MainFrame::closeEvent(QCloseEvent* event)
         else
             m_app->Quit();
     } catch (...) {
+        win::logSwallowed(lcOffice(), "MainFrame::closeEvent",
+                          "the user's close of the main window: a failing close leaves it open");
     }
 }
 

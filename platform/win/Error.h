@@ -32,6 +32,12 @@ constexpr qint32 kObjectError = static_cast<qint32>(0x80040000u);
 constexpr qint32 kErrFileNotFound = 53;
 constexpr qint32 kErrPathFileAccess = 75;
 constexpr qint32 kErrSubscriptOutOfRange = 9;
+
+// The error of a file that cannot be opened, read, written or renamed: its path and the system's reason.
+inline Error pathFileAccessError(const QString& path, const QString& reason)
+{
+    return Error(kErrPathFileAccess, QStringLiteral("Path/File access error: %1: %2").arg(path, reason));
+}
 constexpr qint32 kErrInvalidArgument = 5;
 
 } // namespace win
