@@ -1,3 +1,4 @@
+#include "ExpectWinError.h"
 #include "Sample.h"
 #include "TestEnv.h"
 #include "com/Running.h"
@@ -7,17 +8,6 @@
 using com::Object;
 
 namespace {
-
-qint32 errorOf(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const win::Error& e) {
-        EXPECT_FALSE(e.description().isEmpty());
-        return e.number();
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -91,7 +81,7 @@ TEST(CallByName, ErrorsCarryNumbers)
         {"object expected", [&] { com::toObject(QVariant(1)); }, com::kErrTypeMismatch},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(errorOf(c.body), c.number) << c.what;
+        EXPECT_WIN_ERROR(c.body(), c.number) << c.what;
 }
 
 TEST(CallByName, ObjectsLiveWhileHeld)
@@ -113,11 +103,11 @@ TEST(CallByName, ObjectsLiveWhileHeld)
     // An object owned elsewhere is reached as long as it exists, then fails cleanly.
     auto owner = std::make_unique<Sample>();
     const Object part = Object::create<Sample>().callObject(QStringLiteral("Part"));
-    EXPECT_EQ(errorOf([&] { part.call(QStringLiteral("Add"), {1, 2}); }), com::kErrObjectDisconnected);
+    EXPECT_WIN_ERROR(part.call(QStringLiteral("Add"), {1, 2}), com::kErrObjectDisconnected);
     const Object unowned = Object::unowned(owner.get());
     EXPECT_EQ(unowned.call(QStringLiteral("Add"), {1, 2}), QVariant(3));
     owner.reset();
-    EXPECT_EQ(errorOf([&] { unowned.call(QStringLiteral("Add"), {1, 2}); }), com::kErrObjectDisconnected);
+    EXPECT_WIN_ERROR(unowned.call(QStringLiteral("Add"), {1, 2}), com::kErrObjectDisconnected);
 }
 
 class RunningObjectsTest : public testsupport::IsolatedTest
@@ -128,7 +118,7 @@ TEST_F(RunningObjectsTest, OldestRegistrationOfAClassAnswersInProcess)
 {
     const Object word1 = Object::create<Sample>();
     const Object word2 = Object::create<Sample>();
-    EXPECT_EQ(errorOf([] { com::getObject(QStringLiteral("Word.Application")); }), com::kErrCannotCreateObject);
+    EXPECT_WIN_ERROR(com::getObject(QStringLiteral("Word.Application")), com::kErrCannotCreateObject);
     com::RunningObject first(QStringLiteral("Word.Application"), word1);
     com::RunningObject second(QStringLiteral("Word.Application"), word2);
     com::RunningObject other(QStringLiteral("Excel.Application"), Object::create<Sample>());
@@ -139,6 +129,6 @@ TEST_F(RunningObjectsTest, OldestRegistrationOfAClassAnswersInProcess)
     com::RunningObject moved = std::move(second);
     EXPECT_EQ(com::getObject(QStringLiteral("Word.Application")), word2);
     moved.revoke();
-    EXPECT_EQ(errorOf([] { com::getObject(QStringLiteral("Word.Application")); }), com::kErrCannotCreateObject);
+    EXPECT_WIN_ERROR(com::getObject(QStringLiteral("Word.Application")), com::kErrCannotCreateObject);
     EXPECT_NE(com::getObject(QStringLiteral("Excel.Application")), word2);
 }

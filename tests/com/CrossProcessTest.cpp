@@ -1,3 +1,4 @@
+#include "ExpectWinError.h"
 #include "Sample.h"
 #include "TestEnv.h"
 #include "com/Creation.h"
@@ -13,16 +14,6 @@ using com::Object;
 namespace {
 
 const QString kPeerClass = QStringLiteral("Peer.Application");
-
-qint32 errorOf(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const win::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -40,7 +31,11 @@ protected:
     void TearDown() override
     {
         if (m_peer)
-            errorOf([this] { m_peer.call(QStringLiteral("Quit")); });
+            try {
+                m_peer.call(QStringLiteral("Quit"));
+            } catch (const win::Error&) {
+                // The peer may end before its answer arrives.
+            }
     }
     Object m_peer;
 };
@@ -79,11 +74,10 @@ TEST_F(CrossProcessTest, AttachByClassAndCallByName)
     attached.call(QStringLiteral("Veto"), veto);
     EXPECT_EQ(veto[0], QVariant(true)) << "by-reference arguments come back";
 
-    EXPECT_EQ(errorOf([&] { attached.call(QStringLiteral("Fail"), {1234}); }), 1234);
-    EXPECT_EQ(errorOf([&] { attached.call(QStringLiteral("Missing")); }), com::kErrMemberNotFound);
-    EXPECT_EQ(errorOf([&] { attached.call(QStringLiteral("Add"), {1}); }), com::kErrArgumentCount);
-    EXPECT_EQ(errorOf([&] { attached.call(QStringLiteral("Echo"), {QVariant(QDate(2026, 1, 1))}); }),
-              com::kErrTypeMismatch);
+    EXPECT_WIN_ERROR(attached.call(QStringLiteral("Fail"), {1234}), 1234);
+    EXPECT_WIN_ERROR(attached.call(QStringLiteral("Missing")), com::kErrMemberNotFound);
+    EXPECT_WIN_ERROR(attached.call(QStringLiteral("Add"), {1}), com::kErrArgumentCount);
+    EXPECT_WIN_ERROR(attached.call(QStringLiteral("Echo"), {QVariant(QDate(2026, 1, 1))}), com::kErrTypeMismatch);
     try {
         attached.call(QStringLiteral("Fail"), {-5});
     } catch (const win::Error& e) {
@@ -145,9 +139,9 @@ TEST_F(CrossProcessTest, CalleeCallsBackWhileTheCallerWaits)
 TEST_F(CrossProcessTest, OwnerEndsDuringACall)
 {
     const Object child = m_peer.callObject(QStringLiteral("NewChild"));
-    EXPECT_EQ(errorOf([this] { m_peer.call(QStringLiteral("Crash")); }), com::kErrServerUnavailable);
-    EXPECT_EQ(errorOf([&] { child.call(QStringLiteral("Twice"), {1}); }), com::kErrServerUnavailable);
-    EXPECT_EQ(errorOf([] { com::getObject(kPeerClass); }), com::kErrCannotCreateObject);
+    EXPECT_WIN_ERROR(m_peer.call(QStringLiteral("Crash")), com::kErrServerUnavailable);
+    EXPECT_WIN_ERROR(child.call(QStringLiteral("Twice"), {1}), com::kErrServerUnavailable);
+    EXPECT_WIN_ERROR(com::getObject(kPeerClass), com::kErrCannotCreateObject);
     m_peer = Object();
 }
 
@@ -158,7 +152,7 @@ TEST_F(CrossProcessTest, ObjectsHeldByAProcessThatEndsAreLetGo)
     m_peer.call(QStringLiteral("Keep"), {com::toVariant(Object(local))});
     local.reset();
     ASSERT_FALSE(watch.expired()) << "held by the peer";
-    errorOf([this] { m_peer.call(QStringLiteral("Crash")); });
+    EXPECT_WIN_ERROR(m_peer.call(QStringLiteral("Crash")), com::kErrServerUnavailable);
     m_peer = Object();
     EXPECT_TRUE(QTest::qWaitFor([&watch] { return watch.expired(); }, 10000));
 }
@@ -167,9 +161,9 @@ TEST_F(CrossProcessTest, ProgramThatEndsWithoutItsObject)
 {
     com::registerLocalServer(QStringLiteral("Peer.Broken"), QStringLiteral(COM_PEER),
                              {QStringLiteral("--exit-at-once")});
-    EXPECT_EQ(errorOf([] { com::createObject(QStringLiteral("Peer.Broken")); }), com::kErrCannotCreateObject);
+    EXPECT_WIN_ERROR(com::createObject(QStringLiteral("Peer.Broken")), com::kErrCannotCreateObject);
     com::registerLocalServer(QStringLiteral("Peer.Missing"), work() + QStringLiteral("no-such-program"));
-    EXPECT_EQ(errorOf([] { com::createObject(QStringLiteral("Peer.Missing")); }), com::kErrCannotCreateObject);
+    EXPECT_WIN_ERROR(com::createObject(QStringLiteral("Peer.Missing")), com::kErrCannotCreateObject);
 }
 
 TEST_F(CrossProcessTest, CreateCallReleaseLoopLeavesNothingBehind)

@@ -1,3 +1,4 @@
+#include "ExpectWinError.h"
 #include "Settings.h"
 #include "TCryptBO.h"
 #include "TCryptVO.h"
@@ -53,16 +54,6 @@ QByteArray handMade(const QByteArray& plainBody, const QString& password, const 
 QByteArray field(qint64 n)
 {
     return QByteArray::number(n).rightJustified(16, '0');
-}
-
-int errorNumber(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const win::Error& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 class CryptDocument : public testsupport::IsolatedTest
@@ -322,13 +313,13 @@ TEST_F(CryptDocument, MissingFileIsAFileSystemError)
 {
     writeFile(path("target"), "target stays");
     const QString absent = path("absent");
-    EXPECT_EQ(errorNumber([&] { bo.checkCrypted(absent); }), win::kErrFileNotFound);
-    EXPECT_EQ(errorNumber([&] { bo.DecryptFile(absent, path("target")); }), win::kErrFileNotFound);
-    EXPECT_EQ(errorNumber([&] { bo.ChangeCryptPassword(absent, "a", "b"); }), win::kErrFileNotFound);
-    EXPECT_EQ(errorNumber([&] { bo.EncryptFile(absent, path("target"), libraryRecord()); }), win::kErrFileNotFound);
+    EXPECT_WIN_ERROR(bo.checkCrypted(absent), win::kErrFileNotFound);
+    EXPECT_WIN_ERROR(bo.DecryptFile(absent, path("target")), win::kErrFileNotFound);
+    EXPECT_WIN_ERROR(bo.ChangeCryptPassword(absent, "a", "b"), win::kErrFileNotFound);
+    EXPECT_WIN_ERROR(bo.EncryptFile(absent, path("target"), libraryRecord()), win::kErrFileNotFound);
     EXPECT_EQ(readFile(path("target")), QByteArray("target stays"));
     EXPECT_FALSE(QFile::exists(absent));
-    EXPECT_EQ(errorNumber([&] { bo.checkCrypted(work()); }), win::kErrPathFileAccess); // a folder
+    EXPECT_WIN_ERROR(bo.checkCrypted(work()), win::kErrPathFileAccess); // a folder
 }
 
 TEST_F(CryptDocument, FailureHalfWayLeavesTheFileWhole)
@@ -356,7 +347,7 @@ TEST_F(CryptDocument, FailureHalfWayLeavesTheFileWhole)
         SCOPED_TRACE(c.name);
         const bool atTrailer = QString(c.name).contains("trailer");
         testsupport::WriteFailure failure(path(c.target), atTrailer ? plain.size() : halfWay);
-        EXPECT_EQ(errorNumber(c.run), win::kErrPathFileAccess);
+        EXPECT_WIN_ERROR(c.run(), win::kErrPathFileAccess);
         EXPECT_EQ(failure.failures(), 1);
         EXPECT_EQ(readFile(path("crypt")), crypt);
         EXPECT_EQ(readFile(path("plain")), plain);

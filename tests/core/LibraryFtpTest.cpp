@@ -1,4 +1,5 @@
 #include "FtpServer.h"
+#include "LibraryFixture.h"
 #include "TConfigBO.h"
 #include "TLibraryBO.h"
 #include "TLibraryFtpBO.h"
@@ -7,8 +8,8 @@
 #include "controls/ProgressBar.h"
 #include "controls/TextBox.h"
 #include "controls/TreeView.h"
-#include "modMessages.h"
 #include "inet/FtpApi.h"
+#include "modMessages.h"
 #include "win/Error.h"
 
 #include <QDir>
@@ -21,43 +22,24 @@ using namespace testsupport;
 
 namespace {
 
-QStringList nodesOf(const controls::TreeView& tree)
-{
-    QStringList out;
-    for (int i = 1; i <= tree.Nodes().Count(); ++i) {
-        const controls::TreeNode n = tree.Nodes().Item(i);
-        out << QStringLiteral("%1 %2").arg(n.Key()).arg(n.Image());
-    }
-    return out;
-}
-
 // An FTP library "Shared" on `server` with the root `root`, every kind enabled, and a library service whose
 // per-file step marks each document it is given ("|" and the new password appended) and records it.
-class LibraryFtpTest : public IsolatedTest
+class LibraryFtpTest : public LibraryFixture
 {
 protected:
     LibraryFtpTest() : LibraryFtpTest(FtpServer::Options{}) {}
     explicit LibraryFtpTest(const FtpServer::Options& options) : server(std::make_unique<FtpServer>(options))
     {
-        QDir().mkpath(work() + "bin");
         QDir().mkpath(server->disk("lib"));
-        config = std::make_unique<TConfigBO>(TConfigHostFolders{[this] { return work() + "bin/"; }, {}});
-        vo = std::make_shared<TConfigVO>();
-        vo->setProductName("Dossara Test");
-        vo->setIsWordLib(true);
-        vo->setIsExcelLib(true);
-        vo->setIsPowerPointLib(true);
-        vo->setLibIndex(1);
-        lib = std::make_shared<TConfigLibVO>();
-        lib->setName("Shared");
-        lib->setIsFtp(true);
-        lib->setFtpServer(server->address());
-        lib->setFtpUser(server->user());
-        lib->setFtpPassword(server->password());
-        lib->setRootFolder("/lib");
-        vo->libList().append(lib);
-        config->saveConfigVO(vo);
-        bo = std::make_unique<TLibraryBO>(*config, [this](const QString& file, const QString&, const QString& n) {
+        openLibrary([this](TConfigLibVO& l) {
+            l.setName("Shared");
+            l.setIsFtp(true);
+            l.setFtpServer(server->address());
+            l.setFtpUser(server->user());
+            l.setFtpPassword(server->password());
+            l.setRootFolder("/lib");
+        });
+        onFile = [this](const QString& file, const QString&, const QString& n) {
             steps << file;
             QFile f(file);
             if (!f.open(QIODevice::Append))
@@ -66,7 +48,7 @@ protected:
             f.close();
             if (onStep)
                 onStep(file);
-        });
+        };
     }
     // A document (or, with a trailing "/", a folder) on the server's disk, below lib/.
     void make(const QString& relative, const QByteArray& content = "doc") const
@@ -87,15 +69,8 @@ protected:
     }
 
     std::unique_ptr<FtpServer> server;
-    std::unique_ptr<TConfigBO> config;
-    std::shared_ptr<TConfigVO> vo;
-    std::shared_ptr<TConfigLibVO> lib;
-    std::unique_ptr<TLibraryBO> bo;
     QStringList steps;
     std::function<void(const QString&)> onStep;
-    controls::TreeView tree;
-    controls::ProgressBar pb;
-    controls::TextBox edt;
     controls::MessageBoxAnswers answers;
 };
 
@@ -105,9 +80,9 @@ TEST_F(LibraryFtpTest, TreeAndCountFollowTheKindRules)
                              "Reports/my.report.docx", "Zeta/", "Budget.xls", "~$Budget.xls", "Plan.pdf"})
         make(path);
     bo->LoadTree(tree);
-    EXPECT_EQ(nodesOf(tree), (QStringList{"\\ 1", "\\Reports\\ 2", "\\Reports\\2009\\ 2",
-                                          "\\Reports\\2009\\Budget.xls 3", "\\Reports\\Notes.doc 4", "\\Zeta\\ 2",
-                                          "\\Budget.xls 3", "\\Plan.pdf 5"}));
+    EXPECT_EQ(nodesOf(tree),
+              (QStringList{"\\ 1", "\\Reports\\ 2", "\\Reports\\2009\\ 2", "\\Reports\\2009\\Budget.xls 3",
+                           "\\Reports\\Notes.doc 4", "\\Zeta\\ 2", "\\Budget.xls 3", "\\Plan.pdf 5"}));
     EXPECT_EQ(tree.Nodes()("\\").Text(), "Shared");
     EXPECT_EQ(bo->getLibSize(), 4);
 
@@ -280,8 +255,8 @@ TEST_F(LibraryFtpGuardedTest, FolderTheAccountMayNotEnterIsShownEmptyAndSkipped)
     make("Private/Secret.doc", "s");
     make("Public/Open.doc", "o");
     bo->LoadTree(tree);
-    EXPECT_EQ(nodesOf(tree), (QStringList{"\\ 1", "\\Frozen\\ 2", "\\Private\\ 2", "\\Public\\ 2",
-                                          "\\Public\\Open.doc 4"}));
+    EXPECT_EQ(nodesOf(tree),
+              (QStringList{"\\ 1", "\\Frozen\\ 2", "\\Private\\ 2", "\\Public\\ 2", "\\Public\\Open.doc 4"}));
     EXPECT_EQ(bo->getLibSize(), 1);
     bo->ChangeLockPassword("old", "new", pb, edt);
     EXPECT_EQ(stepNames(), QStringList{"Open.doc"});
@@ -334,8 +309,8 @@ TEST_F(LibraryFtpListingTest, DotEntriesAreNeitherShownNorWalked)
 
 TEST_F(LibraryFtpListingTest, NamesDifferingOnlyInLetterCaseEndTheListingQuietly)
 {
-    useServer({{"/lib", lines({"-rw-r--r-- 1 o g 3 Jan 01 2024 Budget.xls",
-                               "-rw-r--r-- 1 o g 3 Jan 01 2024 budget.xls"})}});
+    useServer(
+        {{"/lib", lines({"-rw-r--r-- 1 o g 3 Jan 01 2024 Budget.xls", "-rw-r--r-- 1 o g 3 Jan 01 2024 budget.xls"})}});
     bo->LoadTree(tree);
     EXPECT_EQ(nodesOf(tree), QStringList{"\\ 1"});
     EXPECT_EQ(bo->getLibSize(), 0);

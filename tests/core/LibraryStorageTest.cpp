@@ -1,3 +1,4 @@
+#include "LibraryFixture.h"
 #include "TConfigBO.h"
 #include "TLibraryBO.h"
 #include "TLibraryLocalBO.h"
@@ -27,45 +28,25 @@ struct StepCall
     QString newPassword;
 };
 
-// The nodes of a tree in the order they were added, as "key image".
-QStringList nodesOf(const controls::TreeView& tree)
-{
-    QStringList out;
-    for (int i = 1; i <= tree.Nodes().Count(); ++i) {
-        const controls::TreeNode n = tree.Nodes().Item(i);
-        out << QStringLiteral("%1 %2").arg(n.Key()).arg(n.Image());
-    }
-    return out;
-}
-
 } // namespace
 
 // One local library "Reports" in work()/lib, every document kind enabled, and a library service whose per-file
 // step records its calls (and fails on a chosen file).
-class LibraryStorageTest : public testsupport::IsolatedTest
+class LibraryStorageTest : public LibraryFixture
 {
 protected:
     LibraryStorageTest()
     {
-        QDir().mkpath(work() + "bin");
         QDir().mkpath(root());
-        m_config = std::make_unique<TConfigBO>(TConfigHostFolders{[this] { return work() + "bin/"; }, {}});
-        vo = std::make_shared<TConfigVO>();
-        vo->setProductName("Dossara Test");
-        vo->setIsWordLib(true);
-        vo->setIsExcelLib(true);
-        vo->setIsPowerPointLib(true);
-        vo->setLibIndex(1);
-        lib = std::make_shared<TConfigLibVO>();
-        lib->setName("Reports");
-        lib->setRootFolder(work() + "lib");
-        vo->libList().append(lib);
-        m_config->saveConfigVO(vo);
-        bo = std::make_unique<TLibraryBO>(*m_config, [this](const QString& f, const QString& o, const QString& n) {
+        openLibrary([this](TConfigLibVO& l) {
+            l.setName("Reports");
+            l.setRootFolder(work() + "lib");
+        });
+        onFile = [this](const QString& f, const QString& o, const QString& n) {
             if (f.endsWith(failOn) && !failOn.isEmpty())
                 throw win::Error(1234, "step failed");
             steps.push_back({f, o, n});
-        });
+        };
     }
 
     QString root() const { return work() + "lib/"; }
@@ -88,15 +69,8 @@ protected:
         return out;
     }
 
-    std::unique_ptr<TConfigBO> m_config;
-    std::shared_ptr<TConfigVO> vo;
-    std::shared_ptr<TConfigLibVO> lib;
-    std::unique_ptr<TLibraryBO> bo;
     std::vector<StepCall> steps;
     QString failOn;
-    controls::TreeView tree;
-    controls::ProgressBar pb;
-    controls::TextBox edt;
 };
 
 TEST_F(LibraryStorageTest, EmptyLibraryShowsItsRootAloneSelected)

@@ -1,4 +1,5 @@
 #include "CFtp.h"
+#include "ExpectWinError.h"
 #include "FtpServer.h"
 #include "TConfigBO.h"
 #include "TCryptBO.h"
@@ -49,16 +50,6 @@ int mode(const QString& path)
     {
     };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
-}
-
-int errorNumber(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const win::Error& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 } // namespace
@@ -216,8 +207,8 @@ TEST_F(WorkingCopiesTest, LookupsIgnoreLetterCaseAndDuplicatesAreRefused)
     EXPECT_EQ(m_memory->getVOByVirtualName("/nowhere"), nullptr);
     EXPECT_FALSE(m_memory->isVirtualFile("/nowhere"));
 
-    EXPECT_EQ(errorNumber([&] { m_memory->addMemoryVO("\\reports\\BUDGET.xls"); }), TMemoryBO::kErrDuplicateKey);
-    EXPECT_EQ(errorNumber([&] { m_memory->newMemoryVO("\\Reports\\Budget.xls"); }), TMemoryBO::kErrDuplicateKey);
+    EXPECT_WIN_ERROR(m_memory->addMemoryVO("\\reports\\BUDGET.xls"), TMemoryBO::kErrDuplicateKey);
+    EXPECT_WIN_ERROR(m_memory->newMemoryVO("\\Reports\\Budget.xls"), TMemoryBO::kErrDuplicateKey);
     EXPECT_EQ(m_memory->getVOByRealName("\\Reports\\Budget.xls"), vo);
 }
 
@@ -319,7 +310,7 @@ TEST_F(WorkingCopiesTest, DocumentOfAnotherLockIsRefusedAndLeavesNothing)
 TEST_F(WorkingCopiesTest, MissingEncryptedDocumentFailsBeforeAnythingIsRegistered)
 {
     addLib("secret", true);
-    EXPECT_EQ(errorNumber([&] { m_memory->newMemoryVO("\\Gone.xls"); }), win::kErrFileNotFound);
+    EXPECT_WIN_ERROR(m_memory->newMemoryVO("\\Gone.xls"), win::kErrFileNotFound);
     EXPECT_FALSE(m_memory->existRealName("\\Gone.xls"));
     EXPECT_TRUE(tempEntries().isEmpty());
 }
@@ -439,7 +430,7 @@ TEST_F(WorkingCopiesTest, FailedWriteBackIsReportedAndItsWorkingCopyKept)
     writeFile(vo->virtualname, "the user's edit");
     {
         testsupport::WriteFailure failure(work() + "secret/Budget.xls", 0);
-        EXPECT_NE(errorNumber([&] { m_memory->saveMemoryVO(*vo); }), 0);
+        EXPECT_THROW(m_memory->saveMemoryVO(*vo), win::Error);
         EXPECT_GT(failure.failures(), 0);
     }
     EXPECT_TRUE(vo->writeBackFailed);
@@ -461,7 +452,7 @@ TEST_F(WorkingCopiesTest, WriteBackWithoutLockPasswordIsReported)
     const auto vo = m_memory->newMemoryVO("\\Doc.doc");
     ASSERT_TRUE(vo);
     writeFile(vo->virtualname, "edit");
-    EXPECT_EQ(errorNumber([&] { m_memory->saveMemoryVO(*vo); }), TMemoryBO::kErrWriteBack);
+    EXPECT_WIN_ERROR(m_memory->saveMemoryVO(*vo), TMemoryBO::kErrWriteBack);
     EXPECT_TRUE(vo->writeBackFailed);
     EXPECT_EQ(readFile(libFile("\\Doc.doc")), "plain");
 }
@@ -573,7 +564,7 @@ TEST_F(WorkingCopiesTest, FtpWriteBackThatDoesNotArriveIsReportedAndKept)
         if (c.stopServer)
             m_server->stop();
 
-        EXPECT_EQ(errorNumber([&] { m_memory->saveMemoryVO(*vo); }), TMemoryBO::kErrWriteBack);
+        EXPECT_WIN_ERROR(m_memory->saveMemoryVO(*vo), TMemoryBO::kErrWriteBack);
         EXPECT_TRUE(vo->writeBackFailed);
         EXPECT_EQ(readFile(libFile(c.key)), stored);
         EXPECT_EQ(tempEntries().size(), 1); // no temporary copy stays behind

@@ -8,12 +8,6 @@
 #include <memory>
 #include <ostream>
 
-// Test failures show texts as texts.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace testsupport {
 
 // A server script of tests/support run by /usr/bin/python3 with a JSON configuration; it prints its port first.
