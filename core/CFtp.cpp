@@ -146,8 +146,7 @@ bool CFtp::ExistDirectory(const QString& remotePath)
 void CFtp::removeFailedUpload(const QString& temp)
 {
     m_transfer.reset();
-    if (!RemoveFailedUpload(m_connection.get(), m_account, temp))
-        m_leftovers << temp;
+    RemoveFailedUpload(m_connection.get(), m_account, temp, m_leftovers);
 }
 
 bool CFtp::UploadSharedFile(const QString& localFileName, const QString& remoteFileName)
@@ -205,17 +204,5 @@ bool CFtp::UploadSharedFile(const QString& localFileName, const QString& remoteF
         removeFailedUpload(temp);
         return false;
     }
-    switch (ReplaceRemoteFile(m_connection.get(), temp, target)) {
-    case ReplaceResult::Replaced:
-        return true;
-    case ReplaceResult::Failed:
-        removeFailedUpload(temp);
-        return false;
-    case ReplaceResult::OnlyTemporaryLeft:
-        qCWarning(lcFtpClient).noquote() << "The document" << target << "was deleted and its new content is left as"
-                                         << temp << "-" << LastResponse().text;
-        m_leftovers << temp;
-        return false;
-    }
-    return false;
+    return ReplaceRemoteFile(m_connection.get(), m_account, temp, target, temp, m_leftovers);
 }

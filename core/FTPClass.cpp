@@ -160,17 +160,7 @@ bool FTPClass::PutFile(const QString& LocalPath, const QString& name, bool Overw
             removeFailedUpload(temp);
         return false;
     }
-    switch (ReplaceRemoteFile(m_connection.get(), temp, name)) {
-    case ReplaceResult::Replaced:
-        return true;
-    case ReplaceResult::Failed:
-        removeFailedUpload(temp);
-        return false;
-    case ReplaceResult::OnlyTemporaryLeft:
-        m_leftovers << fromTop(temp);
-        return false;
-    }
-    return false;
+    return ReplaceRemoteFile(m_connection.get(), m_account, temp, name, fromTop(temp), m_leftovers);
 }
 
 QString FTPClass::fromTop(const QString& name)
@@ -182,9 +172,7 @@ QString FTPClass::fromTop(const QString& name)
 void FTPClass::removeFailedUpload(const QString& temp)
 {
     // A fresh connection starts in the login folder: the name goes from the top.
-    const QString path = fromTop(temp);
-    if (!RemoveFailedUpload(m_connection.get(), m_account, path))
-        m_leftovers << path;
+    RemoveFailedUpload(m_connection.get(), m_account, fromTop(temp), m_leftovers);
 }
 
 bool FTPClass::DeleteFile(const QString& name)

@@ -15,13 +15,21 @@ QString RemoteTempNameBeside(const QString& path)
     return path.left(slash + 1) + QStringLiteral("~$") + modString::RandomLetters(8) + u'-' + path.mid(slash + 1);
 }
 
-ReplaceResult ReplaceRemoteFile(HINTERNET connection, const QString& temp, const QString& target)
+bool ReplaceRemoteFile(HINTERNET connection, const FtpAccount& account, const QString& temp, const QString& target,
+                       const QString& tempFromTop, QStringList& leftovers)
 {
     if (FtpRenameFile(connection, temp, target))
-        return ReplaceResult::Replaced;
-    if (!FtpDeleteFile(connection, target))
-        return ReplaceResult::Failed;
-    return FtpRenameFile(connection, temp, target) ? ReplaceResult::Replaced : ReplaceResult::OnlyTemporaryLeft;
+        return true;
+    if (!FtpDeleteFile(connection, target)) {
+        RemoveFailedUpload(connection, account, tempFromTop, leftovers);
+        return false;
+    }
+    if (FtpRenameFile(connection, temp, target))
+        return true;
+    qCWarning(lcFtpClient).noquote() << "The document" << target << "was deleted and its new content is left as"
+                                     << tempFromTop << "-" << InternetGetLastResponseInfo().text;
+    leftovers << tempFromTop;
+    return false;
 }
 
 bool FailedUploadMayHaveLeftAFile()
@@ -53,10 +61,10 @@ bool removedOver(HINTERNET connection, const QString& path)
 
 } // namespace
 
-bool RemoveFailedUpload(HINTERNET connection, const FtpAccount& account, const QString& path)
+void RemoveFailedUpload(HINTERNET connection, const FtpAccount& account, const QString& path, QStringList& leftovers)
 {
     if (connection && removedOver(connection, path))
-        return true;
+        return;
     // The connection that carried the upload may be the one that died, or the server may still hold the file
     // for it.
     InternetHandlePtr session(InternetOpen(QStringLiteral("DossaraBinaryFtp"), INTERNET_OPEN_TYPE_PRECONFIG, {}, {}, 0));
@@ -64,11 +72,11 @@ bool RemoveFailedUpload(HINTERNET connection, const FtpAccount& account, const Q
                                                       account.password, INTERNET_SERVICE_FTP, account.flags, 0)
                                     : nullptr);
     if (fresh && removedOver(fresh.get(), path))
-        return true;
+        return;
     const ResponseInfo why = InternetGetLastResponseInfo();
     qCWarning(lcFtpClient).noquote() << "A failed upload's partial file could not be removed from" << account.server
                                      << ":" << path << "-" << why.text;
-    return false;
+    leftovers << path;
 }
 
 void LogSwallowedError(const char* where, const char* why)

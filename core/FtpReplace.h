@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 #include <QString>
+#include <QStringList>
 
 // What the FTP client classes share: replacing a remote document through a temporary name, removing what a failed
 // upload left, and the trace of what they end quietly.
@@ -26,26 +27,20 @@ struct FtpAccount
 // A free name beside `path` (same folder) that the library never shows, counts or walks ("~$" names).
 QString RemoteTempNameBeside(const QString& path);
 
-enum class ReplaceResult : quint8
-{
-    Replaced,
-    // `temp` may still be on the server and holds nothing anyone needs.
-    Failed,
-    // The original was deleted and the rename that should have followed failed: `temp` now holds the only copy
-    // of the document on the server.
-    OnlyTemporaryLeft,
-};
-// Renames `temp` over `target`. Where the server refuses to rename onto an existing name, the original is
-// deleted just before a second rename.
-ReplaceResult ReplaceRemoteFile(inet::HINTERNET connection, const QString& temp, const QString& target);
+// Renames the uploaded `temp` over `target`; true when that worked. Where the server refuses to rename onto an
+// existing name, the original is deleted just before a second rename. When the target was not replaced, `temp`
+// is removed (RemoveFailedUpload), unless the original was deleted already and `temp` holds the only copy of the
+// document; a name that stays on the server is added to `leftovers` by its path from the top, `tempFromTop`.
+bool ReplaceRemoteFile(inet::HINTERNET connection, const FtpAccount& account, const QString& temp,
+                       const QString& target, const QString& tempFromTop, QStringList& leftovers);
 
 // Whether an upload that failed with the thread's last FTP error can have left a partial file behind: not when
 // the server was never reached or the name never went out.
 bool FailedUploadMayHaveLeftAFile();
 // Removes what a failed upload left at `path` (a server path from the top): over `connection` while it still
-// serves, else over a fresh connection of `account`. True when nothing is left there; false when the name may
-// still be on the server.
-bool RemoveFailedUpload(inet::HINTERNET connection, const FtpAccount& account, const QString& path);
+// serves, else over a fresh connection of `account`. A name that may still be there is added to `leftovers`.
+void RemoveFailedUpload(inet::HINTERNET connection, const FtpAccount& account, const QString& path,
+                        QStringList& leftovers);
 
 // Logs an error that `where` ends quietly on purpose, with `why`; called inside the catch block, it adds what
 // was caught.
