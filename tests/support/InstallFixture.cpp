@@ -24,7 +24,8 @@ QString copyAndRegister(const QString& from, const QString& to, const QString& r
     options.hidden = true;
     options.waitMs = 60000;
     const auto r = win::StartProgram(regsvr32, {"/s", to}, options);
-    return r.succeeded() ? QString() : QStringLiteral("regsvr32 %1: exit code %2 %3").arg(to).arg(r.exitCode).arg(r.errorText);
+    return r.succeeded() ? QString()
+                         : QStringLiteral("regsvr32 %1: exit code %2 %3").arg(to).arg(r.exitCode).arg(r.errorText);
 }
 
 } // namespace

@@ -28,8 +28,9 @@ using testsupport::InstallFixture;
 
 void UninstallerTest::install()
 {
-    const QString failed = fixture.install(
-        work() + "prog/", {QStringLiteral(STAND_IN_ADDIN), QStringLiteral(STAND_IN_PANE), DOSSARA_BIN_DIR "/regsvr32.exe"});
+    const QString failed =
+        fixture.install(work() + "prog/", {QStringLiteral(STAND_IN_ADDIN), QStringLiteral(STAND_IN_PANE),
+                                           DOSSARA_BIN_DIR "/regsvr32.exe"});
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 }
 
@@ -37,8 +38,9 @@ std::unique_ptr<TUninstallForm> UninstallerTest::newForm()
 {
     auto form = std::make_unique<TUninstallForm>();
     form->setToolFolder(DOSSARA_BIN_DIR "/");
-    QObject::connect(form.get(), &TUninstallForm::progressShown,
-                     [this](const QString& t, int percent) { progress.append({t, percent}); });
+    QObject::connect(form.get(), &TUninstallForm::progressShown, [this](const QString& t, int percent) {
+        progress.append({t, percent});
+    });
     form->show();
     return form;
 }
@@ -73,7 +75,7 @@ std::string UninstallerTest::treeListing(const QString& root)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        struct stat st{};
+        struct stat st = {};
         ::lstat(QFile::encodeName(path).constData(), &st);
         QString what;
         if (S_ISLNK(st.st_mode))
@@ -82,7 +84,8 @@ std::string UninstallerTest::treeListing(const QString& root)
             what = "folder";
         else
             what = "file " + QCryptographicHash::hash(testsupport::readFile(path), QCryptographicHash::Sha256).toHex();
-        lines << QStringLiteral("%1 %2 %3 %4").arg(path.mid(root.size())).arg(st.st_mode, 0, 8).arg(st.st_size).arg(what);
+        lines
+            << QStringLiteral("%1 %2 %3 %4").arg(path.mid(root.size())).arg(st.st_mode, 0, 8).arg(st.st_size).arg(what);
     }
     lines.sort();
     return lines.join('\n').toStdString();
@@ -112,7 +115,7 @@ const QString kAddInLoadKey = "Software\\Microsoft\\Office\\Excel\\Addins\\Dossa
 
 bool exists(const QString& path)
 {
-    struct stat st{};
+    struct stat st = {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
@@ -127,9 +130,9 @@ const QList<std::pair<QString, int>> kSteps = {{"Start the uninstallation", 10},
 TEST_F(UninstallerTest, NotInstalledShowsTheFinishedStateAndExitCloses)
 {
     const QList<QMap<QString, QString>> cases = {
-        {},                                             // no key at all
+        {},                                                       // no key at all
         {{"InstallPath", "/opt/x/"}, {"ProductName", "Dossara"}}, // no StartMenuPath
-        {{"StartMenuPath", "/opt/x"}},                  // no InstallPath
+        {{"StartMenuPath", "/opt/x"}},                            // no InstallPath
     };
     for (const auto& values : cases) {
         win::RegDeleteTree(win::HKEY_LOCAL_MACHINE, kInstallKey);
@@ -289,7 +292,8 @@ TEST_F(UninstallerTest, ValuesThatCouldReachOutsideTheInstallationAreRefused)
                                                                       : &info.StartMenuPath;
         *field = c.text;
         const QString reason = planUninstall(info, &plan);
-        EXPECT_TRUE(reason.contains(c.reason)) << c.value << "=" << c.text.toStdString() << ": " << reason.toStdString();
+        EXPECT_TRUE(reason.contains(c.reason))
+            << c.value << "=" << c.text.toStdString() << ": " << reason.toStdString();
         EXPECT_TRUE(plan.installFolder.isEmpty() && plan.startMenuFolders.isEmpty());
     }
 
@@ -376,7 +380,8 @@ TEST_F(UninstallerTest, DeleteFolderTree)
     EXPECT_FALSE(exists(work() + "folder-link"));
     EXPECT_TRUE(exists(target + "/precious"));
 
-    for (const QString& refused : {QString(), QString("/"), QString("relative"), work() + "missing", target + "/precious"})
+    for (const QString& refused :
+         {QString(), QString("/"), QString("relative"), work() + "missing", target + "/precious"})
         EXPECT_FALSE(DeleteFolderTree(refused)) << refused.toStdString();
     EXPECT_TRUE(exists(target + "/precious"));
 }
