@@ -73,8 +73,7 @@ const QStringList& TUninstallForm::officeWindowClasses()
 
 TUninstallForm::TUninstallForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_toolFolder(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("UninstallForm"));
     setFixedSize(609, 256);
@@ -285,7 +284,8 @@ void TUninstallForm::StepStart()
 void TUninstallForm::StepUnregister()
 {
     ShowProgress(str(9), 20);
-    const QString regsvr32 = m_toolFolder + QStringLiteral("regsvr32.exe");
+    // The program folder's own regsvr32, by its full path: nothing found on a search path runs.
+    const QString regsvr32 = m_plan.installFolder + QStringLiteral("regsvr32.exe");
     for (const QString& name : kLibraries) {
         const QString library = m_plan.installFolder + name;
         struct stat st = {};

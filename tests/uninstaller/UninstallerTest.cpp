@@ -28,16 +28,12 @@ using testsupport::InstallFixture;
 
 void UninstallerTest::install()
 {
-    const QString failed =
-        fixture.install(work() + "prog/", {QStringLiteral(STAND_IN_ADDIN), QStringLiteral(STAND_IN_PANE),
-                                           DOSSARA_BIN_DIR "/regsvr32.exe"});
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    fixture.install(work() + "prog/", {STAND_IN_ADDIN, STAND_IN_PANE, DOSSARA_BIN_DIR});
 }
 
 std::unique_ptr<TUninstallForm> UninstallerTest::newForm()
 {
     auto form = std::make_unique<TUninstallForm>();
-    form->setToolFolder(DOSSARA_BIN_DIR "/");
     QObject::connect(form.get(), &TUninstallForm::progressShown, [this](const QString& t, int percent) {
         progress.append({t, percent});
     });
@@ -172,6 +168,10 @@ TEST_F(UninstallerTest, FullUninstallRemovesExactlyWhatWasInstalled)
     ASSERT_TRUE(classRegistered("Dossara.DossaraConnector"));
     ASSERT_TRUE(classRegistered("DossaraPane.ucLibraryPane"));
     ASSERT_TRUE(keyExists(win::HKEY_CURRENT_USER, kAddInLoadKey));
+    QStringList others = QDir(fixture.programFolder).entryList(QDir::Files | QDir::System);
+    for (const QString& name : InstallFixture::programFiles())
+        others.removeAll(name);
+    ASSERT_TRUE(others.contains("notes.txt") && others.contains("Uninstall.exe") && others.contains("regsvr32.exe"));
 
     MessageBoxAnswers answers;
     answers.answer(MsgResult::OK);
@@ -198,7 +198,8 @@ TEST_F(UninstallerTest, FullUninstallRemovesExactlyWhatWasInstalled)
     EXPECT_TRUE(keyExists(win::HKEY_LOCAL_MACHINE, kInstallKey)); // the key itself stays
     for (const QString& name : InstallFixture::programFiles())
         EXPECT_FALSE(exists(fixture.programFolder + name)) << name.toStdString();
-    EXPECT_EQ(QDir(fixture.programFolder).entryList(QDir::Files), QStringList({"notes.txt"}));
+    EXPECT_EQ(QDir(fixture.programFolder).entryList(QDir::Files | QDir::System), others);
+    EXPECT_TRUE(QFile::exists(DOSSARA_BIN_DIR "/Deploy.exe")); // links went, not what they point to
     EXPECT_FALSE(exists(fixture.startMenuFolder));
     EXPECT_FALSE(exists(common));
     EXPECT_TRUE(exists(work() + "shared/applications/other.desktop"));
@@ -312,6 +313,7 @@ TEST_F(UninstallerTest, AFailedUnregistrationIsNamedAndKeepsTheValuesForAnotherR
 {
     install();
     // A library that cannot be loaded: regsvr32 ends with its exit code 3.
+    ASSERT_TRUE(QFile::remove(fixture.programFolder + "Dossara.dll"));
     testsupport::writeFile(fixture.programFolder + "Dossara.dll", "not a library");
     {
         MessageBoxAnswers answers;
@@ -346,8 +348,8 @@ TEST_F(UninstallerTest, WithoutRegsvr32EveryLibraryIsNamed)
     install();
     MessageBoxAnswers answers;
     answers.answer(MsgResult::OK);
+    ASSERT_TRUE(QFile::remove(fixture.programFolder + "regsvr32.exe"));
     auto form = newForm();
-    form->setToolFolder(work() + "no-tools/");
     click(*form);
     ASSERT_EQ(form->failures().size(), 3);
     EXPECT_TRUE(form->failures()[0].startsWith("Cancel the registration documents: Dossara.dll: "));
