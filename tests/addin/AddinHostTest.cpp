@@ -197,3 +197,29 @@ TEST_F(AddinHost, LockPasswordOpensTheLibraryInTwoRealHostsAndNeverShows)
     EXPECT_FALSE(word.errors().contains(lock));
     EXPECT_FALSE(excel.errors().contains(lock));
 }
+
+TEST_F(AddinHost, LibraryNumberIsReadAgainstTheListAsItIsNow)
+{
+    const auto lib = [this](const QString& name, bool encrypted) {
+        auto vo = std::make_shared<TConfigLibVO>();
+        vo->setName(name);
+        vo->setRootFolder(work() + name);
+        QDir().mkpath(vo->rootFolder());
+        vo->setIsEncrypted(encrypted);
+        vo->setOpenPassword(encrypted ? QStringLiteral("old") : QString());
+        return vo;
+    };
+    saveUserConfig([&](TConfigVO& vo) {
+        vo.setLibList({lib("One", false), lib("Two", true)});
+        vo.setLibIndex(1);
+    });
+    HostProcess excel("excel", "16.0", kBin);
+    const com::Object object = excel.addinObject();
+    ASSERT_FALSE(object.isNull());
+
+    // Another program changes the list while Excel runs: number 2 is now an unencrypted library.
+    saveUserConfig([&](TConfigVO& vo) { vo.setLibList({lib("One", false), lib("Plain", false)}); });
+    object.call("DoLibrary", {2, "any"});
+    EXPECT_EQ(excel.application().getObject("Workbooks").get("Count").toInt(), 1);
+    EXPECT_EQ(excel.quit(), 0);
+}
