@@ -131,6 +131,22 @@ protected:
         return std::make_unique<Host>(kind, version, m_program);
     }
 
+    // An encrypted document of the "Secret" library (the host's current one), opened in the host through its
+    // working copy.
+    std::shared_ptr<TMemoryVO> openWorkingCopy(Host& host, const QString& name)
+    {
+        TCryptVO trailer;
+        trailer.islibrary = true;
+        trailer.password = "DOCPASSWORDX";
+        trailer.openPassword = trailer.decryptPassword = kLock;
+        testsupport::writeFile(work() + "plain.bin", "library text");
+        TCryptBO().EncryptFile(work() + "plain.bin", work() + "secret/" + name, trailer);
+        auto vo = host.global().gMemoryBO->newMemoryVO("\\" + name);
+        if (vo)
+            com::Object::unowned(host.app->documents()).call("Open", {vo->virtualname});
+        return vo;
+    }
+
     QString m_program;
     controls::MessageBoxAnswers m_boxes;
 };
@@ -198,16 +214,9 @@ TEST_F(AddinInProcess, SaveAsFamilyIsOffWhileAnEncryptedWorkingCopyIsActive)
     auto host = start(AppKind::Word);
     CGlobal& g = host->global();
     ASSERT_FALSE(g.gLockBO->IsLockPassword(2, kLock));
-    TCryptVO trailer;
-    trailer.islibrary = true;
-    trailer.password = "DOCPASSWORDX";
-    trailer.openPassword = trailer.decryptPassword = kLock;
-    testsupport::writeFile(work() + "plain.bin", "secret text");
-    TCryptBO().EncryptFile(work() + "plain.bin", work() + "secret/Doc.doc", trailer);
-    const auto vo = g.gMemoryBO->newMemoryVO("\\Doc.doc");
+    const auto vo = openWorkingCopy(*host, "Doc.doc");
     ASSERT_TRUE(vo);
     const com::Object documents = com::Object::unowned(host->app->documents());
-    documents.call("Open", {vo->virtualname});
     host->ribbon().refresh();
     for (const QString& id : host->ribbon().commandIds())
         EXPECT_FALSE(host->ribbon().commandEnabled(id)) << id.toStdString();
@@ -381,15 +390,8 @@ TEST_F(AddinInProcess, ShutDownClosesAndDeletesWorkingCopiesOfEncryptedLibraries
     auto excel = start(AppKind::Excel);
     CGlobal& g = excel->global();
     ASSERT_FALSE(g.gLockBO->IsLockPassword(2, kLock));
-    TCryptVO trailer;
-    trailer.islibrary = true;
-    trailer.password = "DOCPASSWORDX";
-    trailer.openPassword = trailer.decryptPassword = kLock;
-    testsupport::writeFile(work() + "plain.bin", "cells");
-    TCryptBO().EncryptFile(work() + "plain.bin", work() + "secret/Book.xls", trailer);
-    const auto vo = g.gMemoryBO->newMemoryVO("\\Book.xls");
+    const auto vo = openWorkingCopy(*excel, "Book.xls");
     ASSERT_TRUE(vo);
-    com::Object::unowned(excel->app->documents()).call("Open", {vo->virtualname});
     ASSERT_EQ(excel->app->documentList().size(), 1);
 
     excel->app->Quit();
