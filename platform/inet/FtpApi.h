@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace inet {
 
@@ -85,6 +86,14 @@ INET_EXPORT HINTERNET InternetConnect(HINTERNET session, const QString& server, 
                                       const QString& password, quint32 service, quint32 flags, quintptr context);
 // Closes any handle. For a file open for writing this ends the transfer: true when the server took it whole.
 INET_EXPORT bool InternetCloseHandle(HINTERNET handle);
+
+// Holds a handle and closes it when it goes. To learn whether a remote file arrived whole, release it and close
+// it yourself.
+struct INET_EXPORT InternetHandleCloser
+{
+    void operator()(HINTERNET handle) const { InternetCloseHandle(handle); }
+};
+using InternetHandlePtr = std::unique_ptr<InternetHandle, InternetHandleCloser>;
 
 INET_EXPORT bool FtpDeleteFile(HINTERNET connection, const QString& fileName);
 INET_EXPORT bool FtpCreateDirectory(HINTERNET connection, const QString& directory);
