@@ -296,18 +296,23 @@ QString PasswordWalk::freshFolder()
     return QFile::decodeName(pattern) + QLatin1Char('/');
 }
 
-com::Object PasswordWalk::application(App app)
+void PasswordWalk::knowUserApps()
 {
-    if (!m_userAppsKnown) {
-        // Known before the walk starts any of its own.
-        m_userAppsKnown = true;
-        for (const char* name : {"Excel.Application", "Word.Application", "PowerPoint.Application"}) {
-            try {
-                m_userApps.push_back(com::getObject(QString::fromLatin1(name)));
-            } catch (...) {
-            }
+    if (m_userAppsKnown)
+        return;
+    // Taken before the walk starts any application of its own.
+    m_userAppsKnown = true;
+    for (const char* name : {"Excel.Application", "Word.Application", "PowerPoint.Application"}) {
+        try {
+            m_userApps.push_back(com::getObject(QString::fromLatin1(name)));
+        } catch (...) {
         }
     }
+}
+
+com::Object PasswordWalk::application(App app)
+{
+    knowUserApps();
     switch (app) {
     case App::Excel:
         if (m_excel.isNull()) {
@@ -342,6 +347,7 @@ com::Object PasswordWalk::application(App app)
 
 bool PasswordWalk::openElsewhere(const QString& file)
 {
+    knowUserApps();
     const QString full = QFileInfo(file).absoluteFilePath();
     const QString collection = collectionOf(file);
     for (const com::Object& app : m_userApps) {

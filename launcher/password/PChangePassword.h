@@ -72,6 +72,7 @@ private:
 
     void ReKey(const QString& file, const QString& oldpassword, const QString& newpassword);
     void writeBeside(const QString& file, const TCryptVO& trailer);
+    void knowUserApps();
     com::Object application(App app);
     // The document is open in an Office application that the walk did not start.
     bool openElsewhere(const QString& file);
