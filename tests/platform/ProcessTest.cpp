@@ -1,5 +1,5 @@
-#include "TestEnv.h"
 #include "win/Process.h"
+#include "TestEnv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
