@@ -391,7 +391,7 @@ TEST_F(UninstallerTest, DeleteFolderTree)
 TEST_F(UninstallerTest, TheWebAddressOpensWithTheDesktopsOpener)
 {
     const QString opener = work() + "opener.sh";
-    testsupport::writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+    testsupport::writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\"; mv \"$0.part\" \"$0.args\"\n");
     QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     testsupport::ScopedEnv env("WIN_SHELL_OPENER", QFile::encodeName(opener));
     auto form = newForm();
@@ -403,7 +403,6 @@ TEST_F(UninstallerTest, TheWebAddressOpensWithTheDesktopsOpener)
     clock.start();
     while (!QFile::exists(opener + ".args") && clock.elapsed() < 10000)
         QTest::qWait(20);
-    QTest::qWait(50);
     EXPECT_EQ(testsupport::readFile(opener + ".args"), address->text().toUtf8() + "\n");
     EXPECT_TRUE(address->text().startsWith("http://"));
 }
