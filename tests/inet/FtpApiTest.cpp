@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <gtest/gtest.h>
 
 using namespace inet;
@@ -291,6 +292,35 @@ TEST_F(FtpConnect, AServerThatAnnouncesUtf8IsToldSoAndGetsUtf8)
     EXPECT_EQ(server.transcript(), QStringList{QString::fromLatin1("DELE /caf\xc3\xa9.doc")});
     InternetCloseHandle(connection);
     InternetCloseHandle(session);
+}
+
+QStringList g_logged;
+
+TEST_F(FtpConnect, RequestsAndRepliesAreLoggedWithoutThePassword)
+{
+    FtpServer server;
+    g_logged.clear();
+    QLoggingCategory::setFilterRules("dossara.inet.debug=true");
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context,
+                                                                const QString& text) {
+        if (QByteArray(context.category) == "dossara.inet")
+            g_logged << text;
+    });
+    HINTERNET session = InternetOpen("agent", INTERNET_OPEN_TYPE_DIRECT, {}, {}, 0);
+    HINTERNET connection = InternetConnect(session, server.address(), 0, server.user(), server.password(),
+                                           INTERNET_SERVICE_FTP, 0, 0);
+    EXPECT_TRUE(FtpCreateDirectory(connection, "/Reports"));
+    InternetCloseHandle(connection);
+    InternetCloseHandle(session);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules({});
+
+    const QString log = g_logged.join(u'\n');
+    EXPECT_TRUE(log.contains(server.address() + " -> USER " + server.user())) << log.toStdString();
+    EXPECT_TRUE(log.contains("-> PASS ****"));
+    EXPECT_TRUE(log.contains("-> MKD /Reports"));
+    EXPECT_TRUE(log.contains("<- 257 "));
+    EXPECT_FALSE(log.contains(server.password()));
 }
 
 } // namespace
