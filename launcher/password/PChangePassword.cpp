@@ -172,6 +172,8 @@ void PasswordWalk::ChangeFilePassword(const QString& cryptfilename, const QStrin
     try {
         if (oldpassword == newpassword)
             return;
+        // What a walk that was cut short left beside the document (a new, replaced or plain content) is ours.
+        ::unlink(native(besidePath(cryptfilename)).constData());
         if (oldpassword.isEmpty())
             EncryptPlainFile(cryptfilename, newpassword);
         else if (!newpassword.isEmpty())
@@ -194,9 +196,6 @@ QString PasswordWalk::besidePath(const QString& file)
 
 void PasswordWalk::ReKey(const QString& file, const QString& oldpassword, const QString& newpassword)
 {
-    // What a walk that was cut short left beside the document (its new or its replaced content) is ours.
-    if (m_batched)
-        ::unlink(native(besidePath(file)).constData());
     TCryptVO vo;
     if (!m_crypt.checkCrypted(file, &vo))
         return; // a plain document: the re-key has nothing to change
@@ -475,10 +474,7 @@ void PasswordWalk::DecryptToPlainFile(const QString& file, const QString& oldpas
     m_crypt.DecryptFile(file, tmp, &vo);
 
     // Office saves the plain document beside the library file; only a complete save takes its place.
-    QString beside;
-    do
-        beside = folderOf(file) + QStringLiteral("~$") + modString::RandomLetters(6) + name;
-    while (QFileInfo::exists(beside));
+    const QString beside = besidePath(file);
     struct Cleanup
     {
         QString path;
