@@ -13,6 +13,7 @@ using namespace inet;
 namespace {
 
 constexpr qint64 kBlock = 100;
+constexpr qint32 kErrBadFileName = 52;
 constexpr qint64 kReadChunk = 1024 * 1024;
 
 qint64 coarseNowNs()
@@ -156,8 +157,12 @@ bool CFtp::UploadSharedFile(const QString& localFileName, const QString& remoteF
     const QString target = ToFtpPath(remoteFileName);
     const QString temp = RemoteTempNameBeside(target);
     m_transfer.reset(FtpOpenFile(m_connection.get(), temp, GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0));
-    if (!m_transfer)
+    if (!m_transfer) {
+        // A document the server could only store under another name is not stored at all, and the user hears why.
+        if (const ResponseInfo why = LastResponse(); why.error == ERROR_NO_UNICODE_TRANSLATION)
+            throw win::Error(kErrBadFileName, why.text);
         return false;
+    }
 
     QFile local(localFileName);
     if (!local.open(QIODevice::ReadOnly)) {

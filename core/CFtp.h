@@ -35,7 +35,8 @@ public:
     bool ExistDirectory(const QString& remotePath);
     // Uploads in blocks of 100 bytes with a pass of the message loop after each. The document on the server is
     // replaced only once the new content has arrived whole; true when it was. An unreadable local file is an
-    // error (win::Error) after the server's document was left as it was. What a failed upload left beside the
+    // error (win::Error) after the server's document was left as it was, and so is a name the server cannot
+    // take unchanged (outside its code page when it does not take UTF-8). What a failed upload left beside the
     // document is removed, through a fresh connection when the one that carried it has died.
     bool UploadSharedFile(const QString& localFileName, const QString& remoteFileName);
 

@@ -7,7 +7,7 @@
 
 using namespace inet;
 
-Q_LOGGING_CATEGORY(lcFtpClient, "dossara.core.ftp", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcFtpClient, "dossara.core.ftp", QtWarningMsg)
 
 QString RemoteTempNameBeside(const QString& path)
 {

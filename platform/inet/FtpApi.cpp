@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <vector>
 
 namespace inet {
@@ -182,6 +183,7 @@ private:
     void finish();
     CURLcode run();
     void noteReconnect();
+    bool serverHasClosed() const;
     static size_t onHeader(char* data, size_t size, size_t count, void* user);
     static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user);
 
@@ -195,6 +197,7 @@ private:
     bool m_mlsd = false; // the server lists with MLSD
     bool m_utf8 = false; // the server announced UTF-8 names
     bool m_sayUtf8 = false; // the next request tells a new control connection first
+    curl_socket_t m_socket = CURL_SOCKET_BAD; // the control connection after the last request
     FileHandle* m_file = nullptr;
     QList<QByteArray> m_lines; // the server's reply lines during the running transfer
     bool m_running = false;
@@ -380,6 +383,8 @@ void Connection::prepare()
         curl_easy_setopt(m_easy, CURLOPT_DEBUGDATA, this);
         curl_easy_setopt(m_easy, CURLOPT_VERBOSE, 1L);
     }
+    if (m_utf8 && !m_sayUtf8 && serverHasClosed())
+        m_sayUtf8 = true;
     if (m_sayUtf8) {
         m_sayUtf8 = false;
         m_quote = curl_slist_append(m_quote, "*OPTS UTF8 ON");
@@ -422,8 +427,12 @@ void Connection::drive(const std::function<bool()>& stop)
 
 void Connection::finish()
 {
-    if (m_running)
+    if (m_running) {
+        // The transport finds the connection only while the transfer is still attached to it.
+        if (curl_easy_getinfo(m_easy, CURLINFO_ACTIVESOCKET, &m_socket) != CURLE_OK)
+            m_socket = CURL_SOCKET_BAD;
         curl_multi_remove_handle(m_multi, m_easy);
+    }
     m_running = false;
 }
 
@@ -439,10 +448,18 @@ CURLcode Connection::run()
 void Connection::noteReconnect()
 {
     // The transport logs in again by itself when the server has closed the control connection; a new one does
-    // not know yet that names come in UTF-8.
-    long connects = 0;
-    if (m_utf8 && curl_easy_getinfo(m_easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects > 0)
+    // not know yet that names come in UTF-8. It is closed already when the transfer ended it (a 421, a cut), and
+    // about to close when the server has spoken since (an idle time-out): prepare() looks before each request.
+    if (m_utf8 && m_socket == CURL_SOCKET_BAD)
         m_sayUtf8 = true;
+}
+
+bool Connection::serverHasClosed() const
+{
+    if (m_socket == CURL_SOCKET_BAD)
+        return true;
+    pollfd watch{m_socket, POLLIN, 0};
+    return ::poll(&watch, 1, 0) > 0;
 }
 
 Reply Connection::lastReply() const

@@ -243,6 +243,24 @@ TEST_F(CFtpRequests, CreateWithAnEmptyRootAsksForTheRootFirst)
     EXPECT_EQ(server.transcript(), (QStringList{"MKD /", "MKD /Reports"}));
 }
 
+TEST_F(CFtpRequests, NamesTheServersCodePageCannotHoldAreNeverSent)
+{
+    ScriptedFtpServer server; // no UTF8 among its features
+    connect(server, "/lib");
+    writeFile(work() + "doc.doc", "doc");
+    try {
+        ftp.UploadSharedFile(work() + "doc.doc", QString::fromUtf8("\\Łódź.doc"));
+        ADD_FAILURE() << "the name was not refused";
+    } catch (const win::Error& e) {
+        EXPECT_TRUE(e.description().contains(QString::fromUtf8("Łódź.doc"))) << e.what();
+    }
+    ftp.CreateDirectory(QString::fromUtf8("\\文档"));
+    ftp.RenameFile("\\", "a.doc", QString::fromUtf8("Łódź.doc"));
+    ftp.DeleteFile(QString::fromUtf8("\\Łódź.doc"));
+    EXPECT_EQ(server.transcript(), QStringList{"MKD /lib"}); // the root, which is there already
+    EXPECT_TRUE(ftp.LeftoverFiles().isEmpty());
+}
+
 TEST_F(CFtpRequests, DeletingAMissingFolderSendsOnlyTheFailedChange)
 {
     ScriptedFtpServer server(QJsonObject{{"replies", QJsonObject{{"CWD /lib/Reports", "550 No such folder."}}}});

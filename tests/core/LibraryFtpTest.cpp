@@ -125,6 +125,23 @@ TEST_F(LibraryFtpTest, TreeAndCountFollowTheKindRules)
     EXPECT_TRUE(answers.shown().isEmpty());
 }
 
+// The test server takes UTF-8 names: names outside the code page are shown, walked and renamed as they are.
+TEST_F(LibraryFtpTest, NamesOutsideTheCodePageKeepTheirCharacters)
+{
+    const QString folder = QString::fromUtf8("文档");
+    const QString document = QString::fromUtf8("Łódź.doc");
+    make(folder + "/" + document, "d");
+    bo->LoadTree(tree);
+    EXPECT_EQ(nodesOf(tree), (QStringList{"\\ 1", "\\" + folder + "\\ 2", "\\" + folder + "\\" + document + " 4"}));
+    bo->ChangeLockPassword("old", "new", pb, edt);
+    EXPECT_EQ(onServer(folder + "/" + document), "d|new");
+    bo->ModifyFile("\\" + folder + "\\", document, QString::fromUtf8("Kraków.doc"));
+    bo->AddFolder("\\", QString::fromUtf8("Ελληνικά"));
+    EXPECT_EQ(QDir(server->disk("lib")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+              (QStringList{QString::fromUtf8("Ελληνικά"), folder}));
+    EXPECT_EQ(onServer(folder + QString::fromUtf8("/Kraków.doc")), "d|new");
+}
+
 TEST_F(LibraryFtpTest, WrongPasswordShowsTheRootAloneAndTheMessage)
 {
     make("Budget.xls");

@@ -280,7 +280,7 @@ TEST_F(FtpConnect, NamesGoInTheCodePageAndWhatItCannotHoldSendsNothing)
 
 TEST_F(FtpConnect, AServerThatAnnouncesUtf8IsToldSoAndGetsUtf8)
 {
-    ScriptedFtpServer server(QJsonObject{{"utf8", true}});
+    ScriptedFtpServer server(QJsonObject{{"utf8", true}, {"replies", QJsonObject{{"MKD /closing", "421 Closing."}}}});
     HINTERNET session = InternetOpen("agent", INTERNET_OPEN_TYPE_DIRECT, {}, {}, 0);
     HINTERNET connection =
         InternetConnect(session, server.address(), 0, "me", "secret", INTERNET_SERVICE_FTP, 0, 0);
@@ -290,6 +290,12 @@ TEST_F(FtpConnect, AServerThatAnnouncesUtf8IsToldSoAndGetsUtf8)
     EXPECT_TRUE(FtpDeleteFile(connection, QString::fromUtf8("café.doc")));
     // The transcript reads every byte as one character.
     EXPECT_EQ(server.transcript(), QStringList{QString::fromLatin1("DELE /caf\xc3\xa9.doc")});
+
+    // The server closes the connection; the one the transport opens next is told again before anything else.
+    EXPECT_FALSE(FtpCreateDirectory(connection, "/closing"));
+    EXPECT_TRUE(FtpDeleteFile(connection, QString::fromUtf8("/é.doc")));
+    EXPECT_EQ(server.requests(), (QStringList{"OPTS UTF8 ON", QString::fromLatin1("DELE /\xc3\xa9.doc")}))
+        << server.transcript().join(" | ").toStdString();
     InternetCloseHandle(connection);
     InternetCloseHandle(session);
 }
