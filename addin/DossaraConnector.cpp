@@ -43,7 +43,7 @@ template <class R, class F> R callback(const char* name, R fallback, F&& f)
 
 } // namespace
 
-DossaraConnector::DossaraConnector() = default;
+DossaraConnector::DossaraConnector(QString appPath) : m_appPath(std::move(appPath)) {}
 
 DossaraConnector::~DossaraConnector()
 {
@@ -52,10 +52,9 @@ DossaraConnector::~DossaraConnector()
         shutDown();
 }
 
-void DossaraConnector::OnConnection(const com::Object& Application, int, const com::Object& AddInInst,
-                                    const QVariant&)
+void DossaraConnector::OnConnection(const com::Object& Application, int, const com::Object& AddInInst, const QVariant&)
 {
-    m_global = std::make_shared<CGlobal>();
+    m_global = std::make_shared<CGlobal>(m_appPath);
     try {
         startUp(Application, AddInInst);
     } catch (...) {
@@ -210,9 +209,8 @@ bool DossaraConnector::GetButtonEnabled(const com::Object& control)
 QString DossaraConnector::GetLabel(const com::Object& control)
 {
     return callback("GetLabel", QString(), [&] {
-        return m_global && m_global->gRibbonControl && m_global->gConfigBO
-                   ? m_global->gRibbonControl->GetLabel(control)
-                   : QString();
+        return m_global && m_global->gRibbonControl && m_global->gConfigBO ? m_global->gRibbonControl->GetLabel(control)
+                                                                           : QString();
     });
 }
 

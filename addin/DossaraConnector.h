@@ -18,7 +18,9 @@ class DossaraConnector : public QObject
     Q_OBJECT
 
 public:
-    DossaraConnector();
+    // appPath: the program folder; empty takes the folder of the add-in's own module (tests that run the add-in
+    // inside their own process name the program folder).
+    explicit DossaraConnector(QString appPath = {});
     ~DossaraConnector() override;
 
     Q_INVOKABLE void OnConnection(const com::Object& Application, int ConnectMode, const com::Object& AddInInst,
@@ -44,5 +46,6 @@ private:
     // The first failure of the shut-down steps, each run under its own trap.
     QString shutDown();
 
+    QString m_appPath;
     std::shared_ptr<CGlobal> m_global;
 };

@@ -6,6 +6,7 @@ Usage: ftp_server.py CONFIG.json, where the configuration holds
   refuse_rename_over  true        RNTO onto an existing name is refused, as some servers do
   no_mlsd             true        the server offers LIST only
   log                 path        pyftpdlib's log of every command, for debugging
+  port                number      listen there instead (a server started again where it was)
 """
 import json
 import logging
@@ -55,7 +56,7 @@ def main():
         logging.basicConfig(filename=config["log"], level=logging.DEBUG)
     else:
         logging.basicConfig(level=logging.ERROR)
-    server = FTPServer(("127.0.0.1", 0), Handler)
+    server = FTPServer(("127.0.0.1", config.get("port", 0)), Handler)
     print(server.socket.getsockname()[1], flush=True)
     server.serve_forever()
 
