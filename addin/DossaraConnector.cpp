@@ -15,7 +15,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcConnector, "dossara.addin.connection")
+Q_LOGGING_CATEGORY(lcConnector, "dossara.addin.connection", QtInfoMsg)
 
 QString describe(const std::exception_ptr& failure)
 {
@@ -43,7 +43,7 @@ template <class R, class F> R callback(const char* name, R fallback, F&& f)
 
 } // namespace
 
-DossaraConnector::DossaraConnector(QString appPath) : m_appPath(std::move(appPath)) {}
+DossaraConnector::DossaraConnector(QString programFolder) : m_programFolder(std::move(programFolder)) {}
 
 DossaraConnector::~DossaraConnector()
 {
@@ -52,9 +52,10 @@ DossaraConnector::~DossaraConnector()
         shutDown();
 }
 
-void DossaraConnector::OnConnection(const com::Object& Application, int, const com::Object& AddInInst, const QVariant&)
+void DossaraConnector::OnConnection(const com::Object& Application, int, const com::Object& AddInInst,
+                                    const QVariant&)
 {
-    m_global = std::make_shared<CGlobal>(m_appPath);
+    m_global = std::make_shared<CGlobal>(m_programFolder);
     try {
         startUp(Application, AddInInst);
     } catch (...) {
@@ -209,8 +210,9 @@ bool DossaraConnector::GetButtonEnabled(const com::Object& control)
 QString DossaraConnector::GetLabel(const com::Object& control)
 {
     return callback("GetLabel", QString(), [&] {
-        return m_global && m_global->gRibbonControl && m_global->gConfigBO ? m_global->gRibbonControl->GetLabel(control)
-                                                                           : QString();
+        return m_global && m_global->gRibbonControl && m_global->gConfigBO
+                   ? m_global->gRibbonControl->GetLabel(control)
+                   : QString();
     });
 }
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcParts, "dossara.addin.parts")
+Q_LOGGING_CATEGORY(lcParts, "dossara.addin.parts", QtInfoMsg)
 
 // Stands for a pane until the task pane with the pane control exists: it keeps the shown state the module and
 // the ribbon rely on, and is listed like a real pane.
