@@ -1,6 +1,7 @@
 #include "CDocumentControl.h"
 
 #include "CGlobal.h"
+#include "Failure.h"
 #include "TConfigBO.h"
 #include "TMemoryBO.h"
 #include "controls/MessageBox.h"
@@ -16,19 +17,6 @@ Q_LOGGING_CATEGORY(lcDocuments, "dossara.addin.documents")
 
 constexpr int kMsgSaveFailed = 2501;
 constexpr int kMsgReadOnly = 2571;
-
-QString describe(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const win::Error& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 // The record's issaving mark for the length of one of the add-in's own saves, cleared on every road out.
 class SavingMark
@@ -64,7 +52,7 @@ void guarded(const char* what, const std::function<void()>& step)
     try {
         step();
     } catch (...) {
-        qCWarning(lcDocuments).noquote() << what << "failed:" << describe(std::current_exception());
+        qCWarning(lcDocuments).noquote() << what << "failed:" << describeFailure(std::current_exception());
     }
 }
 
@@ -98,6 +86,14 @@ com::Object CDocumentControl::findOpenDocument(const QString& key) const
 std::shared_ptr<TMemoryVO> CDocumentControl::recordOf(const com::Object& doc) const
 {
     return m_global.gMemoryBO->getVOByVirtualName(fullNameOf(doc));
+}
+
+void CDocumentControl::bringForward(const com::Object& doc)
+{
+    const com::Object window = doc.callObject(QStringLiteral("Windows"), {1});
+    if (!window.get(QStringLiteral("Visible")).toBool())
+        window.put(QStringLiteral("Visible"), true);
+    doc.call(QStringLiteral("Activate"));
 }
 
 void CDocumentControl::DoOpen(const QString& key)
@@ -147,7 +143,7 @@ bool CDocumentControl::saveAndWriteBack(const com::Object& given)
         memory.saveMemoryVO(*vo);
         return true;
     } catch (...) {
-        const QString reason = describe(std::current_exception());
+        const QString reason = describeFailure(std::current_exception());
         qCWarning(lcDocuments).noquote() << "saving failed:" << reason;
         markUnsaved(doc);
         guarded("reporting a failed save",
@@ -188,7 +184,7 @@ bool CDocumentControl::DoSaveAs(const QString& key, const com::Object& given)
             throw win::Error(com::kErrObjectNotSet, QStringLiteral("No document is open."));
         vo = m_global.gMemoryBO->addMemoryVO(key);
     } catch (...) {
-        return fail(describe(std::current_exception()));
+        return fail(describeFailure(std::current_exception()));
     }
     try {
         SavingMark mark(*vo);
@@ -197,7 +193,7 @@ bool CDocumentControl::DoSaveAs(const QString& key, const com::Object& given)
             throw win::Error(TMemoryBO::kErrWriteBack, QStringLiteral("The document was not saved."));
     } catch (...) {
         // Nothing reached the library: the record and its reserved working copy go.
-        const QString reason = describe(std::current_exception());
+        const QString reason = describeFailure(std::current_exception());
         guarded("withdrawing the record", [&] { m_global.gMemoryBO->removeMemoryVO(*vo); });
         return fail(reason);
     }
@@ -209,7 +205,7 @@ bool CDocumentControl::DoSaveAs(const QString& key, const com::Object& given)
         // The document is the working copy now and keeps its record: a later save writes it back.
         written = false;
         markUnsaved(doc);
-        fail(describe(std::current_exception()));
+        fail(describeFailure(std::current_exception()));
     }
     guarded("caption after saving into the library", [&] { showSavedCaption(doc, *vo); });
     guarded("commands after saving into the library", [&] {

@@ -45,8 +45,8 @@ protected:
     virtual com::Object application() const = 0;
     virtual QString collectionName() const = 0;
     virtual com::Object activeDocument() const = 0;
-    // Brings an open document forward.
-    virtual void bringForward(const com::Object& doc) = 0;
+    // Brings an open document forward: its first window shown, the document activated.
+    virtual void bringForward(const com::Object& doc);
     virtual void openRecord(TMemoryVO& vo) = 0;
     // The SaveAs call of DoSaveAs (the password included where the application takes it).
     virtual void saveAsRecord(const QString& key, const com::Object& doc, TMemoryVO& vo) = 0;

@@ -13,14 +13,6 @@ com::Object CExcelControl::activeDocument() const
     return application().getObject(QStringLiteral("ActiveWorkbook"));
 }
 
-void CExcelControl::bringForward(const com::Object& wb)
-{
-    const com::Object window = wb.callObject(QStringLiteral("Windows"), {1});
-    if (!window.get(QStringLiteral("Visible")).toBool())
-        window.put(QStringLiteral("Visible"), true);
-    wb.call(QStringLiteral("Activate"));
-}
-
 void CExcelControl::openRecord(TMemoryVO& vo)
 {
     application()

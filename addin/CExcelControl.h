@@ -12,7 +12,6 @@ protected:
     com::Object application() const override;
     QString collectionName() const override { return QStringLiteral("Workbooks"); }
     com::Object activeDocument() const override;
-    void bringForward(const com::Object& wb) override;
     void openRecord(TMemoryVO& vo) override;
     void saveAsRecord(const QString& key, const com::Object& wb, TMemoryVO& vo) override;
     void showSavedCaption(const com::Object& wb, TMemoryVO& vo) override;

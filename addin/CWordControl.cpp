@@ -13,14 +13,6 @@ com::Object CWordControl::activeDocument() const
     return application().callObject(QStringLiteral("ActiveDocument"));
 }
 
-void CWordControl::bringForward(const com::Object& doc)
-{
-    const com::Object window = doc.callObject(QStringLiteral("Windows"), {1});
-    if (!window.get(QStringLiteral("Visible")).toBool())
-        window.put(QStringLiteral("Visible"), true);
-    doc.call(QStringLiteral("Activate"));
-}
-
 void CWordControl::openRecord(TMemoryVO& vo)
 {
     application()

@@ -12,7 +12,6 @@ protected:
     com::Object application() const override;
     QString collectionName() const override { return QStringLiteral("Documents"); }
     com::Object activeDocument() const override;
-    void bringForward(const com::Object& doc) override;
     void openRecord(TMemoryVO& vo) override;
     void saveAsRecord(const QString& key, const com::Object& doc, TMemoryVO& vo) override;
     void showSavedCaption(const com::Object& doc, TMemoryVO& vo) override;

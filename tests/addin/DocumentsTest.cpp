@@ -200,6 +200,14 @@ protected:
         command(106);
     }
     void open(const QString& key) { global()->documentControl->DoOpen(key); }
+    // The application with the add-in, and the library's document "v1" opened through it.
+    office::Document* startWithDocument(App app, const Library& library, const QString& version = "16.0")
+    {
+        start(app, library, version);
+        putDocument(key(), "v1");
+        open(key());
+        return active();
+    }
 
     Library m_library{};
     TCryptBO m_crypt;
@@ -295,10 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
 // copy; once the server is back, a save reaches the library.
 TEST_P(EveryApp, FailingWriteBackKeepsTheEditUntilTheServerIsBack)
 {
-    start(GetParam(), kLibraries[2]);
-    putDocument(key(), "v1");
-    open(key());
-    office::Document* doc = active();
+    office::Document* doc = startWithDocument(GetParam(), kLibraries[2]);
     ASSERT_NE(doc, nullptr);
     m_server->stop();
     doc->setContent("edit");
@@ -324,10 +329,7 @@ TEST_P(EveryApp, FailingWriteBackKeepsTheEditUntilTheServerIsBack)
 // A save that fails in the application leaves no mark behind: the next save is written back.
 TEST_P(EveryApp, FailingSaveLeavesTheNextSaveToTheLibrary)
 {
-    start(GetParam(), kLibraries[1]);
-    putDocument(key(), "v1");
-    open(key());
-    office::Document* doc = active();
+    office::Document* doc = startWithDocument(GetParam(), kLibraries[1]);
     ASSERT_NE(doc, nullptr);
     doc->setContent("edit");
     {
@@ -387,9 +389,7 @@ INSTANTIATE_TEST_SUITE_P(Apps, WordAndExcel, ::testing::Values(App::Word, App::E
 
 TEST_P(WordAndExcel, SaveAsOfAWorkingCopyStaysInTheLibrary)
 {
-    start(GetParam(), kLibraries[1]);
-    putDocument(key(), "v1");
-    open(key());
+    ASSERT_NE(startWithDocument(GetParam(), kLibraries[1]), nullptr);
     active()->setContent("edit");
     controls::MessageBoxAnswers answers;
     command(748);
@@ -444,12 +444,9 @@ TEST_F(Documents, Office2003SwitchesTheSaveAsFamilyByTheActiveDocument)
 
 TEST_F(Documents, EncryptedPresentationOpensThroughTheLibraryWithItsCaption)
 {
-    start(App::PowerPoint, kLibraries[1], "14.0");
-    putDocument(key(), "slides");
-    open(key());
-    office::Document* doc = active();
+    office::Document* doc = startWithDocument(App::PowerPoint, kLibraries[1], "14.0");
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->Content(), "slides");
+    EXPECT_EQ(doc->Content(), "v1");
     const win::HWND frame = win::FindWindowEx(0, 0, "PPTFrameClass", QString());
     const win::HWND client = win::FindWindowEx(frame, 0, "MDIClient", QString());
     EXPECT_NE(win::FindWindowEx(client, 0, "mdiClass", "Report.ppt"), 0u);
