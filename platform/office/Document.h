@@ -21,6 +21,8 @@ class WindowList;
 // Word (FileName, FileFormat, LockComments, Password, AddToRecentFiles), Excel (Filename, FileFormat, Password,
 // WriteResPassword, ReadOnlyRecommended, CreateBackup, AccessMode, ConflictResolution, AddToMru), PowerPoint
 // (FileName, FileFormat, EmbedTrueTypeFonts); an omitted argument is an invalid QVariant.
+// Opening a file that is not one of the application's documents fails: a document is text, or a file in a
+// container of real Office (compound file, zip), or one saved with a password.
 class Document : public QObject, public com::NamedParameters
 {
     Q_OBJECT
