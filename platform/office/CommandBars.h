@@ -14,6 +14,7 @@
 namespace office {
 
 class CommandBar;
+class Document;
 class CommandBarControl;
 class OfficeApplication;
 
@@ -36,7 +37,6 @@ public:
                              const QVariant& menuBar = QVariant(), const QVariant& temporary = QVariant());
     Q_INVOKABLE QObject* FindControl(const QVariant& type = QVariant(), const QVariant& id = QVariant(),
                                      const QVariant& tag = QVariant(), const QVariant& visible = QVariant()) const;
-    // A new list of references, freed when the last reference to it goes; Nothing when no control matches.
     Q_INVOKABLE com::Object FindControls(const QVariant& type = QVariant(), const QVariant& id = QVariant(),
                                          const QVariant& tag = QVariant(), const QVariant& visible = QVariant()) const;
 
@@ -48,6 +48,8 @@ public:
     void removeBar(CommandBar* bar);
     // The built-in command of a control ID, run when a click is not cancelled.
     void runBuiltIn(CommandBarControl* control);
+    // The Close command (106) on the document.
+    void closeFromCommand(Document& document);
     void raiseUpdate();
     // Every control with the Id (0: any) and the Tag (null: any), on every bar and in every pop-up.
     QList<CommandBarControl*> findAll(int id, const QString& tag) const;
