@@ -498,8 +498,8 @@ TEST_F(PackagingEndToEnd, CopyThatCannotBeWrittenIsReportedAndTheViewerEnds)
 {
     writeFile(work() + QStringLiteral("a.doc"), "abc");
     // No copy name fits in a folder entry (the temporary names of the viewer still do).
-    const QString stem = QStringLiteral("Blocked").repeated(5);
-    const QString ext = QString(230, QLatin1Char('x'));
+    const QString stem = QStringLiteral("Blocked").repeated(8);
+    const QString ext = QString(200, QLatin1Char('x'));
     for (const char* k : {"word", "ppt"}) {
         SCOPED_TRACE(k);
         Tags tags;
