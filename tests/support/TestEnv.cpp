@@ -5,6 +5,8 @@
 #include "win/SafeFile.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusError>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -91,6 +93,16 @@ QByteArray patternBytes(qint64 size, unsigned seed)
         out[i] = static_cast<char>(x >> 16);
     }
     return out;
+}
+
+::testing::AssertionResult sessionBusReachable()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no D-Bus session bus can be reached ("
+                                         << bus.lastError().message().toStdString()
+                                         << "); run the tests under dbus-run-session, as scripts/test.sh does";
 }
 
 QByteArray rc4(QByteArray bytes, const QString& key)

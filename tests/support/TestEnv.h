@@ -56,6 +56,11 @@ private:
     std::shared_ptr<int> m_failures;
 };
 
+// Whether the D-Bus session bus, over which running objects and other processes' windows travel, can be reached.
+// A test that needs it asserts this first, so that without a bus it fails at once with a clear message instead
+// of waiting for a peer that can never answer: ASSERT_TRUE(testsupport::sessionBusReachable()).
+::testing::AssertionResult sessionBusReachable();
+
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& data);
 QByteArray patternBytes(qint64 size, unsigned seed = 1);
