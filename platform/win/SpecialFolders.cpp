@@ -18,6 +18,18 @@ QString SHGetSpecialFolderPath(int csidl)
     case CSIDL_APPDATA:
         path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         break;
+    case CSIDL_COMMON_PROGRAMS: {
+        // Relative entries of $XDG_DATA_DIRS are not valid and are passed over.
+        QString first = QStringLiteral("/usr/local/share");
+        for (const QString& dir : qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+            if (QDir::isAbsolutePath(dir)) {
+                first = dir;
+                break;
+            }
+        }
+        path = first + QStringLiteral("/applications");
+        break;
+    }
     case CSIDL_LOCAL_APPDATA:
         path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         break;

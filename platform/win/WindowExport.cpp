@@ -106,14 +106,14 @@ bool isRemote(quint64 handle)
     return handle & kRemoteBit;
 }
 
-bool closeRemote(quint64 handle)
+bool closeRemote(quint64 handle, int timeoutMs)
 {
     const quint64 pid = (handle & ~kRemoteBit) >> 24;
     const quint64 local = handle & 0xFFFFFF;
     QDBusInterface peer(prefix() + QString::number(pid), QStringLiteral("/windows"),
                         QStringLiteral("org.dossara.win.Windows"), QDBusConnection::sessionBus());
-    // The other process may ask its user first; the call waits for it, as SendMessage does.
-    peer.setTimeout(std::numeric_limits<int>::max());
+    // The other process may ask its user first; without a time-out the call waits for it, as SendMessage does.
+    peer.setTimeout(timeoutMs < 0 ? std::numeric_limits<int>::max() : qMax(1, timeoutMs));
     const QDBusReply<bool> reply = peer.call(QStringLiteral("Close"), local);
     return reply.isValid() && reply.value();
 }

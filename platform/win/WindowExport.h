@@ -31,7 +31,9 @@ struct RemoteWindow
 };
 QList<RemoteWindow> remoteTopLevel();
 bool isRemote(quint64 handle);
-bool closeRemote(quint64 handle);
+// WM_CLOSE to another process's window; false when it is gone or its process did not answer within timeoutMs
+// (negative: wait as long as it takes, as SendMessage does).
+bool closeRemote(quint64 handle, int timeoutMs = -1);
 // This process's own top-level windows, front first (never asks other processes).
 QList<quint64> localTopLevel();
 

@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QVariant>
 #include <QWidget>
+#include <climits>
 
 namespace win {
 
@@ -412,6 +413,21 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (!IsWindow(hwnd))
         return 0;
     return CallWindowProc(GetWindowLongPtr(hwnd, GWLP_WNDPROC), hwnd, msg, wParam, lParam);
+}
+
+LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                           LRESULT* result)
+{
+    if (result)
+        *result = 0;
+    if (detail::isRemote(hwnd))
+        return msg == WM_CLOSE && detail::closeRemote(hwnd, int(qMin<UINT>(timeoutMs, INT_MAX))) ? 1 : 0;
+    if (!IsWindow(hwnd))
+        return 0;
+    const LRESULT handled = SendMessage(hwnd, msg, wParam, lParam);
+    if (result)
+        *result = handled;
+    return 1;
 }
 
 int IsThemeActive()

@@ -106,6 +106,13 @@ LRESULT CallWindowProc(LONG_PTR proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Delivers a message through the window's current procedure and waits for its result.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The same with a bound: a window of another process that has not handled the message within timeoutMs is given
+// up on. Non-zero when the message was handled (its result in *result); 0 on a time-out or a window that is gone.
+// A window of this process handles it at once. Another process's window hears only WM_CLOSE.
+inline constexpr UINT SMTO_NORMAL = 0x0000;
+inline constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
+LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                           LRESULT* result);
 
 // Visual styles: a setting of the process, on by default.
 int IsThemeActive();

@@ -111,6 +111,21 @@ TEST_F(FoldersTest, SpecialFoldersFollowHome)
         testsupport::ScopedEnv data("XDG_DATA_HOME", QFile::encodeName(work() + "data"));
         EXPECT_EQ(SHGetSpecialFolderPath(CSIDL_LOCAL_APPDATA), work() + "data");
     }
+    // The all-users programs folder: the first valid shared data folder, the XDG default without one.
+    const struct
+    {
+        std::optional<QByteArray> dirs;
+        QString expected;
+    } common[] = {
+        {std::nullopt, "/usr/local/share/applications"},
+        {QByteArray(""), "/usr/local/share/applications"},
+        {QByteArray("/opt/a/:/usr/share"), "/opt/a/applications"},
+        {QByteArray("relative/dir::/srv/data"), "/srv/data/applications"},
+    };
+    for (const auto& c : common) {
+        testsupport::ScopedEnv dirs("XDG_DATA_DIRS", c.dirs);
+        EXPECT_EQ(SHGetSpecialFolderPath(CSIDL_COMMON_PROGRAMS), c.expected) << c.dirs.value_or("unset").constData();
+    }
 }
 
 TEST_F(FoldersTest, PrivateTempFolderAndExclusiveFiles)
