@@ -2,6 +2,7 @@
 
 #include "CFtp.h"
 #include "CLauncher.h"
+#include "Guarded.h"
 #include "Settings.h"
 #include "TConfigBO.h"
 #include "TLibraryBO.h"
@@ -115,27 +116,19 @@ frmLib::frmLib(launcher::CLauncher& launcher) : controls::Form(QStringLiteral("f
     btnCancel = new controls::PushButton(this, QStringLiteral("btnCancel"));
     controls::place(btnCancel, 4620, 4740, 975, 375);
 
-    connect(btnOK, &QPushButton::clicked, this, [this] { guarded([&] { btnOK_Click(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { guarded([&] { btnCancel_Click(); }); });
-    connect(btnLocalRootFolder, &QPushButton::clicked, this, [this] { guarded([&] { btnLocalRootFolder_Click(); }); });
-    connect(btnTestFtp, &QPushButton::clicked, this, [this] { guarded([&] { btnTestFtp_Click(); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { launcher::guarded("frmLib", [&] { btnOK_Click(); }); });
+    connect(btnCancel, &QPushButton::clicked, this,
+            [this] { launcher::guarded("frmLib", [&] { btnCancel_Click(); }); });
+    connect(btnLocalRootFolder, &QPushButton::clicked, this,
+            [this] { launcher::guarded("frmLib", [&] { btnLocalRootFolder_Click(); }); });
+    connect(btnTestFtp, &QPushButton::clicked, this,
+            [this] { launcher::guarded("frmLib", [&] { btnTestFtp_Click(); }); });
     for (controls::RadioButton* lock : {rbLocalLockYes, rbLocalLockNo})
         connect(lock, &QRadioButton::toggled, this, [this] { UpdateLocalLock(); });
     for (controls::RadioButton* lock : {rbFtpLockYes, rbFtpLockNo})
         connect(lock, &QRadioButton::toggled, this, [this] { UpdateFtpLock(); });
 
     LoadCaptions();
-}
-
-template <class F> void frmLib::guarded(F&& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        qWarning("frmLib: %s", e.what());
-    } catch (...) {
-        qWarning("frmLib: unknown failure");
-    }
 }
 
 void frmLib::LoadCaptions()
@@ -176,8 +169,8 @@ void frmLib::ResetLibFields()
     rbLocalReadonlyNo->setChecked(true);
     for (controls::Edit* e : {edtLocalLockPassword, edtLocalConfirmPassword})
         e->clear();
-    for (controls::Edit* e : {edtFtpServer, edtFtpUser, edtFtpPassword, edtFtpRootFolder, edtFtpLockPassword,
-                              edtFtpConfirmPassword})
+    for (controls::Edit* e :
+         {edtFtpServer, edtFtpUser, edtFtpPassword, edtFtpRootFolder, edtFtpLockPassword, edtFtpConfirmPassword})
         e->clear();
     rbFtpLockNo->setChecked(true);
     rbFtpReadonlyYes->setChecked(true);

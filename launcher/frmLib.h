@@ -96,7 +96,6 @@ private:
     // Runs the lock-password walk for library libNumber of the configuration in memory, after asking when it is
     // to encrypt documents. True when it ran to its end.
     bool runWalk(qint16 libNumber, const QString& oldPassword, const QString& newPassword);
-    template <class F> void guarded(F&& handler);
 
     launcher::CLauncher& m_launcher;
     bool m_result = false;

@@ -1,6 +1,7 @@
 #include "frmStartup.h"
 
 #include "CLauncher.h"
+#include "Guarded.h"
 #include "frmLib.h"
 #include "frmPassword.h"
 #include "modMessages.h"
@@ -56,7 +57,8 @@ frmStartup::frmStartup(launcher::CLauncher& launcher)
     btnPowerPoint->setCaption(QStringLiteral("PowerPoint"));
     for (controls::PushButton* choice : {btnWord, btnExcel, btnPowerPoint}) {
         choice->setCheckable(true);
-        connect(choice, &QPushButton::clicked, this, [this, choice] { guarded([&] { this->choose(choice); }); });
+        connect(choice, &QPushButton::clicked, this,
+                [this, choice] { launcher::guarded("frmStartup", [&] { this->choose(choice); }); });
     }
     btnWord->setChecked(true);
 
@@ -71,15 +73,21 @@ frmStartup::frmStartup(launcher::CLauncher& launcher)
     btnClose = new controls::PushButton(this, QStringLiteral("btnClose"));
     controls::place(btnClose, 6720, 4800, 975, 375);
 
-    connect(btnAdd, &QPushButton::clicked, this, [this] { guarded([&] { btnAdd_Click(); }); });
-    connect(btnModify, &QPushButton::clicked, this, [this] { guarded([&] { btnModify_Click(); }); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { guarded([&] { btnDelete_Click(); }); });
-    connect(btnPassword, &QPushButton::clicked, this, [this] { guarded([&] { btnPassword_Click(); }); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { guarded([&] { btnOK_Click(); }); });
-    connect(btnClose, &QPushButton::clicked, this, [this] { guarded([&] { btnClose_Click(); }); });
-    connect(lvLib, &controls::ListView::ItemClick, this,
-            [this](const controls::ListItem& item) { guarded([&] { lvLib_ItemClick(item); }); });
-    connect(lvLib, &controls::ListView::DblClick, this, [this] { guarded([&] { lvLib_DblClick(); }); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { launcher::guarded("frmStartup", [&] { btnAdd_Click(); }); });
+    connect(btnModify, &QPushButton::clicked, this,
+            [this] { launcher::guarded("frmStartup", [&] { btnModify_Click(); }); });
+    connect(btnDelete, &QPushButton::clicked, this,
+            [this] { launcher::guarded("frmStartup", [&] { btnDelete_Click(); }); });
+    connect(btnPassword, &QPushButton::clicked, this,
+            [this] { launcher::guarded("frmStartup", [&] { btnPassword_Click(); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { launcher::guarded("frmStartup", [&] { btnOK_Click(); }); });
+    connect(btnClose, &QPushButton::clicked, this,
+            [this] { launcher::guarded("frmStartup", [&] { btnClose_Click(); }); });
+    connect(lvLib, &controls::ListView::ItemClick, this, [this](const controls::ListItem& item) {
+        launcher::guarded("frmStartup", [&] { lvLib_ItemClick(item); });
+    });
+    connect(lvLib, &controls::ListView::DblClick, this,
+            [this] { launcher::guarded("frmStartup", [&] { lvLib_DblClick(); }); });
     connect(lvLib, &controls::ListView::MouseDown, this, [this](int, int, double x, double y) {
         m_mouseX = static_cast<int>(x);
         m_mouseY = static_cast<int>(y);
@@ -101,17 +109,6 @@ frmStartup::frmStartup(launcher::CLauncher& launcher)
         btnPowerPoint->move(btnWord->pos());
     }
     UpdatePasswordButton();
-}
-
-template <class F> void frmStartup::guarded(F&& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        qWarning("frmStartup: %s", e.what());
-    } catch (...) {
-        qWarning("frmStartup: unknown failure");
-    }
 }
 
 void frmStartup::clearOfficeCheck()
@@ -165,7 +162,8 @@ void frmStartup::UpdatePasswordButton()
     // The number as it stands: curLib would turn "no current library" into the first one.
     const auto config = m_launcher.config().getConfigVO();
     const qint16 index = config->libIndex();
-    const bool encrypted = index > 0 && index <= config->libList().size() && config->libList()[index - 1]->isEncrypted();
+    const bool encrypted =
+        index > 0 && index <= config->libList().size() && config->libList()[index - 1]->isEncrypted();
     btnPassword->setVisible(encrypted);
 }
 

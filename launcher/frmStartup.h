@@ -61,8 +61,6 @@ private:
     void lvLib_DblClick();
     // The selected row's number, 0 when no row is selected.
     qint16 selectedRow() const;
-    // Runs a handler of the window; nothing it throws reaches Qt.
-    template <class F> void guarded(F&& handler);
 
     launcher::CLauncher& m_launcher;
     double m_mouseX = 0;

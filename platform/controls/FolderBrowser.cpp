@@ -25,8 +25,8 @@ QString BrowseForFolder(QWidget* owner, const QString& title)
         qWarning("Folder browser \"%s\" shown with nobody to answer it", qPrintable(title));
         return {};
     }
-    const QString folder = QFileDialog::getExistingDirectory(owner, title, QString(),
-                                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString folder = QFileDialog::getExistingDirectory(
+        owner, title, QString(), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     return folder.isEmpty() ? QString() : QDir::toNativeSeparators(folder);
 }
 

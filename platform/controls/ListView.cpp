@@ -1,13 +1,11 @@
 #include "ListView.h"
 
-#include "Twips.h"
 #include "TreeView.h"
+#include "Twips.h"
 #include "win/Error.h"
 #include "win/Resources.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPixmap>
 
 namespace controls {
@@ -19,21 +17,6 @@ constexpr int kIconRole = Qt::UserRole + 1;
 [[noreturn]] void outOfBounds()
 {
     throw win::Error(kErrIndexOutOfBounds, QStringLiteral("Index out of bounds"));
-}
-
-int buttonOf(Qt::MouseButton button)
-{
-    if (button == Qt::LeftButton)
-        return kLeftButton;
-    if (button == Qt::RightButton)
-        return kRightButton;
-    return button == Qt::MiddleButton ? kMiddleButton : 0;
-}
-
-int shiftOf(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? kShiftMask : 0) | (modifiers & Qt::ControlModifier ? kCtrlMask : 0) |
-           (modifiers & Qt::AltModifier ? kAltMask : 0);
 }
 
 } // namespace
@@ -173,7 +156,7 @@ void ListIcons::LoadBitmapFromResource(int bitmapId, int imageNumber)
 // --- ListView ---
 
 ListView::ListView(QWidget* parent, const QString& name)
-    : QTreeWidget(parent), m_items(*this), m_columns(*this), m_icons(*this)
+    : ItemView(parent), m_items(*this), m_columns(*this), m_icons(*this)
 {
     setObjectName(name);
     setColumnCount(0);
@@ -205,7 +188,7 @@ ListItem ListView::SelectedItem() const
 
 ListItem ListView::HitTest(double x, double y) const
 {
-    return handleOf(itemAt(QPoint(qRound(x), qRound(y))));
+    return handleOf(clickTarget(x, y));
 }
 
 QPoint ListView::itemPosition(const ListItem& item) const
@@ -220,39 +203,24 @@ void ListView::showIcon(QTreeWidgetItem* item) const
     item->setIcon(0, m_icons.icon(number));
 }
 
-void ListView::mousePressEvent(QMouseEvent* event)
+void ListView::reportMouseDown(int button, int shift, double x, double y)
 {
-    const QPointF at = event->position();
-    emit MouseDown(buttonOf(event->button()), shiftOf(event->modifiers()), at.x(), at.y());
-    if (event->button() == Qt::RightButton) {
-        setFocus(Qt::MouseFocusReason);
-        event->accept();
-        return;
-    }
-    QTreeWidget::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton) {
-        const ListItem hit = HitTest(at.x(), at.y());
-        if (hit && hit.Selected())
-            emit ItemClick(hit);
-    }
+    emit MouseDown(button, shift, x, y);
 }
 
-void ListView::mouseDoubleClickEvent(QMouseEvent* event)
+void ListView::reportClick(QTreeWidgetItem* item)
 {
-    if (event->button() != Qt::LeftButton) {
-        mousePressEvent(event);
-        return;
-    }
+    emit ItemClick(handleOf(item));
+}
+
+void ListView::reportDoubleClick()
+{
     emit DblClick();
 }
 
-void ListView::keyPressEvent(QKeyEvent* event)
+QTreeWidgetItem* ListView::clickTarget(double x, double y) const
 {
-    QTreeWidgetItem* before = currentItem();
-    QTreeWidget::keyPressEvent(event);
-    QTreeWidgetItem* after = currentItem();
-    if (after && after != before && after->isSelected())
-        emit ItemClick(handleOf(after));
+    return itemAt(QPoint(qRound(x), qRound(y)));
 }
 
 } // namespace controls

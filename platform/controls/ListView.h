@@ -1,10 +1,11 @@
 #pragma once
 
+#include "controls/ItemView.h"
+#include "controls/MouseState.h"
 #include <QHash>
 #include <QIcon>
 #include <QMetaType>
 #include <QString>
-#include <QTreeWidget>
 
 namespace controls {
 
@@ -68,7 +69,7 @@ class ColumnHeaders
 public:
     int Add(const QString& text, int widthTwips); // the new column's 1-based number
     int Count() const { return m_count; }
-    QString Text(int index) const;  // out of range: kErrIndexOutOfBounds
+    QString Text(int index) const;   // out of range: kErrIndexOutOfBounds
     int WidthTwips(int index) const; // out of range: kErrIndexOutOfBounds
 
 private:
@@ -98,7 +99,7 @@ private:
 // The list-view control in report view: a header of columns, one row per item with its sub-items, one selected
 // row at most. Pointer positions (MouseDown, HitTest) are pixels in the list's viewport. ItemClick comes after a
 // left press on a row has selected it; a right press never changes the selection.
-class ListView : public QTreeWidget
+class ListView : public ItemView
 {
     Q_OBJECT
 
@@ -123,9 +124,10 @@ signals:
     void MouseDown(int button, int shift, double x, double y);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void reportMouseDown(int button, int shift, double x, double y) override;
+    void reportClick(QTreeWidgetItem* item) override;
+    void reportDoubleClick() override;
+    QTreeWidgetItem* clickTarget(double x, double y) const override;
 
 private:
     friend class ListItem;

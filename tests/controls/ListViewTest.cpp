@@ -1,5 +1,6 @@
-#include "controls/FolderBrowser.h"
 #include "controls/ListView.h"
+#include "TestEnv.h"
+#include "controls/FolderBrowser.h"
 #include "controls/TabControl.h"
 #include "controls/TreeView.h"
 #include "win/Error.h"
@@ -12,17 +13,9 @@
 using controls::ListItem;
 using controls::ListView;
 
-namespace {
+using testsupport::errorOf;
 
-qint32 errorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const win::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
+namespace {
 
 // Two columns, three rows "a", "b", "c" with sub-items "A", "B", "C".
 void fill(ListView& list)
@@ -52,10 +45,10 @@ TEST(ListView, ColumnsInTwipsRowsWithSubItemsAndBoundsErrors)
     EXPECT_EQ(list.listItems()(2).SubItems(1), "B");
     EXPECT_EQ(list.listItems()(3).Index(), 3);
 
-    for (const auto& call : std::vector<std::function<void()>>{
-             [&] { list.listItems().Item(0); }, [&] { list.listItems().Item(4); },
-             [&] { list.listItems()(1).SubItems(2); }, // only one sub-item column
-             [&] { list.columnHeaders().Text(3); }, [&] { list.listItems().Remove(9); }})
+    for (const auto& call :
+         std::vector<std::function<void()>>{[&] { list.listItems().Item(0); }, [&] { list.listItems().Item(4); },
+                                            [&] { list.listItems()(1).SubItems(2); }, // only one sub-item column
+                                            [&] { list.columnHeaders().Text(3); }, [&] { list.listItems().Remove(9); }})
         EXPECT_EQ(errorOf(call), controls::kErrIndexOutOfBounds);
 
     const ListItem last = list.listItems()(3);

@@ -85,9 +85,8 @@ std::shared_ptr<TConfigVO> LauncherTest::stored() const
 void answerPrompt(testsupport::FormDriver& driver, const QString& typed, bool withReminder)
 {
     if (withReminder)
-        driver.on("frmRemindPassword", [](controls::Form& form) {
-            static_cast<frmRemindPassword&>(form).btnCancel->click();
-        });
+        driver.on("frmRemindPassword",
+                  [](controls::Form& form) { static_cast<frmRemindPassword&>(form).btnCancel->click(); });
     driver.on("frmPassword", [typed](controls::Form& form) {
         auto& prompt = static_cast<frmPassword&>(form);
         if (typed.isNull()) {

@@ -47,7 +47,7 @@ TEST_F(LauncherTest, FirstRunListsTheShippedLibrariesWithTheirColumns)
     const auto ftp = config->libList()[2];
     EXPECT_EQ(rowTexts(list, 3).mid(0, 2),
               QStringList({"FtpLib", ftp->rootFolder().isEmpty() ? ftp->ftpServer()
-                                                                  : ftp->ftpServer() + "/" + ftp->rootFolder()}));
+                                                                 : ftp->ftpServer() + "/" + ftp->rootFolder()}));
     // The current library's row is selected; no row carries the marker before a click.
     EXPECT_EQ(list.SelectedItem().Index(), 1);
     for (int row = 1; row <= 3; ++row)
@@ -130,8 +130,8 @@ TEST_F(LauncherTest, AWrongLockPasswordStopsEveryButtonAndChangesNothing)
         const char* button;
         bool answersDeleteQuestion;
     };
-    for (const Case& c : {Case{"btnOK", false}, Case{"btnModify", false}, Case{"btnDelete", true},
-                          Case{"btnPassword", false}}) {
+    for (const Case& c :
+         {Case{"btnOK", false}, Case{"btnModify", false}, Case{"btnDelete", true}, Case{"btnPassword", false}}) {
         const auto made = makeLauncher();
         launcher::CLauncher& own = *made;
         frmStartup& form = own.startup();

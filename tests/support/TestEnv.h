@@ -56,6 +56,9 @@ private:
     std::shared_ptr<int> m_failures;
 };
 
+// The number of the win::Error that a call throws; 0 when it throws none.
+qint32 errorOf(const std::function<void()>& call);
+
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& data);
 QByteArray patternBytes(qint64 size, unsigned seed = 1);
