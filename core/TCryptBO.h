@@ -37,6 +37,9 @@ public:
     // compared here. A file without a readable trailer leaves the target untouched.
     void DecryptFile(const QString& cryptfilename, const QString& srcfilename, TCryptVO* vo = nullptr);
     void DecryptFile(const QString& cryptfilename, const QString& srcfilename, std::shared_ptr<TCryptVO>& vo);
+    // The trailer and the length field of vo, enciphered: what follows the body of an encrypted document (for
+    // writers that put the body in place themselves).
+    QByteArray trailerBytes(const TCryptVO& vo);
 
 private:
     // Opens the file and reads its trailer into vo; false (vo untouched) when it has none.
@@ -49,8 +52,6 @@ private:
     // The trailer length that the last 16 bytes give; 0 for a file of 16 bytes or fewer or an unusable field.
     qint32 ReadCfgSize(QFile& file);
 
-    // The trailer and the length field of vo, enciphered.
-    QByteArray trailerBytes(const TCryptVO& vo);
     QString bodyKey(const TCryptVO& vo) const;
 
     clsRC4 m_rc4;

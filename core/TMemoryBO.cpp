@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -275,6 +276,9 @@ void TMemoryBO::writeBack(TMemoryVO& vo)
 
 void TMemoryBO::removeVirtualFiles(IDocumentHost* host)
 {
+    // Documents still open after the close (a refused close, a save question answered Cancel) keep their
+    // working copies: the host edits them. When the host cannot say what is open, nothing is deleted.
+    QSet<QString> stillOpen;
     if (host) {
         QStringList open;
         try {
@@ -288,12 +292,18 @@ void TMemoryBO::removeVirtualFiles(IDocumentHost* host)
             } catch (...) {
             }
         }
+        try {
+            for (const QString& name : host->openDocumentNames())
+                stillOpen.insert(name.toLower());
+        } catch (...) {
+            return;
+        }
     }
     for (const auto& vo : std::as_const(m_byVirtualName)) {
         try {
             // A plain local document's working copy is the library file itself; a failed write-back's copy
             // holds the only copy of the user's changes.
-            if ((vo->iscrypted || vo->isFtp) && !vo->writeBackFailed)
+            if ((vo->iscrypted || vo->isFtp) && !vo->writeBackFailed && !stillOpen.contains(vo->virtualname.toLower()))
                 removeWorkingCopy(vo->virtualname);
         } catch (...) {
         }

@@ -59,7 +59,8 @@ public:
     void saveMemoryVO(TMemoryVO& vo);
     // Add-in shutdown: closes the host's open documents that are registered working copies (host may be null),
     // then deletes the working copies of FTP and encrypted documents, except those whose last write-back
-    // failed. Every error is ignored; the records stay registered.
+    // failed and those whose document is still open afterwards. Every error is ignored; the records stay
+    // registered.
     void removeVirtualFiles(IDocumentHost* host);
     bool existVirtualName(const QString& virtualname);
     // Whether the current library's document of this key is registered.

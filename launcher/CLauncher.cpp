@@ -10,9 +10,8 @@
 
 namespace launcher {
 
-CLauncher::CLauncher(TConfigHostFolders folders, std::unique_ptr<PasswordChange> passwordChange)
-    : m_config(std::move(folders)),
-      m_passwordChange(passwordChange ? std::move(passwordChange) : makePasswordChange(m_config)),
+CLauncher::CLauncher(TConfigHostFolders folders, std::unique_ptr<LockChange> lockChange)
+    : m_config(std::move(folders)), m_lockChange(lockChange ? std::move(lockChange) : makeLockChange(m_config)),
       m_startup([this] { return std::make_unique<frmStartup>(*this); }),
       m_lib([this] { return std::make_unique<frmLib>(*this); })
 {

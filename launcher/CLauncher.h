@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PasswordChange.h"
+#include "LockChange.h"
 #include "TConfigBO.h"
 
 #include "controls/FormInstance.h"
@@ -18,14 +18,14 @@ namespace launcher {
 class CLauncher
 {
 public:
-    // Missing folder functions take the core's defaults; a missing password change takes the program's own.
-    explicit CLauncher(TConfigHostFolders folders = {}, std::unique_ptr<PasswordChange> passwordChange = nullptr);
+    // Missing folder functions take the core's defaults; a missing lock change takes the program's own.
+    explicit CLauncher(TConfigHostFolders folders = {}, std::unique_ptr<LockChange> lockChange = nullptr);
     ~CLauncher();
     CLauncher(const CLauncher&) = delete;
     CLauncher& operator=(const CLauncher&) = delete;
 
     TConfigBO& config() { return m_config; }
-    PasswordChange& passwordChange() { return *m_passwordChange; }
+    LockChange& lockChange() { return *m_lockChange; }
     frmStartup& startup();
     frmLib& libDialog();
     bool isStartupLoaded() const;
@@ -41,7 +41,7 @@ public:
 
 private:
     TConfigBO m_config;
-    std::unique_ptr<PasswordChange> m_passwordChange;
+    std::unique_ptr<LockChange> m_lockChange;
     controls::FormInstance<frmStartup> m_startup;
     controls::FormInstance<frmLib> m_lib;
 };

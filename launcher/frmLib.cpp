@@ -223,29 +223,21 @@ bool frmLib::DoAdd(QWidget* caller)
     if (!showModal() || !m_result)
         return false;
 
-    TConfigBO& configBO = m_launcher.config();
-    const auto config = configBO.getConfigVO();
+    const auto config = m_launcher.config().getConfigVO();
     auto lib = std::make_shared<TConfigLibVO>();
     FormToLib(*lib);
     const qint16 previousIndex = config->libIndex();
     config->libList().append(lib);
     const auto number = static_cast<qint16>(config->libList().size());
     config->setLibIndex(number);
-    // The list is saved only once the documents carry the library's lock password.
-    bool done = !lib->isEncrypted() || lib->openPassword().isEmpty() || runWalk(number, QString(), lib->openPassword());
-    if (done) {
-        try {
-            configBO.saveConfigVO(config);
-        } catch (const std::exception&) {
-            say(LoadResString(2501));
-            done = false;
-        }
-    }
-    if (!done) {
+    // A lock walk stores the record itself: with the old lock first, with the new one once every document
+    // carries it.
+    const bool done =
+        lib->isEncrypted() && !lib->openPassword().isEmpty() ? runWalk(number, QString(), lib->openPassword()) : save();
+    return keepOrUndo(done, [&] {
         config->libList().removeLast();
         config->setLibIndex(previousIndex);
-    }
-    return done;
+    });
 }
 
 bool frmLib::DoModify(qint16 libNumber, QWidget* caller)
@@ -285,18 +277,27 @@ bool frmLib::DoModify(qint16 libNumber, QWidget* caller)
     const auto edited = original->clone();
     FormToLib(*edited);
     config->libList()[libNumber - 1] = edited;
-    bool done = original->openPassword() == edited->openPassword() ||
-                runWalk(libNumber, original->openPassword(), edited->openPassword());
-    if (done) {
-        try {
-            configBO.saveConfigVO(config);
-        } catch (const std::exception&) {
-            say(LoadResString(2501));
-            done = false;
-        }
+    const bool done = original->openPassword() == edited->openPassword()
+                          ? save()
+                          : runWalk(libNumber, original->openPassword(), edited->openPassword());
+    return keepOrUndo(done, [&] { config->libList()[libNumber - 1] = original; });
+}
+
+bool frmLib::save()
+{
+    try {
+        m_launcher.config().saveConfigVO(m_launcher.config().getConfigVO());
+        return true;
+    } catch (const std::exception&) {
+        say(LoadResString(2501));
+        return false;
     }
+}
+
+bool frmLib::keepOrUndo(bool done, const std::function<void()>& undo)
+{
     if (!done)
-        config->libList()[libNumber - 1] = original;
+        undo();
     return done;
 }
 
@@ -414,5 +415,6 @@ bool frmLib::runWalk(qint16 libNumber, const QString& oldPassword, const QString
                              controls::MsgIcon::Question) != controls::MsgResult::Yes)
             return false;
     }
-    return m_launcher.passwordChange().Start(libNumber, oldPassword, newPassword, this);
+    // An incomplete walk has stored the record with the lock most documents still carry: the list changed.
+    return m_launcher.lockChange().Start(libNumber, oldPassword, newPassword, this) != LockChangeResult::NotStarted;
 }

@@ -3,6 +3,7 @@
 #include "controls/Form.h"
 
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 
 class TConfigLibVO;
@@ -94,7 +95,11 @@ private:
     // The tab's own checks of a local root folder; shows the refusal.
     bool rootFolderAccepted();
     // Runs the lock-password walk for library libNumber of the configuration in memory, after asking when it is
-    // to encrypt documents. True when it ran to its end.
+    // to encrypt documents. True when it stored the record (the walk started).
+    // Saves the configuration in memory; False, with message 2501, when it cannot be written.
+    bool save();
+    // Undoes the in-memory edit when it was not stored.
+    static bool keepOrUndo(bool done, const std::function<void()>& undo);
     bool runWalk(qint16 libNumber, const QString& oldPassword, const QString& newPassword);
 
     launcher::CLauncher& m_launcher;

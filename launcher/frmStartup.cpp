@@ -188,7 +188,7 @@ bool frmStartup::CheckLibPassword()
         QString typed;
         if (!prompt.inputPassword(typed))
             return false;
-        if (typed == lib->openPassword())
+        if (m_launcher.lockChange().accepts(row, typed))
             return true;
         controls::MsgBox(LoadResString(1204), controls::MsgButtons::OK, m_launcher.config().getCaption());
         return false;
@@ -258,7 +258,7 @@ void frmStartup::btnPassword_Click()
 {
     if (!CheckLibPassword())
         return;
-    m_launcher.passwordChange().ShowModify(this);
+    m_launcher.lockChange().ShowModify(this);
     UpdatePasswordButton();
 }
 

@@ -87,32 +87,6 @@ bool convertTo(const QVariant& in, QMetaType type, QVariant& out)
     return out.convert(type);
 }
 
-// Results that are QObject pointers become unowned references, so that every object reaches callers as Object.
-QVariant wrapResult(QVariant value)
-{
-    if (value.metaType().flags() & QMetaType::PointerToQObject)
-        return QVariant::fromValue(Object::unowned(*static_cast<QObject* const*>(value.constData())));
-    return value;
-}
-
-bool isByReference(const QMetaMethod& m, int i)
-{
-    const QByteArray typeName = m.parameterTypeName(i);
-    return typeName.endsWith('&') && !typeName.startsWith("const ");
-}
-
-QMetaType parameterType(const QMetaMethod& m, int i)
-{
-    QMetaType type = m.parameterMetaType(i);
-    if (!type.isValid()) {
-        QByteArray typeName = m.parameterTypeName(i);
-        if (typeName.endsWith('&'))
-            typeName.chop(1);
-        type = QMetaType::fromName(typeName);
-    }
-    return type;
-}
-
 QVariant readProperty(QObject* object, const QMetaProperty& p)
 {
     const QMetaType type = p.metaType();
@@ -183,6 +157,32 @@ QVariant invokeMethod(QObject* object, const std::vector<QMetaMethod>& candidate
 }
 
 } // namespace
+
+// Results that are QObject pointers become unowned references, so that every object reaches callers as Object.
+QVariant wrapResult(QVariant value)
+{
+    if (value.metaType().flags() & QMetaType::PointerToQObject)
+        return QVariant::fromValue(Object::unowned(*static_cast<QObject* const*>(value.constData())));
+    return value;
+}
+
+bool isByReference(const QMetaMethod& m, int i)
+{
+    const QByteArray typeName = m.parameterTypeName(i);
+    return typeName.endsWith('&') && !typeName.startsWith("const ");
+}
+
+QMetaType parameterType(const QMetaMethod& m, int i)
+{
+    QMetaType type = m.parameterMetaType(i);
+    if (!type.isValid()) {
+        QByteArray typeName = m.parameterTypeName(i);
+        if (typeName.endsWith('&'))
+            typeName.chop(1);
+        type = QMetaType::fromName(typeName);
+    }
+    return type;
+}
 
 LocalDispatch::LocalDispatch(std::shared_ptr<QObject> object)
     : m_owned(std::move(object)), m_object(m_owned.get()), m_identity(m_owned.get())

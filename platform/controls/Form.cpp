@@ -33,8 +33,10 @@ bool nobodyCanAnswer()
 
 } // namespace
 
-Form::Form(const QString& name, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+Form::Form(const QString& name, QWidget* owner, Border border)
+    : QDialog(owner, border == Border::None
+                         ? Qt::Dialog | Qt::FramelessWindowHint
+                         : Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(name);
     setWindowIcon(QIcon());

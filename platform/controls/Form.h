@@ -25,7 +25,13 @@ public:
         CenterOwner,  // centred on its owner each time it is shown
     };
 
-    explicit Form(const QString& name, QWidget* owner = nullptr);
+    enum class Border
+    {
+        FixedDialog, // a title bar with the close button
+        None,        // no border and no title bar (a progress window the user cannot move or close)
+    };
+
+    explicit Form(const QString& name, QWidget* owner = nullptr, Border border = Border::FixedDialog);
     ~Form() override;
 
     void setCaption(const QString& caption) { setWindowTitle(caption); }

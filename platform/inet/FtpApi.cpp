@@ -30,6 +30,19 @@ constexpr size_t kDownloadChunk = 512 * 1024;
 
 int g_openHandles = 0;
 std::function<void(const QString&)> g_trace;
+thread_local ResponseInfo t_response;
+
+// The outcome of the call under way, for InternetGetLastResponseInfo.
+void succeed(const QString& reply = {})
+{
+    t_response = {0, reply};
+}
+
+bool fail(quint32 error, const QString& text)
+{
+    t_response = {error, text};
+    return false;
+}
 
 void trace(const char* call, const QString& argument = {})
 {
@@ -58,6 +71,7 @@ struct Reply
 {
     int code = 0;
     QByteArray text;
+    QByteArray lines; // the whole reply, every line of a multi-line one, separated by CR LF
 };
 
 // "257 "/a ""b"" c" is the current directory": quotes inside the path are doubled.
@@ -124,14 +138,22 @@ public:
 
     bool valid() const { return m_multi && m_easy; }
     bool login();
+    bool usable(const QByteArray& text);
     bool command(const QByteArray& request);
     bool list(const QByteArray& folder, QList<FindData>* entries);
     bool download(const QByteArray& path, QFile& out, bool ascii);
     bool upload(const QByteArray& path, QFile& in, bool ascii);
     bool startUpload(FileHandle* file, const QByteArray& path, bool ascii);
 
-    QByteArray absolute(const QString& path) const;
+    // The server path of a name, or nothing when the name cannot be sent unchanged (the call then fails with
+    // ERROR_NO_UNICODE_TRANSLATION and says which character).
+    std::optional<QByteArray> absolute(const QString& path) const;
+    std::optional<QByteArray> encode(const QString& text) const;
+    QString decode(const QByteArray& bytes) const;
     Reply lastReply() const;
+    // Fails the call with the server's reply when there is one, else with the transport's reason.
+    bool failed(CURLcode result);
+    bool answered();
     bool busy() const { return m_file != nullptr; }
 
     // The transfer that runs on the easy handle.
@@ -140,6 +162,7 @@ public:
     void drive(const std::function<bool()>& stop);
     void finish();
     CURLcode run();
+    void noteReconnect();
 
     CURLM* m_multi;
     CURL* m_easy;
@@ -148,7 +171,9 @@ public:
     QByteArray m_password;
     bool m_passive = false;
     QByteArray m_cwd = "/";
-    int m_mlsd = -1; // whether the server lists with MLSD; -1 not asked yet
+    bool m_mlsd = false; // the server lists with MLSD
+    bool m_utf8 = false; // the server announced UTF-8 names
+    bool m_sayUtf8 = false; // the next request tells a new control connection first
     FileHandle* m_file = nullptr;
     QList<QByteArray> m_lines; // the server's reply lines during the running transfer
     bool m_running = false;
@@ -156,6 +181,7 @@ public:
     CURLcode m_result = CURLE_OK;
     curl_slist* m_quote = nullptr;
     QByteArray m_body;
+    char m_error[CURL_ERROR_SIZE] = {};
 };
 
 class FileHandle : public InternetHandle
@@ -167,6 +193,7 @@ public:
     bool write(const char* data, size_t size);
     bool close();
     bool flush();
+    bool reportFailure();
 
     Connection* m_connection;
     std::vector<char> m_buffer;
@@ -282,6 +309,13 @@ void Connection::prepare()
     curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, discardBody);
     curl_easy_setopt(m_easy, CURLOPT_URL, m_url.constData());
+    m_error[0] = 0;
+    curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_error);
+    if (m_sayUtf8) {
+        m_sayUtf8 = false;
+        m_quote = curl_slist_append(m_quote, "*OPTS UTF8 ON");
+        curl_easy_setopt(m_easy, CURLOPT_QUOTE, m_quote);
+    }
 }
 
 void Connection::start()
@@ -329,57 +363,156 @@ CURLcode Connection::run()
     start();
     drive([] { return false; });
     finish();
+    noteReconnect();
     return m_result;
+}
+
+void Connection::noteReconnect()
+{
+    // The transport logs in again by itself when the server has closed the control connection; a new one does
+    // not know yet that names come in UTF-8.
+    long connects = 0;
+    if (m_utf8 && curl_easy_getinfo(m_easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects > 0)
+        m_sayUtf8 = true;
 }
 
 Reply Connection::lastReply() const
 {
+    auto coded = [](const QByteArray& line, char mark) {
+        return line.size() >= 3 && std::isdigit(uchar(line[0])) && std::isdigit(uchar(line[1])) &&
+               std::isdigit(uchar(line[2])) && (mark == ' ' ? line.size() == 3 || line[3] == ' '
+                                                            : line.size() > 3 && line[3] == mark);
+    };
     for (qsizetype i = m_lines.size() - 1; i >= 0; --i) {
         const QByteArray& line = m_lines[i];
-        if (line.size() >= 3 && std::isdigit(uchar(line[0])) && std::isdigit(uchar(line[1])) &&
-            std::isdigit(uchar(line[2])) && (line.size() == 3 || line[3] == ' '))
-            return {line.left(3).toInt(), line};
+        if (!coded(line, ' '))
+            continue;
+        // A multi-line reply opens with "NNN-" and ends with "NNN ".
+        qsizetype first = i;
+        for (qsizetype j = i - 1; j >= 0; --j) {
+            if (coded(m_lines[j], ' '))
+                break;
+            if (coded(m_lines[j], '-') && m_lines[j].startsWith(line.left(3))) {
+                first = j;
+                break;
+            }
+        }
+        return {line.left(3).toInt(), line, m_lines.mid(first, i - first + 1).join("\r\n")};
     }
     return {};
+}
+
+bool Connection::failed(CURLcode result)
+{
+    const Reply reply = lastReply();
+    const QString said = reply.code >= 400 ? decode(reply.lines) : QString();
+    const QString transport = QString::fromUtf8(m_error[0] ? m_error : curl_easy_strerror(result));
+    switch (result) {
+    case CURLE_LOGIN_DENIED:
+        return fail(ERROR_INTERNET_LOGIN_FAILURE, said.isEmpty() ? transport : said);
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return fail(ERROR_INTERNET_CANNOT_CONNECT, transport);
+    case CURLE_OPERATION_TIMEDOUT:
+        return fail(ERROR_INTERNET_TIMEOUT, transport);
+    default:
+        return said.isEmpty() ? fail(ERROR_INTERNET_CONNECTION_ABORTED, transport)
+                              : fail(ERROR_INTERNET_EXTENDED_ERROR, said);
+    }
+}
+
+bool Connection::answered()
+{
+    succeed(decode(lastReply().lines));
+    return true;
+}
+
+std::optional<QByteArray> Connection::encode(const QString& text) const
+{
+    const QByteArray bytes = m_utf8 ? text.toUtf8() : win::toAnsi(text);
+    if (decode(bytes) == text)
+        return bytes;
+    // Names the server would store under other characters ("?" in place of each one the code page lacks) are
+    // refused: the document would be lost under a name nobody gave it.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString ch = text.mid(i, len);
+        const QByteArray one = m_utf8 ? ch.toUtf8() : win::toAnsi(ch);
+        if (decode(one) != ch) {
+            fail(ERROR_NO_UNICODE_TRANSLATION,
+                 QStringLiteral("The name \"%1\" cannot be sent to this server unchanged: \"%2\" has no place in "
+                                "%3.")
+                     .arg(text, ch,
+                          m_utf8 ? QStringLiteral("UTF-8")
+                                 : QStringLiteral("the code page %1 (the server does not announce UTF-8 names)")
+                                       .arg(QString::fromLatin1(win::ansiCodePage()))));
+            return std::nullopt;
+        }
+        i += len - 1;
+    }
+    fail(ERROR_NO_UNICODE_TRANSLATION, QStringLiteral("The name \"%1\" cannot be sent to this server unchanged.")
+                                           .arg(text));
+    return std::nullopt;
+}
+
+QString Connection::decode(const QByteArray& bytes) const
+{
+    return m_utf8 ? QString::fromUtf8(bytes) : win::fromAnsi(bytes);
 }
 
 bool Connection::login()
 {
     prepare();
     curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
-    if (run() != CURLE_OK)
-        return false;
+    if (const CURLcode result = run(); result != CURLE_OK)
+        return failed(result);
     // The transport asks the folder right after logging in; that is where relative paths start.
     const Reply reply = lastReply();
     if (reply.code == 257)
         if (const auto path = quotedPath(reply.text); path && path->startsWith('/'))
             m_cwd = *path;
+    const QString welcome = decode(reply.lines);
+    if (command("FEAT")) {
+        for (const QByteArray& line : std::as_const(m_lines)) {
+            if (!line.startsWith(' '))
+                continue;
+            const QByteArray feature = line.trimmed().toUpper();
+            m_mlsd = m_mlsd || feature.startsWith("MLST");
+            m_utf8 = m_utf8 || feature == "UTF8";
+        }
+    }
+    // Servers that announce UTF8 take UTF-8 names whatever they answer to this (some reject the command itself).
+    if (m_utf8)
+        command("OPTS UTF8 ON");
+    succeed(welcome);
     return true;
 }
 
 bool Connection::command(const QByteArray& request)
 {
-    if (busy() || !safeText(request))
+    if (!usable(request))
         return false;
     prepare();
     curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
     // "*": the transport goes on after a refusal instead of dropping the connection; the reply decides here.
-    m_quote = curl_slist_append(nullptr, QByteArray("*" + request).constData());
+    m_quote = curl_slist_append(m_quote, QByteArray("*" + request).constData());
     curl_easy_setopt(m_easy, CURLOPT_QUOTE, m_quote);
-    if (run() != CURLE_OK)
-        return false;
+    if (const CURLcode result = run(); result != CURLE_OK)
+        return failed(result);
     const int code = lastReply().code;
-    return code >= 200 && code < 400;
+    return code >= 200 && code < 400 ? answered() : failed(CURLE_QUOTE_ERROR);
 }
 
-QByteArray Connection::absolute(const QString& path) const
+std::optional<QByteArray> Connection::absolute(const QString& path) const
 {
-    const QByteArray bytes = win::toAnsi(path);
-    if (bytes.startsWith('/'))
+    const std::optional<QByteArray> bytes = encode(path);
+    if (!bytes)
+        return std::nullopt;
+    if (bytes->startsWith('/'))
         return bytes;
-    if (bytes.isEmpty())
+    if (bytes->isEmpty())
         return m_cwd;
-    return m_cwd.endsWith('/') ? m_cwd + bytes : m_cwd + '/' + bytes;
+    return m_cwd.endsWith('/') ? m_cwd + *bytes : m_cwd + '/' + *bytes;
 }
 
 QByteArray urlOf(const QByteArray& base, QByteArray path, bool folder)
@@ -393,42 +526,44 @@ QByteArray urlOf(const QByteArray& base, QByteArray path, bool folder)
     return url;
 }
 
+bool Connection::usable(const QByteArray& text)
+{
+    if (busy())
+        return fail(ERROR_FTP_TRANSFER_IN_PROGRESS, QStringLiteral("A transfer is still running on this connection"));
+    if (!safeText(text))
+        return fail(ERROR_INVALID_PARAMETER, QStringLiteral("A name holds a line break or a NUL character"));
+    return true;
+}
+
 bool Connection::list(const QByteArray& folder, QList<FindData>* entries)
 {
-    if (busy() || !safeText(folder))
+    if (!usable(folder))
         return false;
-    if (m_mlsd < 0) {
-        m_mlsd = 0;
-        if (command("FEAT"))
-            for (const QByteArray& line : std::as_const(m_lines))
-                if (line.startsWith(' ') && line.trimmed().toUpper().startsWith("MLST"))
-                    m_mlsd = 1;
-    }
     for (;;) {
         prepare();
         m_body.clear();
         curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, folder, true).constData());
-        if (m_mlsd == 1)
+        if (m_mlsd)
             curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, "MLSD");
         curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, collectBody);
         curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, &m_body);
         const CURLcode result = run();
         if (result == CURLE_OK) {
-            *entries = parseListing(m_body, m_mlsd == 1, QDateTime::currentDateTime());
-            return true;
+            *entries = parseListing(m_body, m_mlsd, QDateTime::currentDateTime(), m_utf8);
+            return answered();
         }
         const int code = lastReply().code;
-        if (m_mlsd == 1 && (code == 500 || code == 502)) {
-            m_mlsd = 0; // offered but not understood after all
+        if (m_mlsd && (code == 500 || code == 502)) {
+            m_mlsd = false; // offered but not understood after all
             continue;
         }
-        return false;
+        return failed(result);
     }
 }
 
 bool Connection::download(const QByteArray& path, QFile& out, bool ascii)
 {
-    if (busy() || !safeText(path))
+    if (!usable(path))
         return false;
     prepare();
     curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, path, false).constData());
@@ -436,12 +571,13 @@ bool Connection::download(const QByteArray& path, QFile& out, bool ascii)
     curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, long(kDownloadChunk));
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, writeToFile);
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, &out);
-    return run() == CURLE_OK;
+    const CURLcode result = run();
+    return result == CURLE_OK ? answered() : failed(result);
 }
 
 bool Connection::upload(const QByteArray& path, QFile& in, bool ascii)
 {
-    if (busy() || !safeText(path))
+    if (!usable(path))
         return false;
     prepare();
     curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, path, false).constData());
@@ -451,12 +587,13 @@ bool Connection::upload(const QByteArray& path, QFile& in, bool ascii)
     curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, readFromFile);
     curl_easy_setopt(m_easy, CURLOPT_READDATA, &in);
     curl_easy_setopt(m_easy, CURLOPT_UPLOAD_BUFFERSIZE, long(kUploadChunk));
-    return run() == CURLE_OK;
+    const CURLcode result = run();
+    return result == CURLE_OK ? answered() : failed(result);
 }
 
 bool Connection::startUpload(FileHandle* file, const QByteArray& path, bool ascii)
 {
-    if (busy() || !safeText(path))
+    if (!usable(path))
         return false;
     prepare();
     curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, path, false).constData());
@@ -470,10 +607,11 @@ bool Connection::startUpload(FileHandle* file, const QByteArray& path, bool asci
     drive([file] { return file->m_asked; });
     if (m_done) {
         finish();
-        return false;
+        noteReconnect();
+        return failed(m_result == CURLE_OK ? CURLE_UPLOAD_FAILED : m_result);
     }
     m_file = file;
-    return true;
+    return answered();
 }
 
 FileHandle::~FileHandle()
@@ -510,7 +648,7 @@ bool FileHandle::close()
     m_closed = true;
     Connection* c = m_connection;
     if (!c)
-        return false;
+        return fail(ERROR_INTERNET_CONNECTION_ABORTED, QStringLiteral("The file's connection was closed first"));
     if (!m_failed) {
         m_eof = true;
         flush();
@@ -520,9 +658,19 @@ bool FileHandle::close()
         m_failed = true;
     }
     c->finish();
+    c->noteReconnect();
     c->m_file = nullptr;
     m_connection = nullptr;
-    return !m_failed && c->m_result == CURLE_OK;
+    if (!m_failed && c->m_result == CURLE_OK)
+        return c->answered();
+    return c->failed(c->m_result == CURLE_OK ? CURLE_ABORTED_BY_CALLBACK : c->m_result);
+}
+
+bool FileHandle::reportFailure()
+{
+    if (m_connection && m_connection->m_done)
+        return m_connection->failed(m_connection->m_result == CURLE_OK ? CURLE_SEND_ERROR : m_connection->m_result);
+    return fail(ERROR_INTERNET_CONNECTION_ABORTED, QStringLiteral("The transfer of this file has failed"));
 }
 
 Connection* connectionOf(HINTERNET handle)
@@ -581,19 +729,24 @@ HINTERNET InternetConnect(HINTERNET session, const QString& server, quint16 port
                           const QString& password, quint32 service, quint32 flags, quintptr)
 {
     trace("InternetConnect", server);
-    if (!as<Session>(session) || service != INTERNET_SERVICE_FTP)
-        return nullptr;
+    if (!as<Session>(session))
+        return fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE, QStringLiteral("Not a session handle")), nullptr;
+    if (service != INTERNET_SERVICE_FTP)
+        return fail(ERROR_INVALID_PARAMETER, QStringLiteral("Only FTP is offered")), nullptr;
     const std::optional<ServerText> where = parseServer(server, port);
     if (!where)
-        return nullptr;
+        return fail(ERROR_INTERNET_INVALID_URL, QStringLiteral("Not a server name: \"%1\"").arg(server)), nullptr;
     auto connection = std::make_unique<Connection>();
     if (!connection->valid())
-        return nullptr;
+        return fail(ERROR_NOT_ENOUGH_MEMORY, QStringLiteral("The transport could not be set up")), nullptr;
     connection->m_url = "ftp://" + where->host + ':' + QByteArray::number(where->port) + '/';
     connection->m_user = user.isEmpty() ? QByteArray("anonymous") : win::toAnsi(user);
     connection->m_password = win::toAnsi(password);
     connection->m_passive = (flags & INTERNET_FLAG_PASSIVE) != 0;
-    if (!safeText(connection->m_user) || !safeText(connection->m_password) || !connection->login())
+    if (!safeText(connection->m_user) || !safeText(connection->m_password))
+        return fail(ERROR_INVALID_PARAMETER, QStringLiteral("The account holds a line break or a NUL character")),
+               nullptr;
+    if (!connection->login())
         return nullptr;
     return connection.release();
 }
@@ -602,7 +755,9 @@ bool InternetCloseHandle(HINTERNET handle)
 {
     trace("InternetCloseHandle");
     if (!handle)
-        return false;
+        return fail(ERROR_INVALID_HANDLE, QStringLiteral("No handle"));
+    // Closing a session, connection or listing leaves the last reply as it was: it still says why the call
+    // before went wrong.
     bool ok = true;
     if (auto* file = as<FileHandle>(handle))
         ok = file->close();
@@ -610,50 +765,78 @@ bool InternetCloseHandle(HINTERNET handle)
     return ok;
 }
 
+namespace {
+
+// The connection of a handle with the server path of a name, or the reason why there is none.
+struct Target
+{
+    Connection* connection = nullptr;
+    QByteArray path;
+    explicit operator bool() const { return connection != nullptr; }
+};
+
+Target targetOf(HINTERNET handle, const QString& name)
+{
+    Connection* c = connectionOf(handle);
+    if (!c) {
+        fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE, QStringLiteral("Not an FTP connection handle"));
+        return {};
+    }
+    const std::optional<QByteArray> path = c->absolute(name);
+    if (!path)
+        return {};
+    return {c, *path};
+}
+
+} // namespace
+
 bool FtpDeleteFile(HINTERNET connection, const QString& fileName)
 {
     trace("FtpDeleteFile", fileName);
-    Connection* c = connectionOf(connection);
-    return c && c->command("DELE " + c->absolute(fileName));
+    const Target t = targetOf(connection, fileName);
+    return t && t.connection->command("DELE " + t.path);
 }
 
 bool FtpCreateDirectory(HINTERNET connection, const QString& directory)
 {
     trace("FtpCreateDirectory", directory);
-    Connection* c = connectionOf(connection);
-    return c && c->command("MKD " + c->absolute(directory));
+    const Target t = targetOf(connection, directory);
+    return t && t.connection->command("MKD " + t.path);
 }
 
 bool FtpRemoveDirectory(HINTERNET connection, const QString& directory)
 {
     trace("FtpRemoveDirectory", directory);
-    Connection* c = connectionOf(connection);
-    return c && c->command("RMD " + c->absolute(directory));
+    const Target t = targetOf(connection, directory);
+    return t && t.connection->command("RMD " + t.path);
 }
 
 bool FtpRenameFile(HINTERNET connection, const QString& existing, const QString& newName)
 {
     trace("FtpRenameFile", existing + u' ' + newName);
-    Connection* c = connectionOf(connection);
-    return c && c->command("RNFR " + c->absolute(existing)) && c->command("RNTO " + c->absolute(newName));
+    const Target from = targetOf(connection, existing);
+    if (!from)
+        return false;
+    const Target to = targetOf(connection, newName);
+    return to && from.connection->command("RNFR " + from.path) && to.connection->command("RNTO " + to.path);
 }
 
 bool FtpSetCurrentDirectory(HINTERNET connection, const QString& directory)
 {
     trace("FtpSetCurrentDirectory", directory);
-    Connection* c = connectionOf(connection);
-    if (!c)
+    const Target t = targetOf(connection, directory);
+    if (!t || !t.connection->command("CWD " + t.path))
         return false;
-    const QByteArray target = c->absolute(directory);
-    if (!c->command("CWD " + target))
-        return false;
+    Connection* c = t.connection;
+    const ResponseInfo changed = t_response;
     // The server's own text of the folder, as later listings and the caller see it.
-    c->m_cwd = target;
+    c->m_cwd = t.path;
     if (c->command("PWD")) {
         const Reply reply = c->lastReply();
         if (const auto path = quotedPath(reply.text); reply.code == 257 && path && path->startsWith('/'))
             c->m_cwd = *path;
     }
+    t_response = changed;
     return true;
 }
 
@@ -661,15 +844,18 @@ bool FtpGetCurrentDirectory(HINTERNET connection, QString* directory, quint32* l
 {
     trace("FtpGetCurrentDirectory");
     Connection* c = connectionOf(connection);
-    if (!c || !directory || !length)
-        return false;
-    const QString path = win::fromAnsi(c->m_cwd);
+    if (!c)
+        return fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE, QStringLiteral("Not an FTP connection handle"));
+    if (!directory || !length)
+        return fail(ERROR_INVALID_PARAMETER, QStringLiteral("No buffer"));
+    const QString path = c->decode(c->m_cwd);
     if (quint32(path.size()) + 1 > *length) {
         *length = quint32(path.size()) + 1;
-        return false;
+        return fail(ERROR_INSUFFICIENT_BUFFER, QStringLiteral("The folder's path is longer than the buffer"));
     }
     *directory = path;
     *length = quint32(path.size());
+    succeed();
     return true;
 }
 
@@ -677,19 +863,26 @@ bool FtpGetFile(HINTERNET connection, const QString& remoteFile, const QString& 
                 quint32, quint32 flags, quintptr)
 {
     trace("FtpGetFile", remoteFile);
-    Connection* c = connectionOf(connection);
-    if (!c || localFile.isEmpty() || (failIfExists && QFileInfo::exists(localFile)))
+    const Target t = targetOf(connection, remoteFile);
+    if (!t)
         return false;
+    if (localFile.isEmpty())
+        return fail(ERROR_INVALID_PARAMETER, QStringLiteral("No local file"));
+    if (failIfExists && QFileInfo::exists(localFile))
+        return fail(ERROR_FILE_EXISTS, QStringLiteral("%1 exists already").arg(localFile));
     // Written beside the target (owner only) and renamed over it, so the target is whole at every moment. No
     // flush to disk on the way: the document is still on the server.
     const QFileInfo target(localFile);
     QTemporaryFile out(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
     if (!out.open())
+        return fail(ERROR_ACCESS_DENIED, QStringLiteral("%1: %2").arg(out.fileTemplate(), out.errorString()));
+    if (!t.connection->download(t.path, out, (flags & 3) == FTP_TRANSFER_TYPE_ASCII))
         return false;
-    if (!c->download(c->absolute(remoteFile), out, (flags & 3) == FTP_TRANSFER_TYPE_ASCII) || !out.flush())
-        return false;
+    if (!out.flush())
+        return fail(ERROR_WRITE_FAULT, QStringLiteral("%1: %2").arg(out.fileName(), out.errorString()));
     if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(localFile).constData()) != 0)
-        return false;
+        return fail(ERROR_ACCESS_DENIED,
+                    QStringLiteral("%1: %2").arg(localFile, QString::fromLocal8Bit(std::strerror(errno))));
     out.setAutoRemove(false);
     return true;
 }
@@ -698,23 +891,25 @@ bool FtpPutFile(HINTERNET connection, const QString& localFile, const QString& r
                 quintptr)
 {
     trace("FtpPutFile", remoteFile);
-    Connection* c = connectionOf(connection);
-    if (!c)
+    const Target t = targetOf(connection, remoteFile);
+    if (!t)
         return false;
     QFile in(localFile);
     if (!in.open(QIODevice::ReadOnly))
-        return false;
-    return c->upload(c->absolute(remoteFile), in, (flags & 3) == FTP_TRANSFER_TYPE_ASCII);
+        return fail(ERROR_FILE_NOT_FOUND, QStringLiteral("%1: %2").arg(localFile, in.errorString()));
+    return t.connection->upload(t.path, in, (flags & 3) == FTP_TRANSFER_TYPE_ASCII);
 }
 
 HINTERNET FtpOpenFile(HINTERNET connection, const QString& fileName, quint32 access, quint32 flags, quintptr)
 {
     trace("FtpOpenFile", fileName);
-    Connection* c = connectionOf(connection);
-    if (!c || access != GENERIC_WRITE)
+    const Target t = targetOf(connection, fileName);
+    if (!t)
         return nullptr;
-    auto file = std::make_unique<FileHandle>(c);
-    if (!c->startUpload(file.get(), c->absolute(fileName), (flags & 3) == FTP_TRANSFER_TYPE_ASCII)) {
+    if (access != GENERIC_WRITE)
+        return fail(ERROR_INVALID_PARAMETER, QStringLiteral("Remote files open for writing only")), nullptr;
+    auto file = std::make_unique<FileHandle>(t.connection);
+    if (!t.connection->startUpload(file.get(), t.path, (flags & 3) == FTP_TRANSFER_TYPE_ASCII)) {
         file->m_connection = nullptr;
         file->m_closed = true;
         return nullptr;
@@ -729,8 +924,10 @@ bool InternetWriteFile(HINTERNET file, const void* buffer, quint32 size, quint32
     auto* f = as<FileHandle>(file);
     if (written)
         *written = 0;
-    if (!f || !f->write(static_cast<const char*>(buffer), size))
-        return false;
+    if (!f)
+        return fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE, QStringLiteral("Not a remote file handle"));
+    if (!f->write(static_cast<const char*>(buffer), size))
+        return f->reportFailure();
     if (written)
         *written = size;
     return true;
@@ -739,23 +936,26 @@ bool InternetWriteFile(HINTERNET file, const void* buffer, quint32 size, quint32
 HINTERNET FtpFindFirstFile(HINTERNET connection, const QString& searchFile, FindData* data, quint32, quintptr)
 {
     trace("FtpFindFirstFile", searchFile);
-    Connection* c = connectionOf(connection);
-    if (!c)
-        return nullptr;
     const qsizetype slash = searchFile.lastIndexOf(u'/');
     const QString folder = slash < 0 ? QString() : searchFile.left(slash + 1);
     QString pattern = slash < 0 ? searchFile : searchFile.mid(slash + 1);
     if (pattern.isEmpty() || pattern == QLatin1String("*.*"))
         pattern = QStringLiteral("*");
+    const Target t = targetOf(connection, folder);
+    if (!t)
+        return nullptr;
+    // The name part is matched here, not sent; it must still be one the server could hold.
+    if (!t.connection->encode(pattern))
+        return nullptr;
     QList<FindData> entries;
-    if (!c->list(folder.isEmpty() ? c->absolute(QString()) : c->absolute(folder), &entries))
+    if (!t.connection->list(t.path, &entries))
         return nullptr;
     auto find = std::make_unique<FindHandle>();
     for (FindData& entry : entries)
         if (wildcardMatch(pattern, entry.fileName))
             find->m_entries.append(std::move(entry));
     if (find->m_entries.isEmpty())
-        return nullptr;
+        return fail(ERROR_NO_MORE_FILES, QStringLiteral("Nothing matches \"%1\"").arg(searchFile)), nullptr;
     if (data)
         *data = find->m_entries.first();
     find->m_next = 1;
@@ -766,12 +966,20 @@ bool InternetFindNextFile(HINTERNET find, FindData* data)
 {
     trace("InternetFindNextFile");
     auto* f = as<FindHandle>(find);
-    if (!f || f->m_next >= f->m_entries.size())
-        return false;
+    if (!f)
+        return fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE, QStringLiteral("Not a listing handle"));
+    if (f->m_next >= f->m_entries.size())
+        return fail(ERROR_NO_MORE_FILES, QStringLiteral("No more entries"));
     if (data)
         *data = f->m_entries[f->m_next];
     ++f->m_next;
+    succeed();
     return true;
+}
+
+ResponseInfo InternetGetLastResponseInfo()
+{
+    return t_response;
 }
 
 void setCallTrace(std::function<void(const QString&)> traceFunction)

@@ -4,7 +4,11 @@
 // folder requests and listings, each answering success as a Boolean or a null handle. Transport: libcurl, one
 // control connection per connection handle, kept open between calls.
 //
-// Paths are sent in the system's code page. A relative path is taken from the connection's current folder, which
+// Names and paths go out in UTF-8 when the server lists UTF8 among its features (the connection then says
+// OPTS UTF8 ON), else in the system's code page, and listings are read the same way. A name that would not arrive
+// unchanged (a character the code page lacks) is never sent: the call fails with ERROR_NO_UNICODE_TRANSLATION.
+//
+// A relative path is taken from the connection's current folder, which
 // the connection keeps itself (and sends as an absolute path), so a control connection that the library had to
 // open again stands where the old one stood.
 
@@ -48,6 +52,26 @@ constexpr quint32 FTP_TRANSFER_TYPE_BINARY = 2;
 constexpr quint32 GENERIC_READ = 0x80000000;
 constexpr quint32 GENERIC_WRITE = 0x40000000;
 
+// Error numbers of InternetGetLastResponseInfo, the platform's own.
+constexpr quint32 ERROR_FILE_NOT_FOUND = 2;
+constexpr quint32 ERROR_ACCESS_DENIED = 5;
+constexpr quint32 ERROR_INVALID_HANDLE = 6;
+constexpr quint32 ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr quint32 ERROR_WRITE_FAULT = 29;
+constexpr quint32 ERROR_FILE_EXISTS = 80;
+constexpr quint32 ERROR_INVALID_PARAMETER = 87;
+constexpr quint32 ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr quint32 ERROR_NO_MORE_FILES = 18;
+constexpr quint32 ERROR_NO_UNICODE_TRANSLATION = 1113;
+constexpr quint32 ERROR_INTERNET_TIMEOUT = 12002;
+constexpr quint32 ERROR_INTERNET_EXTENDED_ERROR = 12003; // the server refused: its reply says why
+constexpr quint32 ERROR_INTERNET_INVALID_URL = 12005;
+constexpr quint32 ERROR_INTERNET_LOGIN_FAILURE = 12015;
+constexpr quint32 ERROR_INTERNET_INCORRECT_HANDLE_TYPE = 12018;
+constexpr quint32 ERROR_INTERNET_CANNOT_CONNECT = 12029;
+constexpr quint32 ERROR_INTERNET_CONNECTION_ABORTED = 12030;
+constexpr quint32 ERROR_FTP_TRANSFER_IN_PROGRESS = 12110;
+
 // The proxy settings of the open type are not used: there is no system proxy configuration on this platform, and
 // FTP goes straight to the server either way.
 HINTERNET InternetOpen(const QString& agent, quint32 accessType, const QString& proxyName,
@@ -87,6 +111,15 @@ bool InternetWriteFile(HINTERNET file, const void* buffer, quint32 size, quint32
 HINTERNET FtpFindFirstFile(HINTERNET connection, const QString& searchFile, FindData* data, quint32 flags,
                            quintptr context);
 bool InternetFindNextFile(HINTERNET find, FindData* data);
+
+// What the calling thread's last call above left: its error number (0 when it worked) and the server's last
+// reply to it, every line of it; where the server had no say, a text of our own that says why the call failed.
+struct ResponseInfo
+{
+    quint32 error = 0;
+    QString text;
+};
+ResponseInfo InternetGetLastResponseInfo();
 
 // For tests: every call above reports itself here (name and main argument, e.g. "InternetWriteFile 100"),
 // and the number of handles still open.

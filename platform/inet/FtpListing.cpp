@@ -151,13 +151,13 @@ std::optional<FindData> parseMlsdLine(const QString& line)
     return data;
 }
 
-QList<FindData> parseListing(const QByteArray& body, bool mlsd, const QDateTime& now)
+QList<FindData> parseListing(const QByteArray& body, bool mlsd, const QDateTime& now, bool utf8)
 {
     QList<FindData> entries;
     for (QByteArray line : body.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
-        const QString text = win::fromAnsi(line);
+        const QString text = utf8 ? QString::fromUtf8(line) : win::fromAnsi(line);
         std::optional<FindData> entry = mlsd ? parseMlsdLine(text) : parseListLine(text, now);
         if (entry)
             entries.append(std::move(*entry));

@@ -32,7 +32,7 @@ std::optional<FindData> parseListLine(const QString& line, const QDateTime& now)
 // One line of an MLSD answer ("type=file;size=12;modify=20261215105900; name"); nothing for the entries of the
 // folder itself and its parent (cdir, pdir) and for lines without facts.
 std::optional<FindData> parseMlsdLine(const QString& line);
-// A whole answer in the system's code page, split into lines.
-QList<FindData> parseListing(const QByteArray& body, bool mlsd, const QDateTime& now);
+// A whole answer split into lines, in UTF-8 (a server that announced it) or else in the system's code page.
+QList<FindData> parseListing(const QByteArray& body, bool mlsd, const QDateTime& now, bool utf8 = false);
 
 } // namespace inet

@@ -491,18 +491,25 @@ TEST_F(WorkingCopiesTest, ShutdownClosesRegisteredDocumentsAndDeletesTheirWorkin
     EXPECT_EQ(host.open, (QStringList{stuck->virtualname, "/else/Other.doc"}));
     EXPECT_TRUE(QFileInfo::exists(plain->virtualname));
     EXPECT_FALSE(QFileInfo::exists(closes->virtualname));
-    EXPECT_FALSE(QFileInfo::exists(stuck->virtualname));
+    EXPECT_TRUE(QFileInfo::exists(stuck->virtualname)); // still open in the host: its edits live there
     EXPECT_FALSE(QFileInfo::exists(unopened->virtualname));
     EXPECT_TRUE(QFileInfo::exists(failed->virtualname));
     EXPECT_TRUE(m_memory->existVirtualName(closes->virtualname)); // records stay
 
-    // A host that cannot even list its documents still gets the working copies deleted.
+    // A host that cannot list its documents may still have any of them open: nothing is deleted.
     class BrokenHost : public FakeHost
     {
         QStringList openDocumentNames() override { throw win::Error(win::kObjectError, "gone"); }
     } broken;
     failed->writeBackFailed = false;
     m_memory->removeVirtualFiles(&broken);
+    EXPECT_TRUE(QFileInfo::exists(failed->virtualname));
+    EXPECT_TRUE(QFileInfo::exists(stuck->virtualname));
+
+    // Once the host has let go, the copies go.
+    host.open.clear();
+    m_memory->removeVirtualFiles(&host);
+    EXPECT_FALSE(QFileInfo::exists(stuck->virtualname));
     EXPECT_FALSE(QFileInfo::exists(failed->virtualname));
 }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 using namespace inet;
@@ -115,6 +116,53 @@ TEST_P(FtpApi, FoldersFilesAndListings)
     EXPECT_EQ(FtpFindFirstFile(connection, "*", nullptr, 0, 0), nullptr); // an empty folder has no first entry
 }
 
+// The server announces UTF8: names outside the code page go out and come back unchanged.
+TEST_P(FtpApi, NamesOutsideTheCodePageTravelInUtf8)
+{
+    const QString folder = QString::fromUtf8("文档");
+    const QString document = QString::fromUtf8("Łódź.doc");
+    writeFile(server.disk(QString::fromUtf8("Müller.xls")), "m");
+    connect();
+    EXPECT_TRUE(FtpCreateDirectory(connection, "/" + folder));
+    EXPECT_TRUE(QFileInfo(server.disk(folder)).isDir());
+    ASSERT_TRUE(FtpSetCurrentDirectory(connection, folder));
+    QString cwd;
+    quint32 length = 260;
+    ASSERT_TRUE(FtpGetCurrentDirectory(connection, &cwd, &length));
+    EXPECT_EQ(cwd, "/" + folder);
+    writeFile(work() + "local.doc", "doc");
+    EXPECT_TRUE(FtpPutFile(connection, work() + "local.doc", document, FTP_TRANSFER_TYPE_BINARY, 0));
+    EXPECT_EQ(readFile(server.disk(folder + "/" + document)), "doc");
+    EXPECT_EQ(names("*"), QStringList{document});
+    EXPECT_EQ(names("/*"), (QStringList{QString::fromUtf8("Müller.xls"), folder + "/"}));
+    EXPECT_TRUE(FtpRenameFile(connection, document, QString::fromUtf8("Gdańsk.doc")));
+    EXPECT_TRUE(QFileInfo::exists(server.disk(folder + QString::fromUtf8("/Gdańsk.doc"))));
+}
+
+TEST_P(FtpApi, LastResponseIsTheServersReply)
+{
+    connect();
+    EXPECT_TRUE(FtpCreateDirectory(connection, "/Reports"));
+    ResponseInfo info = InternetGetLastResponseInfo();
+    EXPECT_EQ(info.error, 0u);
+    EXPECT_TRUE(info.text.startsWith("257 ")) << info.text.toStdString();
+    EXPECT_FALSE(FtpCreateDirectory(connection, "/Reports"));
+    info = InternetGetLastResponseInfo();
+    EXPECT_EQ(info.error, ERROR_INTERNET_EXTENDED_ERROR);
+    EXPECT_TRUE(info.text.startsWith("550 ")) << info.text.toStdString();
+    InternetCloseHandle(connection); // closing leaves the reply of the call before
+    connection = nullptr;
+    EXPECT_EQ(InternetGetLastResponseInfo().error, ERROR_INTERNET_EXTENDED_ERROR);
+
+    EXPECT_EQ(InternetConnect(session, server.address(), 0, server.user(), "wrong", INTERNET_SERVICE_FTP, 0, 0),
+              nullptr);
+    info = InternetGetLastResponseInfo();
+    EXPECT_EQ(info.error, ERROR_INTERNET_LOGIN_FAILURE);
+    EXPECT_TRUE(info.text.startsWith("530 ")) << info.text.toStdString();
+    EXPECT_EQ(InternetConnect(session, "127.0.0.1:1", 0, "u", "p", INTERNET_SERVICE_FTP, 0, 0), nullptr);
+    EXPECT_EQ(InternetGetLastResponseInfo().error, ERROR_INTERNET_CANNOT_CONNECT);
+}
+
 TEST_P(FtpApi, OpenFileTakesWritesInAnySize)
 {
     connect();
@@ -195,20 +243,52 @@ TEST_F(FtpConnect, AccountsAndServerTexts)
     EXPECT_EQ(openHandleCount(), before);
 }
 
-TEST_F(FtpConnect, NamesGoInTheCodePageAndLineBreaksSendNothing)
+TEST_F(FtpConnect, NamesGoInTheCodePageAndWhatItCannotHoldSendsNothing)
 {
-    ScriptedFtpServer server;
+    ScriptedFtpServer server; // announces no UTF8
     HINTERNET session = InternetOpen("agent", INTERNET_OPEN_TYPE_DIRECT, {}, {}, 0);
     HINTERNET connection =
         InternetConnect(session, server.address(), 0, "me", "secret", INTERNET_SERVICE_FTP, 0, 0);
     ASSERT_NE(connection, nullptr);
+    EXPECT_FALSE(server.transcript().contains("OPTS UTF8 ON"));
     server.clearTranscript();
     EXPECT_FALSE(FtpDeleteFile(connection, "a.xls\r\nDELE important.xls"));
     EXPECT_FALSE(FtpCreateDirectory(connection, QString("x") + QChar(0) + "y"));
     EXPECT_FALSE(FtpGetFile(connection, "a\nb", work() + "x", false, 0, 0, 0));
-    EXPECT_TRUE(server.transcript().isEmpty());
+    EXPECT_EQ(InternetGetLastResponseInfo().error, ERROR_INVALID_PARAMETER);
+    // Each of these would reach the server under question marks.
+    writeFile(work() + "local.doc", "doc");
+    for (const char* name : {"/文档", "/Reports/Łódź.doc", "/Reports/\xF0\x9F\x93\x84.doc"}) {
+        const QString text = QString::fromUtf8(name);
+        EXPECT_FALSE(FtpCreateDirectory(connection, text));
+        const ResponseInfo info = InternetGetLastResponseInfo();
+        EXPECT_EQ(info.error, ERROR_NO_UNICODE_TRANSLATION);
+        EXPECT_TRUE(info.text.contains(text) && info.text.contains("windows-1252")) << info.text.toStdString();
+        EXPECT_FALSE(FtpRenameFile(connection, "/Reports/a.doc", text));
+        EXPECT_FALSE(FtpPutFile(connection, work() + "local.doc", text, FTP_TRANSFER_TYPE_BINARY, 0));
+        EXPECT_EQ(FtpOpenFile(connection, text, GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0), nullptr);
+        EXPECT_EQ(FtpFindFirstFile(connection, text, nullptr, 0, 0), nullptr);
+        EXPECT_FALSE(FtpSetCurrentDirectory(connection, text));
+    }
+    EXPECT_TRUE(server.transcript().isEmpty()) << server.transcript().join(" | ").toStdString();
     EXPECT_TRUE(FtpDeleteFile(connection, QString::fromUtf8("café.doc")));
     EXPECT_EQ(server.transcript(), QStringList{QString::fromLatin1("DELE /caf\xe9.doc")});
+    InternetCloseHandle(connection);
+    InternetCloseHandle(session);
+}
+
+TEST_F(FtpConnect, AServerThatAnnouncesUtf8IsToldSoAndGetsUtf8)
+{
+    ScriptedFtpServer server(QJsonObject{{"utf8", true}});
+    HINTERNET session = InternetOpen("agent", INTERNET_OPEN_TYPE_DIRECT, {}, {}, 0);
+    HINTERNET connection =
+        InternetConnect(session, server.address(), 0, "me", "secret", INTERNET_SERVICE_FTP, 0, 0);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_TRUE(server.requests().contains("OPTS UTF8 ON")) << server.requests().join(" | ").toStdString();
+    server.clearTranscript();
+    EXPECT_TRUE(FtpDeleteFile(connection, QString::fromUtf8("café.doc")));
+    // The transcript reads every byte as one character.
+    EXPECT_EQ(server.transcript(), QStringList{QString::fromLatin1("DELE /caf\xc3\xa9.doc")});
     InternetCloseHandle(connection);
     InternetCloseHandle(session);
 }

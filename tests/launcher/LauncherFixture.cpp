@@ -9,14 +9,22 @@
 #include <QDir>
 #include <QFile>
 
-bool RecordingPasswordChange::Start(qint16 libNumber, const QString& oldPassword, const QString& newPassword, QWidget*)
+LockChangeResult RecordingLockChange::Start(qint16 libNumber, const QString& oldPassword, const QString& newPassword,
+                                            QWidget*)
 {
     const auto configVO = config->getConfigVO();
-    const QString xml = libNumber >= 1 && libNumber <= configVO->libList().size()
-                            ? configVO->libList()[libNumber - 1]->toXml()
-                            : QString();
-    walks.append(Walk{libNumber, oldPassword, newPassword, xml});
-    return succeed;
+    const bool known = libNumber >= 1 && libNumber <= configVO->libList().size();
+    walks.append(Walk{libNumber, oldPassword, newPassword, known ? configVO->libList()[libNumber - 1]->toXml() : ""});
+    if (result != LockChangeResult::NotStarted)
+        config->saveConfigVO(configVO);
+    return result;
+}
+
+bool RecordingLockChange::accepts(qint16 libNumber, const QString& password)
+{
+    const auto configVO = config->getConfigVO();
+    return libNumber >= 1 && libNumber <= configVO->libList().size() &&
+           configVO->libList()[libNumber - 1]->openPassword() == password;
 }
 
 LauncherTest::LauncherTest() = default;
@@ -35,15 +43,15 @@ launcher::CLauncher& LauncherTest::launcher(const QString& commandLine)
 {
     if (!m_launcher) {
         m_launcher = makeLauncher(commandLine);
-        password = &static_cast<RecordingPasswordChange&>(m_launcher->passwordChange());
+        password = &static_cast<RecordingLockChange&>(m_launcher->lockChange());
     }
     return *m_launcher;
 }
 
 std::unique_ptr<launcher::CLauncher> LauncherTest::makeLauncher(const QString& commandLine)
 {
-    auto recording = std::make_unique<RecordingPasswordChange>();
-    RecordingPasswordChange* walks = recording.get();
+    auto recording = std::make_unique<RecordingLockChange>();
+    RecordingLockChange* walks = recording.get();
     auto made = std::make_unique<launcher::CLauncher>(folders(), std::move(recording));
     walks->config = &made->config();
     EXPECT_TRUE(made->Load(commandLine));

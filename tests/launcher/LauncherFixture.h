@@ -11,8 +11,9 @@
 #include <QList>
 #include <memory>
 
-// Records the lock-password walks the windows start, with the library record as it stood in memory then.
-class RecordingPasswordChange : public launcher::PasswordChange
+// Records the lock-password walks the windows start, with the library record as it stood in memory then; the
+// typed lock password is accepted when it is the stored one.
+class RecordingLockChange : public launcher::LockChange
 {
 public:
     struct Walk
@@ -22,13 +23,19 @@ public:
         QString newPassword;
         QString libXml; // the record of libNumber at the start of the walk
     };
-    void ShowModify(QWidget*) override { ++modifies; }
-    bool Start(qint16 libNumber, const QString& oldPassword, const QString& newPassword, QWidget*) override;
+    LockChangeResult ShowModify(QWidget*) override
+    {
+        ++modifies;
+        return LockChangeResult::NotStarted;
+    }
+    LockChangeResult Start(qint16 libNumber, const QString& oldPassword, const QString& newPassword, QWidget*) override;
+    bool accepts(qint16 libNumber, const QString& password) override;
+    void completePending(QWidget*) override {}
 
     QList<Walk> walks;
     int modifies = 0;
-    bool succeed = true;
-    TConfigBO* config = nullptr; // the launcher's, to read the record from
+    LockChangeResult result = LockChangeResult::Completed; // Completed and Incomplete store the record
+    TConfigBO* config = nullptr;                           // the launcher's, to read the record from
 };
 
 // A launcher of this test's own, over the program folder's shipped configuration and a fresh data folder.
@@ -52,7 +59,7 @@ protected:
 
     testsupport::FormDriver driver;
     controls::MessageBoxAnswers boxes;
-    RecordingPasswordChange* password = nullptr;
+    RecordingLockChange* password = nullptr;
 
     // A launcher of its own with a recording password change.
     std::unique_ptr<launcher::CLauncher> makeLauncher(const QString& commandLine = {});

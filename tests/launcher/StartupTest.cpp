@@ -146,7 +146,7 @@ TEST_F(LauncherTest, AWrongLockPasswordStopsEveryButtonAndChangesNothing)
         EXPECT_EQ(configFiles(), before) << c.button;
         EXPECT_FALSE(own.libDialog().isVisible());
         EXPECT_TRUE(own.isStartupLoaded()) << c.button; // OK did not end the launcher
-        EXPECT_EQ(static_cast<RecordingPasswordChange&>(own.passwordChange()).modifies, 0);
+        EXPECT_EQ(static_cast<RecordingLockChange&>(own.lockChange()).modifies, 0);
     }
     EXPECT_EQ(driver.unusedSteps(), 0);
     EXPECT_FALSE(driver.shown().contains("frmLib"));

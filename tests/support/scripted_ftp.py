@@ -6,6 +6,7 @@ Usage: scripted_ftp.py CONFIG.json; prints the port on its first line. The confi
                            answers is used one after the other, its last one from then on
   listings    {"/": ["line", ...]}    what LIST and MLSD send for a folder (folders not named: empty)
   mlsd        true         FEAT offers MLST
+  utf8        true         FEAT offers UTF8
 Every other command gets a plain positive answer; CWD moves the current folder, PWD tells it.
 """
 import json
@@ -92,9 +93,15 @@ class Handler(socketserver.StreamRequestHandler):
                 self.cwd = posixpath.normpath(posixpath.join(self.cwd, arg)) if arg else self.cwd
                 self.send("250 OK.")
             elif word == "FEAT":
+                features = []
                 if config.get("mlsd"):
+                    features.append(" MLST type*;size*;modify*;")
+                if config.get("utf8"):
+                    features.append(" UTF8")
+                if features:
                     self.send("211-Features:")
-                    self.send(" MLST type*;size*;modify*;")
+                    for feature in features:
+                        self.send(feature)
                     self.send("211 End")
                 else:
                     self.send("211 No features.")

@@ -1,0 +1,142 @@
+#include "CAddinObject.h"
+
+#include "CGlobal.h"
+#include "MLibraryPane.h"
+#include "TLibraryBO.h"
+#include "TLockBO.h"
+#include "com/Errors.h"
+
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcAutomation, "dossara.addin.automation")
+}
+
+std::shared_ptr<CGlobal> CAddinObject::connected() const
+{
+    auto global = m_global.lock();
+    if (!global || !global->servicesReady())
+        throw win::Error(com::kErrObjectNotSet, QStringLiteral("Object variable not set"));
+    return global;
+}
+
+void CAddinObject::DoLock()
+{
+    try {
+        auto global = m_global.lock();
+        if (!global || !global->servicesReady())
+            return;
+        global->gLockBO->DoLock();
+        global->ClosePanes();
+    } catch (const win::Error& e) {
+        qCWarning(lcAutomation).noquote() << "DoLock failed:" << e.number() << e.description();
+    } catch (const std::exception& e) {
+        qCWarning(lcAutomation).noquote() << "DoLock failed:" << e.what();
+    }
+}
+
+bool CAddinObject::stillLocked(CGlobal& global, qint16 libIndex, const QString& lockPassword)
+{
+    const qint16 before = global.gConfigBO->libIndex();
+    if (global.gLockBO->IsLockPassword(libIndex, lockPassword))
+        return true;
+    if (global.gConfigBO->libIndex() != before && global.gPaneShown)
+        global.ClosePanes();
+    return false;
+}
+
+void CAddinObject::DoUnlock(qint16 libIndex, const QString& lockPassword)
+{
+    auto global = connected();
+    try {
+        global->gLockBO->DoUnlock(libIndex, lockPassword);
+    } catch (...) {
+        global->ClosePanes();
+        throw;
+    }
+    global->ClosePanes();
+}
+
+void CAddinObject::ensureDocument(CGlobal& global)
+{
+    const com::Object app = global.hostApp();
+    if (global.isExcel()) {
+        const com::Object books = app.getObject(QStringLiteral("Workbooks"));
+        if (books.get(QStringLiteral("Count")).toInt() == 0)
+            books.call(QStringLiteral("Add"));
+    } else if (global.isPowerPoint()) {
+        const com::Object presentations = app.getObject(QStringLiteral("Presentations"));
+        if (presentations.get(QStringLiteral("Count")).toInt() == 0)
+            presentations.call(QStringLiteral("Add"), {-1});
+    } else {
+        const com::Object documents = app.getObject(QStringLiteral("Documents"));
+        if (documents.get(QStringLiteral("Count")).toInt() == 0)
+            documents.call(QStringLiteral("Add"));
+    }
+}
+
+void CAddinObject::showPane(CGlobal& global)
+{
+    if (global.is2003 || global.gPaneShown)
+        return;
+    newCtpLibraryPane(global)->ShowPane();
+}
+
+void CAddinObject::DoLibrary(qint16 libIndex, const QString& lockPassword)
+{
+    auto global = connected();
+    if (stillLocked(*global, libIndex, lockPassword))
+        return;
+    ensureDocument(*global);
+    global->gLibraryBO->SelectedKey = QStringLiteral("\\");
+    showPane(*global);
+    global->gPaneShown = true;
+}
+
+void CAddinObject::DoOpen(const QString& Key, qint16 libIndex, const QString& lockPassword)
+{
+    auto global = connected();
+    if (stillLocked(*global, libIndex, lockPassword))
+        return;
+    global->gLibraryBO->SelectedKey = Key;
+    if (global->documentControl)
+        global->documentControl->DoOpen(Key);
+    if (global->is2003)
+        ensureDocument(*global);
+    showPane(*global);
+    global->gPaneShown = true;
+}
+
+void CAddinObject::DoAdd(const QString& path, const QString& name, qint16 libIndex, const QString& lockPassword)
+{
+    auto global = connected();
+    if (stillLocked(*global, libIndex, lockPassword))
+        return;
+    global->gLibraryBO->SelectedKey = path;
+    ensureDocument(*global);
+    if (global->is2003)
+        throw win::Error(com::kErrCallFailed, QStringLiteral("The library pane of this Office version is not there"));
+    // The document is made through a pane in every case: a new one when none is shown, else the active
+    // window's (or any shown) pane.
+    std::shared_ptr<ILibraryPaneView> target;
+    if (global->gPaneShown) {
+        com::Object window;
+        try {
+            window = global->hostApp().getObject(QStringLiteral("ActiveWindow"));
+        } catch (const win::Error&) {
+        }
+        for (const auto& pane : global->gCtpPanes) {
+            if (pane && pane->pPane() && pane->isVisible() && (!target || (window && pane->isTaskPane(window))))
+                target = pane;
+        }
+    }
+    if (!target) {
+        target = newCtpLibraryPane(*global);
+        target->ShowPane();
+    }
+    global->gPaneShown = true;
+    const auto commands = target->pPane();
+    if (!commands)
+        throw win::Error(com::kErrObjectNotSet, QStringLiteral("The library pane has no commands"));
+    commands->AddFile(global->getKind(), path, name);
+}

@@ -1,0 +1,152 @@
+#include "CGlobal.h"
+
+#include "TCryptBO.h"
+#include "TLibraryBO.h"
+#include "TLockBO.h"
+#include "TMemoryBO.h"
+#include "VRibbonControl.h"
+#include "win/Error.h"
+#include "win/ModuleFolder.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcGlobal, "dossara.addin")
+
+// An address inside the add-in's own module, for its folder.
+void moduleAnchor() {}
+
+} // namespace
+
+CGlobal::CGlobal(QString path)
+    : appPath(std::move(path)),
+      passwordForm([this] { return std::make_unique<frmPassword>(*gConfigBO); })
+{
+    if (appPath.isEmpty())
+        appPath = win::ModuleFolderOf(reinterpret_cast<const void*>(&moduleAnchor));
+    if (!appPath.isEmpty() && !appPath.endsWith(QLatin1Char('/')))
+        appPath += QLatin1Char('/');
+}
+
+CGlobal::~CGlobal()
+{
+    UnloadForms();
+    FreeBusinessObjects();
+}
+
+void CGlobal::Load(const com::Object& application)
+{
+    gApplication = application;
+    const QString name = application.get(QStringLiteral("Name")).toString();
+    m_host = name.contains(QLatin1String("Excel"), Qt::CaseInsensitive)        ? Host::Excel
+             : name.contains(QLatin1String("PowerPoint"), Qt::CaseInsensitive) ? Host::PowerPoint
+             : name.contains(QLatin1String("Word"), Qt::CaseInsensitive)       ? Host::Word
+                                                                                 : Host::Other;
+    // The leading number of the version text ("11.0", "16.0").
+    const QString version = application.get(QStringLiteral("Version")).toString();
+    qsizetype digits = 0;
+    while (digits < version.size() && version.at(digits).isDigit())
+        ++digits;
+    is2003 = version.left(digits).toInt() < 12;
+}
+
+QString CGlobal::getKind() const
+{
+    if (gExcelApp)
+        return QStringLiteral("excel");
+    if (gPptApp)
+        return QStringLiteral("ppt");
+    if (gWordApp)
+        return QStringLiteral("word");
+    return {};
+}
+
+com::Object CGlobal::hostApp() const
+{
+    return gExcelApp ? gExcelApp : gPptApp ? gPptApp : gWordApp;
+}
+
+TConfigHostFolders CGlobal::hostFolders() const
+{
+    TConfigHostFolders folders;
+    const QString program = appPath;
+    folders.GetProgramFolder = [program] { return program; };
+    folders.GetDataFolder = [](const QString& name) { return TConfigBO::DefaultDataFolder(name); };
+    return folders;
+}
+
+std::unique_ptr<TConfigBO> CGlobal::newConfigBO() const
+{
+    return std::make_unique<TConfigBO>(hostFolders());
+}
+
+bool CGlobal::isAddinEnabled()
+{
+    const auto config = gConfigBO->getConfigVO();
+    switch (m_host) {
+    case Host::Word:
+        return config->isWordLib();
+    case Host::Excel:
+        return config->isExcelLib();
+    case Host::PowerPoint:
+        return config->isPowerPointLib();
+    case Host::Other:
+        break;
+    }
+    return true;
+}
+
+void CGlobal::InitBusinessObjects()
+{
+    // A fresh configuration service: the one of the enablement test goes.
+    gConfigBO = newConfigBO();
+    gConfigBO->getConfigVO();
+    gLockBO = std::make_unique<TLockBO>(*this);
+    gCryptBO = std::make_unique<TCryptBO>();
+    gMemoryBO = std::make_unique<TMemoryBO>(*gConfigBO, *gCryptBO);
+    // The add-in never re-keys a library: its step of the lock-password walk does nothing.
+    gLibraryBO = std::make_unique<TLibraryBO>(*gConfigBO, ChangeFilePasswordFn());
+}
+
+void CGlobal::FreeBusinessObjects()
+{
+    gLibraryBO.reset();
+    gMemoryBO.reset();
+    gCryptBO.reset();
+    gLockBO.reset();
+    gConfigBO.reset();
+}
+
+void CGlobal::UnloadForms()
+{
+    try {
+        passwordForm.unload();
+    } catch (...) {
+        qCWarning(lcGlobal) << "unloading the password form failed";
+    }
+}
+
+void CGlobal::ClosePanes()
+{
+    // Copies: a pane may be listed while the list is walked.
+    const auto panes = gCtpPanes;
+    for (const auto& pane : panes) {
+        if (!pane)
+            continue;
+        try {
+            pane->DoClose();
+        } catch (const win::Error& e) {
+            qCWarning(lcGlobal).noquote() << "closing a pane failed:" << e.description();
+        } catch (...) {
+            qCWarning(lcGlobal) << "closing a pane failed";
+        }
+    }
+    gPaneShown = false;
+}
+
+void CGlobal::WriteLog(const QString& text)
+{
+    m_trace << text;
+    qCDebug(lcGlobal).noquote() << text;
+}

@@ -1,0 +1,228 @@
+#include "DossaraConnector.h"
+
+#include "CAddinObject.h"
+#include "CGlobal.h"
+#include "HostDocuments.h"
+#include "TLibraryBO.h"
+#include "TLockBO.h"
+#include "TMemoryBO.h"
+#include "VRibbonControl.h"
+#include "controls/MessageBox.h"
+#include "win/Error.h"
+
+#include <QLoggingCategory>
+#include <exception>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcConnector, "dossara.addin.connection")
+
+QString describe(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const win::Error& e) {
+        return e.description();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+// A ribbon callback: whatever fails is logged and the host gets the fallback.
+template <class R, class F> R callback(const char* name, R fallback, F&& f)
+{
+    try {
+        return f();
+    } catch (...) {
+        qCWarning(lcConnector).noquote() << name << "failed:" << describe(std::current_exception());
+        return fallback;
+    }
+}
+
+} // namespace
+
+DossaraConnector::DossaraConnector() = default;
+
+DossaraConnector::~DossaraConnector()
+{
+    // A host that drops the add-in without disconnecting it still gets its working copies closed.
+    if (m_global)
+        shutDown();
+}
+
+void DossaraConnector::OnConnection(const com::Object& Application, int, const com::Object& AddInInst,
+                                    const QVariant&)
+{
+    m_global = std::make_shared<CGlobal>();
+    try {
+        startUp(Application, AddInInst);
+    } catch (...) {
+        // Nothing half-made stays reachable: the automation object goes from the add-in entry, the state goes.
+        try {
+            if (AddInInst)
+                AddInInst.put(QStringLiteral("Object"), QVariant());
+        } catch (...) {
+        }
+        auto global = std::move(m_global);
+        global->UnloadForms();
+        global->FreeBusinessObjects();
+        throw;
+    }
+}
+
+void DossaraConnector::startUp(const com::Object& application, const com::Object& addIn)
+{
+    CGlobal& g = *m_global;
+    g.gApplication = application;
+    g.gAddIn = addIn;
+    if (addIn)
+        addIn.put(QStringLiteral("Object"), com::toVariant(com::Object::create<CAddinObject>(m_global)));
+    g.Load(application);
+    g.gConfigBO = g.newConfigBO();
+    if (!g.isAddinEnabled()) {
+        qCInfo(lcConnector) << "the library is off in this application";
+        return;
+    }
+    if (g.isExcel())
+        g.gExcelApp = application;
+    else if (g.isPowerPoint())
+        g.gPptApp = application;
+    else if (g.isWord())
+        g.gWordApp = application;
+    if (g.hostApp()) {
+        g.documentControl = newDocumentControl(g);
+        g.eventSink = newEventSink(g);
+        g.eventSink->setApplication(g.hostApp());
+    }
+    if (!g.is2003) {
+        g.gRibbonControl = std::make_unique<VRibbonControl>(g);
+        g.gCtpPanes.assign(1, nullptr);
+    }
+    g.InitBusinessObjects();
+}
+
+QString DossaraConnector::shutDown()
+{
+    auto global = std::move(m_global);
+    CGlobal& g = *global;
+    QString firstError;
+    auto step = [&](const char* what, auto&& f) {
+        try {
+            f();
+        } catch (...) {
+            const QString text = describe(std::current_exception());
+            qCWarning(lcConnector).noquote() << what << "failed:" << text;
+            if (firstError.isEmpty())
+                firstError = text.isEmpty() ? QStringLiteral("Unknown error") : text;
+        }
+    };
+    if (g.servicesReady()) {
+        step("closing the working copies", [&] {
+            const QString collection = g.isExcel()        ? QStringLiteral("Workbooks")
+                                       : g.isPowerPoint() ? QStringLiteral("Presentations")
+                                                          : QStringLiteral("Documents");
+            HostDocuments documents(g.hostApp(), collection);
+            g.gMemoryBO->removeVirtualFiles(g.hostApp() ? &documents : nullptr);
+        });
+        step("giving Office its commands back", [&] {
+            if (g.documentControl)
+                g.documentControl->enableCommandBar(true);
+        });
+    }
+    step("unloading the forms", [&] { g.UnloadForms(); });
+    step("releasing the services", [&] { g.FreeBusinessObjects(); });
+    step("releasing the panes", [&] {
+        g.gRibbonControl.reset();
+        auto panes = std::move(g.gCtpPanes);
+        g.gCtpPanes.clear();
+        panes.clear();
+    });
+    // The events are unhooked whatever failed before.
+    step("unhooking the events", [&] {
+        if (g.eventSink)
+            g.eventSink->setApplication(com::Object());
+    });
+    step("releasing the event sink", [&] { g.eventSink.reset(); });
+    step("releasing the document handler", [&] { g.documentControl.reset(); });
+    step("releasing the host", [&] {
+        g.Unload();
+        g.gWordApp = com::Object();
+        g.gExcelApp = com::Object();
+        g.gPptApp = com::Object();
+        g.gApplication = com::Object();
+        g.gAddIn = com::Object();
+    });
+    return firstError;
+}
+
+void DossaraConnector::OnDisconnection(int, const QVariant&)
+{
+    if (!m_global)
+        return;
+    const QString failure = shutDown();
+    if (failure.isEmpty())
+        return;
+    try {
+        controls::MsgBox(QStringLiteral("IDTExtensibility2_OnDisconnection:") + failure, controls::MsgButtons::OK,
+                         QString());
+    } catch (...) {
+    }
+}
+
+void DossaraConnector::CTPFactoryAvailable(const com::Object& CTPFactoryInst)
+{
+    if (m_global && !m_global->is2003)
+        m_global->gCtpFactory = CTPFactoryInst;
+}
+
+QString DossaraConnector::GetCustomUI(const QString&)
+{
+    return callback("GetCustomUI", QString(), [&] {
+        if (!m_global || m_global->is2003 || !m_global->gConfigBO || !m_global->isAddinEnabled())
+            return QString();
+        return VRibbonControl::customUI(*m_global);
+    });
+}
+
+void DossaraConnector::LoadRibbonUI(const com::Object& rbn)
+{
+    if (m_global)
+        m_global->gRibbonUI = rbn;
+}
+
+QVariant DossaraConnector::GetRibbonImage(const QVariant& vImageID)
+{
+    return callback("GetRibbonImage", QVariant(), [&] {
+        const QImage image = VRibbonControl::ribbonImage(vImageID);
+        return image.isNull() ? QVariant() : QVariant(image);
+    });
+}
+
+bool DossaraConnector::GetButtonEnabled(const com::Object& control)
+{
+    return callback("GetButtonEnabled", true, [&] {
+        return m_global && m_global->gRibbonControl ? m_global->gRibbonControl->GetButtonEnabled(control) : true;
+    });
+}
+
+QString DossaraConnector::GetLabel(const com::Object& control)
+{
+    return callback("GetLabel", QString(), [&] {
+        return m_global && m_global->gRibbonControl && m_global->gConfigBO
+                   ? m_global->gRibbonControl->GetLabel(control)
+                   : QString();
+    });
+}
+
+void DossaraConnector::InvokeButtonClick(const com::Object& control)
+{
+    callback("InvokeButtonClick", 0, [&] {
+        // The state stays alive for the click even if the host disconnects the add-in from inside it.
+        const auto global = m_global;
+        if (global && global->gRibbonControl)
+            global->gRibbonControl->InvokeButtonClick(control);
+        return 0;
+    });
+}

@@ -1,0 +1,179 @@
+#include "VRibbonControl.h"
+
+#include "CGlobal.h"
+#include "CStringBuilder.h"
+#include "TLibraryBO.h"
+#include "TLockBO.h"
+#include "TMemoryBO.h"
+#include "win/Error.h"
+#include "win/Process.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRibbon, "dossara.addin.ribbon")
+
+const QString kGroupId = QStringLiteral("TarnMiniGroup");
+const QString kButtonId = QStringLiteral("TarnMiniLibrary");
+
+void command(CStringBuilder& sb, const char* idMso)
+{
+    sb.Append(QStringLiteral("    <command idMso='%1' getEnabled='GetButtonEnabled'/>").arg(QLatin1String(idMso)));
+}
+
+// Runs one step of the click that may fail without ending it.
+template <class F> void bestEffort(const char* step, F&& f)
+{
+    try {
+        f();
+    } catch (const win::Error& e) {
+        qCWarning(lcRibbon).noquote() << step << "failed:" << e.number() << e.description();
+    } catch (const std::exception& e) {
+        qCWarning(lcRibbon).noquote() << step << "failed:" << e.what();
+    }
+}
+
+} // namespace
+
+QString VRibbonControl::customUI(const CGlobal& global)
+{
+    CStringBuilder sb;
+    sb.Append(QStringLiteral("<customUI xmlns='http://schemas.microsoft.com/office/2006/01/customui' "
+                             "onLoad='LoadRibbonUI' loadImage='GetRibbonImage'>"));
+    sb.Append(QStringLiteral("<commands>"));
+    for (const char* id : {"FileSaveAsMenu", "FilePrepareMenu", "FileSendMenu", "MenuPublish", "FileSaveAs"})
+        command(sb, id);
+    if (global.isExcel()) {
+        for (const char* id : {"FileSaveAsExcelXlsx", "FileSaveAsExcelXlsxMacro", "FileSaveAsExcelXlsb",
+                               "FileSaveAsExcel97_2003", "AdvertisePublishAs", "FileSaveAsPdfOrXps",
+                               "FileSaveAsOtherFormats", "UpgradeWorkbook"})
+            command(sb, id);
+    } else if (global.isWord()) {
+        for (const char* id : {"FileSaveAsWordDocx", "FileSaveAsWordDotx", "FileSaveAsWord97_2003",
+                               "AdvertisePublishAs", "FileSaveAsPdfOrXps", "FileSaveAsOtherFormats",
+                               "UpgradeDocument"})
+            command(sb, id);
+    } else if (global.isPowerPoint()) {
+        for (const char* id : {"FileSaveAsPowerPointPptx", "FileSaveAsPowerPointPpsx", "FileSaveAsPowerPoint97_2003",
+                               "AdvertisePublishAs", "FileSaveAsPdfOrXps", "FileSaveAsOtherFormats",
+                               "UpgradePresentation"})
+            command(sb, id);
+    }
+    command(sb, "FileProperties");
+    sb.Append(QStringLiteral("</commands>"));
+    sb.Append(QStringLiteral("<ribbon startFromScratch='false'>"));
+    sb.Append(QStringLiteral("    <tabs>"));
+    sb.Append(QStringLiteral("         <tab idMso='TabHome'>"));
+    sb.Append(QStringLiteral("            <group id='TarnMiniGroup' getLabel='GetLabel' insertBeforeMso='GroupFont'>"));
+    sb.Append(QStringLiteral("                <button id='TarnMiniLibrary' getLabel='GetLabel' size='large' "
+                             "image='Library' tag='Library'  onAction='InvokeButtonClick' />"));
+    sb.Append(QStringLiteral("            </group>"));
+    sb.Append(QStringLiteral("         </tab>"));
+    sb.Append(QStringLiteral("    </tabs>"));
+    sb.Append(QStringLiteral("</ribbon>"));
+    sb.Append(QStringLiteral("</customUI>"));
+    return sb.ToString();
+}
+
+QImage VRibbonControl::ribbonImage(const QVariant& imageId)
+{
+    const QString name = imageId.toString().toUpper();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return {};
+    QFile file(QStringLiteral(":/res/RIBBON/%1.png").arg(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QImage::fromData(file.readAll(), "PNG");
+}
+
+QString VRibbonControl::GetLabel(const com::Object& control)
+{
+    const QString id = control.get(QStringLiteral("Id")).toString();
+    if (id != kGroupId && id != kButtonId)
+        return {};
+    const QString name = m_global.gConfigBO->getConfigVO()->ribbonName();
+    return name.isEmpty() ? QStringLiteral("Library") : name;
+}
+
+QString VRibbonControl::activeDocumentName()
+{
+    QString name;
+    bestEffort("reading the active document", [&] {
+        com::Object doc;
+        if (m_global.gExcelApp)
+            doc = m_global.gExcelApp.getObject(QStringLiteral("ActiveWorkbook"));
+        else if (m_global.gWordApp)
+            doc = m_global.gWordApp.getObject(QStringLiteral("ActiveDocument"));
+        else if (m_global.gPptApp)
+            doc = m_global.gPptApp.getObject(QStringLiteral("ActivePresentation"));
+        if (doc)
+            name = doc.get(QStringLiteral("FullName")).toString();
+    });
+    return name;
+}
+
+bool VRibbonControl::GetButtonEnabled(const com::Object&)
+{
+    if (!m_global.gMemoryBO)
+        return true;
+    const QString name = activeDocumentName();
+    return name.isEmpty() || !m_global.gMemoryBO->isVirtualFile(name);
+}
+
+void VRibbonControl::startLauncher()
+{
+    // Not hidden: here that would keep the launcher's window off every screen; the launcher shows its own window.
+    const QString program = m_global.appPath + QStringLiteral("Dossaros.exe");
+    const win::StartResult result = win::StartProgram(program, {m_global.getKind()});
+    if (!result.started)
+        qCWarning(lcRibbon).noquote() << "the launcher did not start:" << result.errorText;
+}
+
+void VRibbonControl::showPane()
+{
+    if (!m_global.isWord()) {
+        if (m_global.gPaneShown)
+            return;
+    } else {
+        // The active window's own pane, when it is there and visible.
+        com::Object window;
+        bestEffort("reading the active window", [&] { window = m_global.gWordApp.getObject("ActiveWindow"); });
+        const auto panes = m_global.gCtpPanes;
+        for (const auto& pane : panes) {
+            if (pane && window && pane->isTaskPane(window) && pane->isVisible()) {
+                pane->ShowPane();
+                m_global.gPaneShown = true;
+                return;
+            }
+        }
+        bestEffort("adding a blank document", [&] {
+            const com::Object documents = m_global.gWordApp.getObject(QStringLiteral("Documents"));
+            if (documents.get(QStringLiteral("Count")).toInt() == 0)
+                documents.call(QStringLiteral("Add"));
+        });
+    }
+    bestEffort("showing the pane", [&] { newCtpLibraryPane(m_global)->ShowPane(); });
+    bestEffort("refreshing the ribbon", [&] {
+        if (m_global.gRibbonUI)
+            m_global.gRibbonUI.call(QStringLiteral("Invalidate"));
+    });
+}
+
+void VRibbonControl::InvokeButtonClick(const com::Object& control)
+{
+    if (control.get(QStringLiteral("Tag")).toString() != QLatin1String("Library"))
+        return;
+    if (!m_global.servicesReady())
+        return;
+    if (!m_global.gConfigBO->checkLibValid()) {
+        startLauncher();
+        return;
+    }
+    // The lock fails closed: an error while asking for the password ends the click.
+    if (m_global.gLockBO->IsLockedByForm())
+        return;
+    bestEffort("checking the library root", [&] { m_global.gLibraryBO->checkRootExist(); });
+    showPane();
+}

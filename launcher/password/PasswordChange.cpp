@@ -1,0 +1,168 @@
+#include "PasswordChange.h"
+
+#include "PasswordJournal.h"
+#include "TConfigBO.h"
+#include "frmPasswordProgress.h"
+#include "win/Error.h"
+
+#include "controls/MessageBox.h"
+
+namespace {
+
+std::shared_ptr<TConfigLibVO> libraryAt(TConfigBO& config, qint16 libNumber)
+{
+    const TConfigLibList& list = config.getConfigVO()->libList();
+    if (libNumber < 1 || libNumber > list.size())
+        return nullptr;
+    return list[libNumber - 1];
+}
+
+// The library of a pending change: at its number when that still names it, else wherever it moved.
+qint16 findLibrary(TConfigBO& config, const PendingLockChange& change)
+{
+    const TConfigLibList& list = config.getConfigVO()->libList();
+    if (change.libNumber >= 1 && change.libNumber <= list.size() && change.names(*list[change.libNumber - 1]))
+        return change.libNumber;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (change.names(*list[i]))
+            return static_cast<qint16>(i + 1);
+    return 0;
+}
+
+void showError(TConfigBO& config, const QString& text)
+{
+    try {
+        controls::MsgBox(text, controls::MsgButtons::OK, config.getCaption(), controls::MsgIcon::Exclamation);
+    } catch (...) {
+    }
+}
+
+// Stores the lock password and the lock flag that go with it; nothing is written when they are there already.
+void storeLock(TConfigBO& config, qint16 libNumber, const QString& password)
+{
+    const auto vo = config.getConfigVO();
+    const auto lib = libraryAt(config, libNumber);
+    if (!lib || (lib->openPassword() == password && lib->isEncrypted() == !password.isEmpty()))
+        return;
+    auto changed = vo->clone();
+    changed->libList()[libNumber - 1]->setOpenPassword(password);
+    changed->libList()[libNumber - 1]->setIsEncrypted(!password.isEmpty());
+    config.saveConfigVO(changed);
+}
+
+// The walk of a recorded change over library libNumber, then the record's new password when it went through.
+LockChangeResult walk(TConfigBO& config, PasswordJournal& journal, qint16 libNumber, const PendingLockChange& change,
+                      QWidget* owner)
+{
+    const auto vo = config.getConfigVO();
+    const qint16 current = vo->libIndex();
+    frmPasswordProgress::Outcome outcome;
+    {
+        // The walk goes over the current library: this one, for the time of the walk only.
+        vo->setLibIndex(libNumber);
+        frmPasswordProgress progress(config, owner);
+        progress.Start(change.oldPassword, change.newPassword);
+        outcome = progress.outcome();
+        config.getConfigVO()->setLibIndex(current);
+    }
+    if (!outcome.complete) {
+        QString text = QStringLiteral("The lock password of the library was not changed in every document. The "
+                                      "change will be completed at the next start.");
+        if (!outcome.error.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + outcome.error;
+        if (!outcome.unchanged.isEmpty())
+            text += QStringLiteral("\r\n\r\nDocuments left unchanged:\r\n") +
+                    outcome.unchanged.join(QStringLiteral("\r\n"));
+        showError(config, text);
+        return LockChangeResult::Incomplete;
+    }
+    try {
+        storeLock(config, libNumber, change.newPassword);
+        journal.remove();
+    } catch (const win::Error& e) {
+        showError(config, e.description());
+        return LockChangeResult::Incomplete;
+    }
+    if (!outcome.unchanged.isEmpty())
+        showError(config, QStringLiteral("These documents were left as they were:\r\n") +
+                              outcome.unchanged.join(QStringLiteral("\r\n")));
+    return LockChangeResult::Completed;
+}
+
+} // namespace
+
+LockChangeResult CompletePendingLockChange(TConfigBO& config, QWidget* owner)
+{
+    try {
+        PasswordJournal journal(config);
+        const std::optional<PendingLockChange> change = journal.read();
+        if (!change) {
+            if (journal.errorText().isEmpty())
+                return LockChangeResult::Completed;
+            showError(config, journal.errorText());
+            return LockChangeResult::NotStarted;
+        }
+        const qint16 libNumber = findLibrary(config, *change);
+        if (libNumber == 0) { // the library was removed meanwhile: nothing is left to change
+            journal.remove();
+            return LockChangeResult::Completed;
+        }
+        return walk(config, journal, libNumber, *change, owner);
+    } catch (const win::Error& e) {
+        showError(config, e.description());
+        return LockChangeResult::NotStarted;
+    }
+}
+
+LockChangeResult RunLockPasswordChange(TConfigBO& config, qint16 libNumber, const QString& oldPassword,
+                                       const QString& newPassword, QWidget* owner)
+{
+    try {
+        PasswordJournal journal(config);
+        QString old = oldPassword;
+        if (const auto pending = journal.read()) {
+            const bool sameLibrary = findLibrary(config, *pending) == libNumber;
+            const LockChangeResult done = CompletePendingLockChange(config, owner);
+            if (done != LockChangeResult::Completed)
+                return done;
+            // The documents now carry the pending change's new password, whichever of the two was typed.
+            if (sameLibrary && old == pending->oldPassword)
+                old = pending->newPassword;
+        }
+        const auto lib = libraryAt(config, libNumber);
+        if (!lib)
+            throw win::Error(win::kErrSubscriptOutOfRange, QStringLiteral("There is no library %1.").arg(libNumber));
+        PendingLockChange change;
+        change.libNumber = libNumber;
+        change.name = lib->name();
+        change.isFtp = lib->isFtp();
+        change.rootFolder = lib->rootFolder();
+        change.ftpServer = lib->ftpServer();
+        change.oldPassword = old;
+        change.newPassword = newPassword;
+        journal.write(change);
+        // Until every document is done the record keeps the password most of them still carry.
+        storeLock(config, libNumber, old);
+        return walk(config, journal, libNumber, change, owner);
+    } catch (const win::Error& e) {
+        showError(config, e.description());
+        return LockChangeResult::NotStarted;
+    }
+}
+
+bool IsLockPasswordAccepted(TConfigBO& config, qint16 libNumber, const QString& password)
+{
+    try {
+        const auto lib = libraryAt(config, libNumber);
+        if (!lib)
+            return false;
+        if (lib->openPassword() == password)
+            return true;
+        PasswordJournal journal(config);
+        const auto pending = journal.read();
+        return pending && !password.isEmpty() && findLibrary(config, *pending) == libNumber &&
+               (password == pending->oldPassword || password == pending->newPassword);
+    } catch (...) {
+        return false;
+    }
+}

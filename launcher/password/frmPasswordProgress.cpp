@@ -1,0 +1,118 @@
+#include "frmPasswordProgress.h"
+
+#include "TConfigBO.h"
+#include "TLibraryBO.h"
+#include "modMessages.h"
+#include "win/Error.h"
+
+#include "controls/Label.h"
+#include "controls/ProgressBar.h"
+#include "controls/TextBox.h"
+#include "controls/Twips.h"
+
+#include <QSet>
+
+namespace {
+
+constexpr int kMsgProcess = 1551;
+
+QStringList logLines(const QString& text)
+{
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    lines.removeAll(QString());
+    return lines;
+}
+
+} // namespace
+
+frmPasswordProgress::frmPasswordProgress(TConfigBO& config, QWidget* owner)
+    : controls::Form(QStringLiteral("frmPasswordProgress"), owner, Border::None), m_config(config)
+{
+    setClientSizeTwips(6870, 1725);
+    setStartPosition(owner ? StartPosition::CenterOwner : StartPosition::CenterScreen);
+    lblProcess = new controls::Label(this, QStringLiteral("lblProcess"));
+    controls::place(lblProcess, 240, 240, 6390, 600);
+    lblProcess->setCaption(LoadResString(kMsgProcess).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    pb = new controls::ProgressBar(this);
+    pb->setObjectName(QStringLiteral("pb"));
+    controls::place(pb, 240, 960, 6390, 360);
+    edt = new controls::TextBox(this);
+    edt->setObjectName(QStringLiteral("edt"));
+    edt->hide();
+}
+
+void frmPasswordProgress::Start(const QString& oldpassword, const QString& newpassword)
+{
+    pb->setValue(0);
+    pb->setMax(10);
+    edt->setText(QString());
+    m_oldPassword = oldpassword;
+    m_newPassword = newpassword;
+    m_outcome = Outcome();
+    m_armed = true;
+    showModal();
+    if (m_armed) { // never activated (the form could not be shown): the walk runs all the same
+        m_armed = false;
+        Execute();
+    }
+}
+
+void frmPasswordProgress::onActivate()
+{
+    if (!m_armed)
+        return;
+    m_armed = false;
+    Execute();
+}
+
+void frmPasswordProgress::Execute()
+{
+    Outcome outcome;
+    bool ftp = false;
+    {
+        PasswordWalk walk(m_config.GetProgramFolder());
+        try {
+            ftp = m_config.curLib()->isFtp();
+            // An FTP walk hands over downloaded copies; the log's newest line names the document.
+            if (ftp)
+                walk.setDocumentName([this](const QString&) { return logLines(edt->Text()).value(0); });
+            walk.setBatched(!ftp);
+            TLibraryBO library(m_config,
+                               [&walk](const QString& file, const QString& oldpassword, const QString& newpassword) {
+                                   walk.ChangeFilePassword(file, oldpassword, newpassword);
+                               });
+            const qint32 size = library.getLibSize();
+            pb->setMax(size + 1);
+            pb->setValue(1);
+            library.ChangeLockPassword(m_oldPassword, m_newPassword, *pb, *edt);
+            walk.finish();
+            // Every document the walk reached was handed to the step, and it reached all it had counted.
+            const QStringList visited = logLines(edt->Text());
+            for (const QString& document : visited) {
+                if (!walk.visited().contains(document))
+                    outcome.unchanged << document + QStringLiteral(": it could not be fetched.");
+            }
+            if (visited.size() < size)
+                outcome.error = QStringLiteral("The library could not be walked to its end.");
+        } catch (const win::Error& e) {
+            outcome.error = e.description();
+        } catch (const std::exception& e) {
+            outcome.error = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            outcome.error = QStringLiteral("The walk over the library failed.");
+        }
+        try {
+            walk.finish();
+        } catch (...) {
+        }
+        walk.CloseOfficeInstances();
+        bool blocked = !outcome.unchanged.isEmpty();
+        for (const PasswordWalk::Unchanged& u : walk.unchanged()) {
+            outcome.unchanged << u.document + QStringLiteral(": ") + u.reason;
+            blocked = blocked || u.blocksChange;
+        }
+        outcome.complete = !blocked && outcome.error.isEmpty();
+    }
+    m_outcome = outcome;
+    hide();
+}

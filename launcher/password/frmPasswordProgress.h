@@ -1,0 +1,54 @@
+#pragma once
+
+#include "PChangePassword.h"
+
+#include "controls/Form.h"
+
+#include <QString>
+#include <QStringList>
+
+class TConfigBO;
+namespace controls {
+class Label;
+class ProgressBar;
+class TextBox;
+} // namespace controls
+
+// The borderless progress window that runs the lock-password walk over the current library when it is first
+// activated after Start, and hides itself when the walk has ended.
+class frmPasswordProgress : public controls::Form
+{
+    Q_OBJECT
+public:
+    // How the last walk ended.
+    struct Outcome
+    {
+        bool complete = false; // every document was visited without an error
+        QStringList unchanged; // "document: reason" of each document left as it was
+        QString error;         // an error that ended the walk early
+    };
+
+    explicit frmPasswordProgress(TConfigBO& config, QWidget* owner = nullptr);
+
+    // Runs the walk modal and returns once it has ended.
+    void Start(const QString& oldpassword, const QString& newpassword);
+    const Outcome& outcome() const { return m_outcome; }
+
+    controls::Label* lblProcess;
+    controls::ProgressBar* pb;
+    controls::TextBox* edt;
+
+protected:
+    void onActivate() override;
+    // The walk cannot be closed half-way.
+    void onCloseRequest() override {}
+
+private:
+    void Execute();
+
+    TConfigBO& m_config;
+    QString m_oldPassword;
+    QString m_newPassword;
+    bool m_armed = false;
+    Outcome m_outcome;
+};

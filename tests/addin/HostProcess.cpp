@@ -1,0 +1,86 @@
+#include "HostProcess.h"
+
+#include "com/Running.h"
+#include "win/Error.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+HostProcess::HostProcess(const QString& app, const QString& version, const QString& binFolder)
+    : m_class(app == QLatin1String("word")    ? QStringLiteral("Word.Application")
+              : app == QLatin1String("excel") ? QStringLiteral("Excel.Application")
+                                              : QStringLiteral("PowerPoint.Application"))
+{
+    m_process.start(binFolder + QStringLiteral("/OfficeHost"), {app, QStringLiteral("--version"), version,
+                                                               QStringLiteral("--headless")});
+}
+
+HostProcess::~HostProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        quit();
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+}
+
+com::Object HostProcess::application()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (m_app.isNull() && m_process.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+        try {
+            m_app = com::getObject(m_class);
+        } catch (const win::Error&) {
+            m_process.waitForFinished(50);
+        }
+    }
+    EXPECT_FALSE(m_app.isNull()) << "the host did not come up: " << errors().toStdString();
+    return m_app;
+}
+
+QList<com::Object> HostProcess::addinEntries()
+{
+    QList<com::Object> entries;
+    const com::Object app = application();
+    if (app.isNull())
+        return entries;
+    for (const QVariant& item : app.getObject(QStringLiteral("COMAddIns")).items()) {
+        const com::Object entry = com::toObject(item);
+        if (entry.get(QStringLiteral("ProgId")).toString() == QLatin1String("Dossara.DossaraConnector"))
+            entries << entry;
+    }
+    return entries;
+}
+
+com::Object HostProcess::addinObject()
+{
+    const QList<com::Object> entries = addinEntries();
+    return entries.isEmpty() ? com::Object() : com::toObject(entries.first().get(QStringLiteral("Object")));
+}
+
+int HostProcess::quit()
+{
+    if (!m_app.isNull()) {
+        try {
+            m_app.call(QStringLiteral("Quit"));
+        } catch (const win::Error&) {
+            // The host may end before it answers.
+        }
+        m_app = com::Object();
+    } else if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+    }
+    if (!m_process.waitForFinished(30000))
+        return -1;
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+QString HostProcess::errors()
+{
+    m_errors += m_process.readAllStandardError();
+    return QString::fromLocal8Bit(m_errors);
+}

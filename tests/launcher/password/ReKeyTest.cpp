@@ -1,0 +1,170 @@
+#include "LockChangeFixture.h"
+#include "PChangePassword.h"
+#include "PasswordChange.h"
+#include "PasswordJournal.h"
+
+#include "controls/MessageBox.h"
+
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using testsupport::patternBytes;
+using testsupport::readFile;
+
+namespace {
+
+class ReKey : public LockChangeFixture
+{
+protected:
+    ReKey() { PasswordWalk::setBatchSize(3); }
+    ~ReKey() override { PasswordWalk::setBatchSize(512); }
+    // A change from kOld to kNew over library 1, recorded as a run that was cut short leaves it.
+    static PendingLockChange pending(const QString& name, const QString& rootFolder)
+    {
+        PendingLockChange change;
+        change.libNumber = 1;
+        change.name = name;
+        change.rootFolder = rootFolder;
+        change.oldPassword = kOld;
+        change.newPassword = kNew;
+        return change;
+    }
+    controls::MessageBoxAnswers answers;
+};
+
+} // namespace
+
+TEST_F(ReKey, GivesEveryDocumentTheNewPasswordAndKeepsItsBody)
+{
+    QStringList documents;
+    for (int i = 0; i < 20; ++i) {
+        const QString name = QStringLiteral("Folder %1/Sub/doc%2.%3")
+                                 .arg(i % 3)
+                                 .arg(i)
+                                 .arg(QStringList{"doc", "xls", "ppt", "docx"}[i % 4]);
+        encrypted(name, patternBytes(1000 + i * 97, i), kOld);
+        documents << name;
+    }
+    encrypted("other.doc", "under another lock", "Xother");
+    plain("plain.xls", "never encrypted");
+    plain("notes.doc.bak", "no kind");
+    const QByteArray otherBefore = readFile(root() + "other.doc");
+    const QMap<QString, qint64> sizes = [&] {
+        QMap<QString, qint64> out;
+        for (const QString& d : documents)
+            out[d] = QFileInfo(root() + d).size() - trailer(d).cfgsize - 16;
+        return out;
+    }();
+    QMap<QString, QByteArray> bodies;
+    for (const QString& d : documents)
+        bodies[d] = readFile(root() + d).left(sizes[d]);
+
+    ASSERT_EQ(RunLockPasswordChange(*config, 1, kOld, kNew), LockChangeResult::Completed);
+
+    for (int i = 0; i < documents.size(); ++i) {
+        const QString& d = documents[i];
+        SCOPED_TRACE(d.toStdString());
+        EXPECT_EQ(trailer(d).openPassword, kNew);
+        EXPECT_EQ(trailer(d).decryptPassword, kNew);
+        EXPECT_EQ(trailer(d).password, "DOCPASSWORDX");
+        EXPECT_EQ(readFile(root() + d).left(sizes[d]), bodies[d]); // the enciphered body as it was
+        EXPECT_EQ(body(d), patternBytes(1000 + i * 97, i));
+    }
+    EXPECT_EQ(readFile(root() + "other.doc"), otherBefore);
+    EXPECT_EQ(readFile(root() + "plain.xls"), "never encrypted");
+    EXPECT_EQ(readFile(root() + "notes.doc.bak"), "no kind");
+    EXPECT_FALSE(files().join(' ').contains("~$")) << files().join(' ').toStdString();
+    EXPECT_EQ(library()->openPassword(), kNew);
+    EXPECT_FALSE(QFileInfo::exists(PasswordJournal(*config).path()));
+    // The document under another lock password is named, but does not hold the change back.
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts()[0].contains("other.doc"));
+}
+
+TEST_F(ReKey, PendingChangeAcceptsBothPasswordsUntilItIsCompleted)
+{
+    encrypted("a.doc", "alpha", kOld);
+    encrypted("b.xls", "beta", kNew); // re-keyed before the change was cut short
+    PasswordJournal journal(*config);
+    journal.write(pending("Secret", work() + "lib"));
+
+    // Owner only, and neither password readable in it.
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(journal.path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const QByteArray stored = readFile(journal.path());
+    for (const QString& secret : {kOld, kNew}) {
+        EXPECT_FALSE(stored.contains(secret.toUtf8()));
+        EXPECT_FALSE(stored.contains(secret.toUtf8().toHex()));
+    }
+    EXPECT_TRUE(IsLockPasswordAccepted(*config, 1, kOld));
+    EXPECT_TRUE(IsLockPasswordAccepted(*config, 1, kNew));
+    EXPECT_FALSE(IsLockPasswordAccepted(*config, 1, "guess"));
+
+    ASSERT_EQ(CompletePendingLockChange(*config), LockChangeResult::Completed);
+    EXPECT_EQ(trailer("a.doc").openPassword, kNew);
+    EXPECT_EQ(trailer("b.xls").openPassword, kNew);
+    EXPECT_EQ(body("b.xls"), "beta");
+    EXPECT_EQ(library()->openPassword(), kNew);
+    EXPECT_FALSE(journal.read().has_value());
+    EXPECT_FALSE(IsLockPasswordAccepted(*config, 1, kOld));
+    EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join('|').toStdString();
+}
+
+TEST_F(ReKey, PendingChangeOfARemovedLibraryIsDropped)
+{
+    PasswordJournal journal(*config);
+    journal.write(pending("Gone", work() + "gone"));
+    EXPECT_EQ(CompletePendingLockChange(*config), LockChangeResult::Completed);
+    EXPECT_FALSE(journal.read().has_value());
+    EXPECT_EQ(library()->openPassword(), kOld);
+}
+
+TEST_F(ReKey, KilledHalfWayLeavesEveryDocumentOldOrNewAndTheNextRunCompletes)
+{
+    constexpr int kDocuments = 200;
+    auto name = [](int i) { return QStringLiteral("F%1/d%2.%3").arg(i % 7).arg(i).arg(i % 2 ? "doc" : "xls"); };
+    for (int i = 0; i < kDocuments; ++i)
+        encrypted(name(i), patternBytes(4096 + i, i), kOld);
+
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(QStringLiteral(REKEY_PROBE_PATH), {programFolder(), "1", kOld, kNew, "7", "5"});
+    ASSERT_TRUE(probe.waitForStarted());
+    int changed = 0;
+    for (int round = 0; round < 2000 && changed < 50 && probe.state() == QProcess::Running; ++round) {
+        QThread::msleep(5);
+        changed = 0;
+        for (int i = 0; i < kDocuments; ++i)
+            changed += trailer(name(i)).openPassword == kNew;
+    }
+    ASSERT_EQ(probe.state(), QProcess::Running) << "the walk ended before it could be killed";
+    probe.kill(); // SIGKILL
+    probe.waitForFinished();
+
+    int under[2] = {0, 0};
+    for (int i = 0; i < kDocuments; ++i) {
+        const TCryptVO vo = trailer(name(i));
+        ASSERT_TRUE(vo.openPassword == kOld || vo.openPassword == kNew) << name(i).toStdString();
+        ++under[vo.openPassword == kNew];
+        ASSERT_EQ(body(name(i)), patternBytes(4096 + i, i)) << name(i).toStdString(); // not wrapped twice
+    }
+    EXPECT_GE(under[1], 50);
+    EXPECT_GT(under[0], 0);
+    // Still both passwords open the library; the record has kept the old one.
+    EXPECT_EQ(library()->openPassword(), kOld);
+    TConfigBO fresh(TConfigHostFolders{[this] { return programFolder(); }, {}});
+    EXPECT_TRUE(IsLockPasswordAccepted(fresh, 1, kOld));
+    EXPECT_TRUE(IsLockPasswordAccepted(fresh, 1, kNew));
+
+    ASSERT_EQ(CompletePendingLockChange(fresh), LockChangeResult::Completed);
+    for (int i = 0; i < kDocuments; ++i)
+        ASSERT_EQ(trailer(name(i)).openPassword, kNew) << name(i).toStdString();
+    EXPECT_FALSE(files().join(' ').contains("~$")) << "copies of the killed run are left";
+    EXPECT_EQ(fresh.curLib()->openPassword(), kNew);
+    EXPECT_FALSE(PasswordJournal(fresh).read().has_value());
+}
