@@ -26,7 +26,7 @@ BuiltInSettings compiledSettings()
     s.defaultFtpServer = QStringLiteral("ftp.brindlewaxcart.io");
     s.defaultFtpUser = QStringLiteral("guest");
     s.defaultFtpPassword = QStringLiteral("ftp.Kel_Marrow_Sun.NET");
-    s.reservedFtpSuffix = QStringLiteral("brindlewaxcart.io");
+    s.reservedFtpSuffix = QStringLiteral(".brindlewaxcart.io");
     s.codePage = QByteArrayLiteral("windows-1252");
     return s;
 }
@@ -34,6 +34,17 @@ BuiltInSettings compiledSettings()
 const BuiltInSettings& settings()
 {
     return current();
+}
+
+bool isReservedFtpServer(const QString& server)
+{
+    QString suffix = settings().reservedFtpSuffix.toLower();
+    if (suffix.isEmpty())
+        return false;
+    // A suffix given without its dot in settings.ini still names only the domain's own hosts.
+    if (!suffix.startsWith(QLatin1Char('.')))
+        suffix.prepend(QLatin1Char('.'));
+    return server.toLower().endsWith(suffix);
 }
 
 void setSettings(const BuiltInSettings& values)

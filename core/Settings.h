@@ -20,6 +20,9 @@ struct BuiltInSettings
 };
 
 const BuiltInSettings& settings();
+// Whether an FTP server name ends with the reserved suffix, in any letter case. The suffix begins with a dot, so
+// the bare domain itself is not reserved.
+bool isReservedFtpServer(const QString& server);
 BuiltInSettings compiledSettings();
 // Reads programFolder/settings.ini over the compiled values and applies the code page. Missing file: defaults.
 void loadSettings(const QString& programFolder);

@@ -3,6 +3,7 @@
 #include "TConfigLibVO.h"
 #include "TConfigVO.h"
 #include "clsRC4.h"
+#include "win/Error.h"
 
 #include <QString>
 #include <functional>
@@ -18,10 +19,24 @@ struct TConfigHostFolders
 };
 
 // Loads, caches and saves the configuration: the shipped lib.dat of the program folder, the user's lib.dat and
-// list.dat of the data folder, and the first-run libraries of an empty list. Errors are win::Error.
+// list.dat of the data folder, and the first-run libraries of a missing or empty list. Errors are win::Error.
+//
+// The launcher and the add-ins of the other Office applications change the files while this service lives, so
+// the cached record follows them: getConfigVO (and so curLib, libIndex, getCaption, checkLibValid) first checks
+// whether either file changed since it was read (size, time and file identity, no read) and reads it again
+// when it did. Changes the caller made to the cached record and has not saved yet are kept (see saveConfigVO).
+//
+// A lib.dat or list.dat that does not decode as a whole (cut short, bytes changed, another key) is an error
+// naming the file (kErrDamagedFile); it is never replaced by first-run libraries, and a save that replaces it
+// first keeps it aside as "<name>.damaged" (or "<name>.damaged-2", ...). Both files are written owner-only.
 class TConfigBO
 {
 public:
+    // A configuration file that does not decode as a whole.
+    static constexpr qint32 kErrDamagedFile = 321;
+    // A save whose change cannot be applied to what another program saved meanwhile.
+    static constexpr qint32 kErrChangedElsewhere = win::kObjectError + 0x201;
+
     // Missing folder functions take the defaults below.
     explicit TConfigBO(TConfigHostFolders folders = {});
     ~TConfigBO();
@@ -42,9 +57,26 @@ public:
     // The cached configuration, read first when needed. Throws when the shipped lib.dat is missing (nothing is
     // cached then, and the next call tries again) or a file cannot be read.
     std::shared_ptr<TConfigVO> getConfigVO();
-    // Writes lib.dat and list.dat into the data folder of vo's product and caches vo. Each file is replaced
-    // whole; when a write fails, neither file changes and the cache stays as it was.
+    // Writes lib.dat and list.dat into the data folder of vo's product and caches vo.
+    //
+    // When another program saved either file since it was read, what vo changed since then is applied to what
+    // the files hold now, and vo takes the result: the settings vo changed take vo's values, the others the
+    // files'; libraries that vo changed, added or removed are changed, added or removed in the files' list, and
+    // the other program's libraries stay; the current library stays the one vo (or else the files) selected.
+    // When vo changed or removed a library that the other program changed or removed too, nothing is written,
+    // vo and the cache stay as they are, and kErrChangedElsewhere is thrown: no edit is lost unseen.
+    //
+    // Both files are written out and synced beside their targets before either is renamed into place, list.dat
+    // first: a failure before the renames leaves both files as they were and the cache unchanged. Between the
+    // two renames (a crash there) the new list stands with the old lib.dat, whose libIndex still names the
+    // library it named when libraries were only appended or changed, and past the end of a shorter list is
+    // read as the first library (curLib).
     void saveConfigVO(const std::shared_ptr<TConfigVO>& vo);
+    // Reads lib.dat and list.dat again when either changed since it was read, applying the change to the cached
+    // record in place as saveConfigVO would (libraries keep their objects where they keep their names). Returns
+    // whether it did. Never throws: a file that cannot be read or merged now is left for the next call or the
+    // next save, and the cache stays as it is.
+    bool reloadIfChanged();
 
     // The host functions in use.
     QString GetProgramFolder() const;
@@ -55,6 +87,33 @@ public:
     static QString DefaultDataFolder(const QString& name);
 
 private:
+    struct FileStamp
+    {
+        bool exists = false;
+        qint64 size = 0;
+        qint64 mtimeNs = 0;
+        quint64 inode = 0;
+        quint64 device = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    // The files as getConfigVO reads them, without first-run libraries.
+    struct DiskState
+    {
+        std::shared_ptr<TConfigVO> config;
+        bool hasList = false; // list.dat held a list (it exists and is not empty)
+        QString userLibPath;
+        QString listPath;
+        FileStamp libStamp;
+        FileStamp listStamp;
+    };
+    static FileStamp stampOf(const QString& path);
+    DiskState readDisk();
+    // The list in list.dat into vo; false (vo untouched) when the file does not exist or is empty.
+    bool readList(const QString& path, TConfigVO& vo);
+    void keepDamagedAside(const QString& path, const QString& key, bool isList);
+    void remember(const std::shared_ptr<TConfigVO>& config, const QString& userLibPath, const QString& listPath);
+    void setIndexInMemory(qint16 value);
+
     void SaveLibList(const TConfigVO& vo);
     void ReadLibList(TConfigVO& vo);
     void AddPublicLib();
@@ -63,10 +122,18 @@ private:
 
     QString listKey(const TConfigVO& vo) const;
     QByteArray readWhole(const QString& path) const;
+    // The file's bytes deciphered with the key, as text.
+    QString readText(const QString& path, const QString& key) const;
     QString baseFolder() const;
     QString localLibFolder(const QString& name) const;
 
     TConfigHostFolders m_folders;
     std::shared_ptr<TConfigVO> m_config;
+    // What the files held when last read or written: what the caller changed since is the cache's difference.
+    std::shared_ptr<TConfigVO> m_base;
+    QString m_userLibPath;
+    QString m_listPath;
+    FileStamp m_libStamp;
+    FileStamp m_listStamp;
     std::unique_ptr<clsRC4> m_rc4;
 };

@@ -57,14 +57,19 @@ void TConfigLibVO::parseXml(const QString& xml)
 std::shared_ptr<TConfigLibVO> TConfigLibVO::clone() const
 {
     auto copy = std::make_shared<TConfigLibVO>();
-    copy->m_name = m_name;
-    copy->m_isFtp = m_isFtp;
-    copy->m_ftpServer = m_ftpServer;
-    copy->m_ftpUser = m_ftpUser;
-    copy->m_ftpPassword = m_ftpPassword;
-    copy->m_isEncrypted = m_isEncrypted;
-    copy->m_openPassword = m_openPassword;
-    copy->m_isReadOnly = m_isReadOnly;
-    copy->m_rootFolder = m_rootFolder;
+    copy->assign(*this);
     return copy;
+}
+
+void TConfigLibVO::assign(const TConfigLibVO& other)
+{
+    m_name = other.m_name;
+    m_isFtp = other.m_isFtp;
+    m_ftpServer = other.m_ftpServer;
+    m_ftpUser = other.m_ftpUser;
+    m_ftpPassword = other.m_ftpPassword;
+    m_isEncrypted = other.m_isEncrypted;
+    m_openPassword = other.m_openPassword;
+    m_isReadOnly = other.m_isReadOnly;
+    m_rootFolder = other.m_rootFolder;
 }

@@ -50,6 +50,8 @@ public:
 
     // A separate record with the same fields.
     std::shared_ptr<TConfigLibVO> clone() const;
+    // Takes every field of other.
+    void assign(const TConfigLibVO& other);
 
 private:
     QString m_name;

@@ -70,6 +70,36 @@ qint16 readLibIndex(const QString& text)
     return static_cast<qint16>(rounded);
 }
 
+// Whether text[from, to) is a run of complete elements "<name>value</name>", each value ending at the first
+// closing text of its own name, as ReadTag reads it. Collects the names and the value ranges when asked.
+bool elementRun(const QString& text, qsizetype from, qsizetype to, QStringList* names = nullptr,
+                QList<std::pair<qsizetype, qsizetype>>* values = nullptr)
+{
+    qsizetype at = from;
+    while (at < to) {
+        if (text[at] != QLatin1Char('<'))
+            return false;
+        qsizetype nameEnd = at + 1;
+        while (nameEnd < to && (text[nameEnd].isLetterOrNumber() || text[nameEnd] == QLatin1Char('_')) &&
+               text[nameEnd].unicode() < 128)
+            ++nameEnd;
+        if (nameEnd == at + 1 || nameEnd >= to || text[nameEnd] != QLatin1Char('>'))
+            return false;
+        const QString name = text.mid(at + 1, nameEnd - at - 1);
+        const QString close = QStringLiteral("</") + name + QLatin1Char('>');
+        const qsizetype valueStart = nameEnd + 1;
+        const qsizetype closeAt = text.indexOf(close, valueStart);
+        if (closeAt < 0 || closeAt + close.size() > to)
+            return false;
+        if (names)
+            names->append(name);
+        if (values)
+            values->append({valueStart, closeAt});
+        at = closeAt + close.size();
+    }
+    return true;
+}
+
 } // namespace
 
 QString TConfigVO::toLibXml() const
@@ -139,17 +169,44 @@ void TConfigVO::parseXml(const QString& xml)
 std::shared_ptr<TConfigVO> TConfigVO::clone() const
 {
     auto copy = std::make_shared<TConfigVO>();
-    copy->m_productName = m_productName;
-    copy->m_ribbonName = m_ribbonName;
-    copy->m_isWordLib = m_isWordLib;
-    copy->m_isExcelLib = m_isExcelLib;
-    copy->m_isPowerPointLib = m_isPowerPointLib;
-    copy->m_libIndex = m_libIndex;
+    copy->assignSettings(*this);
     for (const auto& lib : m_libList)
         copy->m_libList.append(lib->clone());
-    copy->m_isFtp = m_isFtp;
-    copy->m_isCrypt = m_isCrypt;
-    copy->m_cryptPassword = m_cryptPassword;
-    copy->m_isRemindPassword = m_isRemindPassword;
     return copy;
+}
+
+void TConfigVO::assignSettings(const TConfigVO& other)
+{
+    m_productName = other.m_productName;
+    m_ribbonName = other.m_ribbonName;
+    m_isWordLib = other.m_isWordLib;
+    m_isExcelLib = other.m_isExcelLib;
+    m_isPowerPointLib = other.m_isPowerPointLib;
+    m_libIndex = other.m_libIndex;
+    m_isFtp = other.m_isFtp;
+    m_isCrypt = other.m_isCrypt;
+    m_cryptPassword = other.m_cryptPassword;
+    m_isRemindPassword = other.m_isRemindPassword;
+}
+
+bool TConfigVO::isWholeConfigText(const QString& text)
+{
+    QStringList names;
+    return elementRun(text, 0, text.size(), &names) && !names.isEmpty() &&
+           names.first() == QLatin1String("productName") && names.contains(QLatin1String("cryptPassword"));
+}
+
+bool TConfigVO::isWholeLibListText(const QString& text)
+{
+    const QString open = QStringLiteral("<liblist>");
+    const QString close = QStringLiteral("</liblist>");
+    if (!text.startsWith(open) || !text.endsWith(close) || text.size() < open.size() + close.size())
+        return false;
+    QList<std::pair<qsizetype, qsizetype>> values;
+    if (!elementRun(text, open.size(), text.size() - close.size(), nullptr, &values))
+        return false;
+    for (const auto& [start, end] : values)
+        if (!elementRun(text, start, end))
+            return false;
+    return true;
 }

@@ -69,6 +69,15 @@ public:
 
     // A separate record with copies of every library.
     std::shared_ptr<TConfigVO> clone() const;
+    // Takes every property of other but libList.
+    void assignSettings(const TConfigVO& other);
+
+    // Whether a deciphered lib.dat or list.dat text is whole: a run of complete elements and nothing else
+    // (lib.dat with its productName and cryptPassword, which every save writes; list.dat inside "<liblist>",
+    // each library a run of complete elements). A cut or a changed byte in the tags fails this; a
+    // changed byte inside a value cannot be told.
+    static bool isWholeConfigText(const QString& text);
+    static bool isWholeLibListText(const QString& text);
 
 private:
     QString m_productName;

@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -72,8 +73,7 @@ const QStringList& TUninstallForm::officeWindowClasses()
 
 TUninstallForm::TUninstallForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_toolFolder(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("UninstallForm"));
     setFixedSize(609, 256);
@@ -95,8 +95,8 @@ TUninstallForm::TUninstallForm(QWidget* parent)
     Image1 = new QLabel(Panel1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(609 - 16 - 48, 8, 48, 48);
-    Image1->setPixmap(QPixmap::fromImage(win::LoadResPicture(kLogo)).scaled(48, 48, Qt::KeepAspectRatio,
-                                                                                   Qt::SmoothTransformation));
+    Image1->setPixmap(
+        QPixmap::fromImage(win::LoadResPicture(kLogo)).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     // The panel takes no input of its own; its labels look enabled or disabled as the steps set them.
     FlatPanel2 = new QFrame(this);
@@ -127,11 +127,13 @@ TUninstallForm::TUninstallForm(QWidget* parent)
 
     lblWebAddress = new controls::Label(this, QStringLiteral("lblWebAddress"));
     lblWebAddress->setGeometry(12, 214, 220, 18);
+    lblWebAddress->setWordWrap(false);
     lblWebAddress->setText(QString::fromLatin1(uninstall_settings::kWebAddress));
     lblWebAddress->setCursor(Qt::PointingHandCursor);
     lblWebAddress->installEventFilter(this);
     lblWebAddress2 = new controls::Label(this, QStringLiteral("lblWebAddress2"));
-    lblWebAddress2->setGeometry(240, 214, 220, 18);
+    lblWebAddress2->setGeometry(240, 214, 230, 18);
+    lblWebAddress2->setWordWrap(false);
     lblWebAddress2->setText(QString::fromLatin1(uninstall_settings::kSupportAddress));
     lblWebAddress2->setCursor(Qt::PointingHandCursor);
     Label3 = new controls::Label(this, QStringLiteral("Label3"));
@@ -252,8 +254,13 @@ bool TUninstallForm::CloseOfficeWindows()
             for (const win::HWND h : windows)
                 win::SendMessageTimeout(h, win::WM_CLOSE, 0, 0, win::SMTO_ABORTIFHUNG, m_bounds.closeTimeoutMs,
                                         nullptr);
+            // The windows go once their applications act on it (Word may open an idle window of the same class
+            // in place of a document's, which the next round closes).
             const QDeadlineTimer settle(m_bounds.settleMs);
-            while (win::FindWindow(windowClass, QString()) != 0 && !settle.hasExpired()) {
+            while (!settle.hasExpired()) {
+                const QList<win::HWND> left = windowsOfClass(windowClass);
+                if (std::none_of(windows.begin(), windows.end(), [&](win::HWND h) { return left.contains(h); }))
+                    break;
                 QCoreApplication::processEvents();
                 QThread::msleep(50);
             }
@@ -277,17 +284,18 @@ void TUninstallForm::StepStart()
 void TUninstallForm::StepUnregister()
 {
     ShowProgress(str(9), 20);
-    const QString regsvr32 = m_toolFolder + QStringLiteral("regsvr32.exe");
+    // The program folder's own regsvr32, by its full path: nothing found on a search path runs.
+    const QString regsvr32 = m_plan.installFolder + QStringLiteral("regsvr32.exe");
     for (const QString& name : kLibraries) {
         const QString library = m_plan.installFolder + name;
-        struct stat st{};
+        struct stat st = {};
         if (::lstat(QFile::encodeName(library).constData(), &st) != 0 && errno == ENOENT)
             continue; // nothing left to unregister
         win::StartOptions options;
         options.hidden = true;
         options.waitMs = kUnregisterWaitMs;
-        const win::StartResult r = win::StartProgram(regsvr32, {QStringLiteral("/s"), QStringLiteral("/u"), library},
-                                                     options);
+        const win::StartResult r =
+            win::StartProgram(regsvr32, {QStringLiteral("/s"), QStringLiteral("/u"), library}, options);
         if (r.succeeded())
             continue;
         m_unregisterFailed = true;
@@ -320,13 +328,17 @@ void TUninstallForm::StepDeleteRegistry()
 void TUninstallForm::StepDeleteFiles()
 {
     ShowProgress(str(11), 60);
-    const QStringList names = {m_info.ProductCode + QStringLiteral(".exe"), QStringLiteral("Royale.cts"),
-                               QStringLiteral("Deploy.exe"),   QStringLiteral("Sheetcase.exe"),
-                               QStringLiteral("Docucase.exe"), QStringLiteral("Slidecase.exe"),
-                               QStringLiteral("Dossara.dll"),  QStringLiteral("DossaraPane.ocx")};
+    const QStringList names = {m_info.ProductCode + QStringLiteral(".exe"),
+                               QStringLiteral("Royale.cts"),
+                               QStringLiteral("Deploy.exe"),
+                               QStringLiteral("Sheetcase.exe"),
+                               QStringLiteral("Docucase.exe"),
+                               QStringLiteral("Slidecase.exe"),
+                               QStringLiteral("Dossara.dll"),
+                               QStringLiteral("DossaraPane.ocx")};
     for (const QString& name : names) {
         const QByteArray path = QFile::encodeName(m_plan.installFolder + name);
-        struct stat st{};
+        struct stat st = {};
         if (::lstat(path.constData(), &st) != 0) {
             if (errno != ENOENT)
                 fail(11, QStringLiteral("%1: %2").arg(name, systemError(errno)));
@@ -346,7 +358,7 @@ void TUninstallForm::StepRemoveStartMenu()
 {
     ShowProgress(str(12), 80);
     for (const QString& folder : m_plan.startMenuFolders) {
-        struct stat st{};
+        struct stat st = {};
         if (::lstat(QFile::encodeName(folder).constData(), &st) != 0)
             continue; // not there (any more)
         if (!DeleteFolderTree(folder))

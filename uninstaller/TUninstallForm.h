@@ -35,8 +35,6 @@ public:
 
     explicit TUninstallForm(QWidget* parent = nullptr);
 
-    // The folder that holds regsvr32.exe: the uninstaller's own unless set.
-    void setToolFolder(const QString& folder) { m_toolFolder = folder; }
     void setCloseBounds(const CloseBounds& bounds) { m_bounds = bounds; }
     bool isFinished() const { return FFinished; }
     // The steps that failed in the last run, each as "caption: what went wrong".
@@ -85,6 +83,5 @@ private:
     UninstallPlan m_plan;
     bool m_unregisterFailed = false;
     QStringList m_failures;
-    QString m_toolFolder;
     CloseBounds m_bounds;
 };

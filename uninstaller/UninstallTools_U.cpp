@@ -31,7 +31,7 @@ bool emptyFolder(int fd)
         const char* name = entry->d_name;
         if (qstrcmp(name, ".") == 0 || qstrcmp(name, "..") == 0)
             continue;
-        struct stat st{};
+        struct stat st = {};
         if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             ok = errno == ENOENT; // gone meanwhile
             continue;
@@ -54,7 +54,7 @@ bool DeleteFolderTree(const QString& path)
     if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) == QLatin1String("/"))
         return false;
     const QByteArray native = QFile::encodeName(path);
-    struct stat st{};
+    struct stat st = {};
     if (::lstat(native.constData(), &st) != 0)
         return false;
     if (S_ISLNK(st.st_mode))

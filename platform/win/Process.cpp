@@ -84,7 +84,8 @@ StartResult StartProgram(const QString& program, const QStringList& arguments, c
         process.waitForFinished(1000);
         result.standardOutput = process.readAllStandardOutput();
         result.standardError = process.readAllStandardError();
-        result.errorText = QStringLiteral("%1 did not end within %2 ms and was stopped").arg(program).arg(options.waitMs);
+        result.errorText =
+            QStringLiteral("%1 did not end within %2 ms and was stopped").arg(program).arg(options.waitMs);
         return result;
     }
     result.finished = true;

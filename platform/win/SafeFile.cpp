@@ -1,73 +1,298 @@
 #include "SafeFile.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace win {
 namespace {
+
 SafeFile::FaultHook g_hook;
+SafeFile::StepHook g_stepHook;
+
+constexpr qsizetype kBufferSize = 64 * 1024;
+constexpr unsigned kOwnerOnly = 0600;
+
+const QString kPrefix = QStringLiteral("~$");
+const QString kMarker = QStringLiteral(".sf");
+
+// "~$<name>.sf<pid>-<six letters>": the target's name and the writing process can be read back from it.
+const QRegularExpression& temporaryPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^~\\$(.+)\\.sf([0-9]+)-[A-Za-z0-9]{6}$"));
+    return re;
 }
 
-SafeFile::SafeFile(const QString& path) : m_file(path) {}
+QString randomLetters()
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString out;
+    for (int i = 0; i < 6; ++i)
+        out.append(QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet - 1))]));
+    return out;
+}
+
+// The mode a new file gets from open(2) with 0666 under the process's umask, read without changing it.
+unsigned newFileMode()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const unsigned mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return 0666 & ~mask;
+            }
+        }
+    }
+    return 0644;
+}
+
+unsigned modeOf(QFileDevice::Permissions p)
+{
+    unsigned mode = 0;
+    if (p & (QFileDevice::ReadOwner | QFileDevice::ReadUser))
+        mode |= 0400;
+    if (p & (QFileDevice::WriteOwner | QFileDevice::WriteUser))
+        mode |= 0200;
+    if (p & (QFileDevice::ExeOwner | QFileDevice::ExeUser))
+        mode |= 0100;
+    if (p & QFileDevice::ReadGroup)
+        mode |= 040;
+    if (p & QFileDevice::WriteGroup)
+        mode |= 020;
+    if (p & QFileDevice::ExeGroup)
+        mode |= 010;
+    if (p & QFileDevice::ReadOther)
+        mode |= 04;
+    if (p & QFileDevice::WriteOther)
+        mode |= 02;
+    if (p & QFileDevice::ExeOther)
+        mode |= 01;
+    return mode;
+}
+
+bool processRuns(qint64 pid)
+{
+    return pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+}
+
+} // namespace
+
+SafeFile::SafeFile(const QString& path) : m_path(path) {}
 
 SafeFile::~SafeFile()
 {
     cancel();
 }
 
+bool SafeFile::fail(const QString& reason)
+{
+    m_failed = true;
+    m_error = reason;
+    dropTemporary();
+    return false;
+}
+
+bool SafeFile::failErrno(const char* what)
+{
+    const int error = errno;
+    return fail(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(error))));
+}
+
+bool SafeFile::step(Step s)
+{
+    if (!g_stepHook || g_stepHook(m_target, s))
+        return true;
+    errno = EIO;
+    return false;
+}
+
 bool SafeFile::open()
 {
-    if (!m_file.open(QIODevice::WriteOnly)) {
-        m_error = m_file.errorString();
+    if (m_fd >= 0 || m_failed)
         return false;
+    // A link is followed, as the file it names is the one that changes.
+    const QFileInfo info(m_path);
+    m_target = info.isSymLink() ? info.symLinkTarget() : m_path;
+    if (m_target.isEmpty())
+        return fail(QStringLiteral("No file name"));
+    const QFileInfo target(m_target);
+    struct stat st {};
+    const QByteArray targetName = QFile::encodeName(m_target);
+    if (::stat(targetName.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return fail(QStringLiteral("%1 is a folder").arg(m_target));
+        m_mode = st.st_mode & 07777;
+    } else {
+        m_mode = newFileMode();
     }
-    return true;
+
+    removeStale();
+    const QString folder = target.absolutePath() + QLatin1Char('/');
+    const QString name = kPrefix + target.fileName() + kMarker + QString::number(::getpid()) + QLatin1Char('-');
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = folder + name + randomLetters();
+        if (!step(Step::Create))
+            return failErrno("cannot create the new file");
+        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              kOwnerOnly);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return failErrno("cannot create the new file");
+        m_fd = fd;
+        m_temporary = candidate;
+        // open(2) takes the umask off; the new content is the owner's alone whatever it is.
+        if (::fchmod(m_fd, kOwnerOnly) != 0)
+            return failErrno("cannot set the permissions of the new file");
+        return true;
+    }
+    return fail(QStringLiteral("cannot create the new file: no free name"));
+}
+
+void SafeFile::removeStale()
+{
+    const QFileInfo target(m_target);
+    const QByteArray folder = QFile::encodeName(target.absolutePath());
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    QStringList stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        const auto match = temporaryPattern().match(name);
+        if (!match.hasMatch() || match.captured(1) != target.fileName())
+            continue;
+        const qint64 pid = match.captured(2).toLongLong();
+        if (pid != ::getpid() && !processRuns(pid))
+            stale.append(name);
+    }
+    ::closedir(dir);
+    for (const QString& name : stale) {
+        if (!step(Step::Remove))
+            continue;
+        ::unlink(QFile::encodeName(target.absolutePath() + QLatin1Char('/') + name).constData());
+    }
 }
 
 bool SafeFile::write(const char* data, qint64 size)
 {
-    if (m_failed)
+    if (m_failed || m_fd < 0 || m_finished)
         return false;
-    if (g_hook && !g_hook(m_file.fileName(), m_written, size)) {
-        m_failed = true;
-        m_error = QStringLiteral("Write failed");
-        m_file.cancelWriting();
-        return false;
-    }
-    if (m_file.write(data, size) != size) {
-        m_failed = true;
-        m_error = m_file.errorString();
-        m_file.cancelWriting();
-        return false;
-    }
+    if (g_hook && !g_hook(m_target, m_written, size))
+        return fail(QStringLiteral("Write failed"));
     m_written += size;
+    // Small writes gather in the buffer; a large block goes out as it is.
+    if (m_buffer.size() + size < kBufferSize) {
+        m_buffer.append(data, size);
+        return true;
+    }
+    return flushBuffer() && writeOut(data, size);
+}
+
+bool SafeFile::flushBuffer()
+{
+    if (!writeOut(m_buffer.constData(), m_buffer.size()))
+        return false;
+    m_buffer.clear();
+    return true;
+}
+
+bool SafeFile::writeOut(const char* data, qint64 left)
+{
+    while (left > 0) {
+        if (!step(Step::Write))
+            return failErrno("cannot write the new file");
+        const ssize_t done = ::write(m_fd, data, size_t(left));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0) {
+            if (done == 0)
+                errno = ENOSPC;
+            return failErrno("cannot write the new file");
+        }
+        data += done;
+        left -= done;
+    }
     return true;
 }
 
 bool SafeFile::setPermissions(QFileDevice::Permissions permissions)
 {
-    if (!m_file.isOpen() || !m_file.setPermissions(permissions)) {
-        m_error = m_file.errorString();
+    if (m_failed || m_fd < 0)
         return false;
-    }
+    m_mode = modeOf(permissions);
+    return true;
+}
+
+bool SafeFile::finish()
+{
+    if (m_failed || m_fd < 0)
+        return false;
+    if (m_finished)
+        return true;
+    if (!flushBuffer())
+        return false;
+    if (!step(Step::Sync) || ::fsync(m_fd) != 0)
+        return failErrno("cannot write the new file to the disk");
+    // The owner's bits now (an executable stays one after a crash); the others' only once it is in place.
+    const unsigned ownerMode = m_mode & 0700;
+    if (ownerMode != kOwnerOnly && ::fchmod(m_fd, ownerMode) != 0)
+        return failErrno("cannot set the permissions of the new file");
+    m_finished = true;
     return true;
 }
 
 bool SafeFile::commit()
 {
-    if (m_failed || !m_file.isOpen())
+    if (!finish())
         return false;
-    if (!m_file.commit()) {
-        m_error = m_file.errorString();
-        m_failed = true;
-        return false;
+    if (!step(Step::Rename) ||
+        ::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
+        return failErrno("cannot put the new file in place");
+    m_temporary.clear();
+    if ((m_mode & 0077) != 0)
+        ::fchmod(m_fd, m_mode); // the file is in place; a failure here changes nobody's data
+    ::close(m_fd);
+    m_fd = -1;
+    // The rename itself reaches the disk with the folder.
+    const int dir = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
     return true;
 }
 
+void SafeFile::dropTemporary()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.isEmpty()) {
+        ::unlink(QFile::encodeName(m_temporary).constData());
+        m_temporary.clear();
+    }
+    m_buffer.clear();
+}
+
 void SafeFile::cancel()
 {
-    if (m_file.isOpen()) {
-        m_file.cancelWriting();
-        m_file.commit(); // discards the temporary file
-    }
+    dropTemporary();
 }
 
 QString SafeFile::errorString() const
@@ -78,6 +303,16 @@ QString SafeFile::errorString() const
 void SafeFile::setFaultHook(FaultHook hook)
 {
     g_hook = std::move(hook);
+}
+
+void SafeFile::setStepHook(StepHook hook)
+{
+    g_stepHook = std::move(hook);
+}
+
+bool SafeFile::isTemporaryName(const QString& fileName)
+{
+    return temporaryPattern().match(fileName).hasMatch();
 }
 
 bool SafeFile::writeWhole(const QString& path, const QByteArray& data, QString* error)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSaveFile>
+#include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <functional>
 
@@ -8,17 +9,32 @@ namespace win {
 
 // Writes the whole new content of a file beside it and renames it into place on commit, so that the file
 // on disk is at every moment the complete old one or the complete new one. The file may be the one being read.
+//
+// Every write, the sync of the data and the rename are checked: any failure (a full disk included) leaves the
+// old file as it was, removes the new content and makes commit return false with the reason in errorString.
+// The new content is written to "~$<name>.sf<pid>-<six letters>" beside the target (never a document by its
+// name), created owner-only; a later write of the same target removes such files that a process which no
+// longer runs left behind.
 class SafeFile
 {
 public:
     explicit SafeFile(const QString& path);
     ~SafeFile();
+    SafeFile(const SafeFile&) = delete;
+    SafeFile& operator=(const SafeFile&) = delete;
+
     bool open();
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
-    // Permissions the file gets when it is renamed into place (by default those of the file it replaces).
+    // Permissions the file gets when it is renamed into place (by default those of the file it replaces, or
+    // the usual ones of a new file). Until then the new content is readable by its owner only.
     bool setPermissions(QFileDevice::Permissions permissions);
+    // Writes out everything and syncs it to the disk; after it only the rename of commit is left. Lets a caller
+    // that replaces several files fail before it has renamed any.
+    bool finish();
+    // finish, then renames the new content into place.
     bool commit();
+    // Drops the new content; the target stays as it was.
     void cancel();
     QString errorString() const;
 
@@ -27,13 +43,37 @@ public:
     using FaultHook = std::function<bool(const QString& path, qint64 written, qint64 size)>;
     static void setFaultHook(FaultHook hook);
 
+    // Tests see every step that changes a file: creating the new content, each write of it to the disk, its
+    // sync, the rename into place and the removal of a stale temporary file. The hook gets the target's path and
+    // answers false to make the step fail as an input/output error would.
+    enum class Step { Create, Write, Sync, Rename, Remove };
+    using StepHook = std::function<bool(const QString& path, Step step)>;
+    static void setStepHook(StepHook hook);
+
+    // Whether a file name is one of the temporary names this class gives the new content of a target.
+    static bool isTemporaryName(const QString& fileName);
+
     // Replaces the file with data in one step; false (file untouched) on any failure.
     static bool writeWhole(const QString& path, const QByteArray& data, QString* error = nullptr);
 
 private:
-    QSaveFile m_file;
+    bool fail(const QString& reason);
+    bool failErrno(const char* what);
+    bool step(Step s);
+    bool flushBuffer();
+    bool writeOut(const char* data, qint64 size);
+    void removeStale();
+    void dropTemporary();
+
+    QString m_path;      // as given
+    QString m_target;    // the file that is replaced (a link's target)
+    QString m_temporary; // the new content until commit
+    int m_fd = -1;
+    unsigned m_mode = 0; // of the target after commit
+    QByteArray m_buffer;
     qint64 m_written = 0;
     bool m_failed = false;
+    bool m_finished = false;
     QString m_error;
 };
 

@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -188,14 +190,6 @@ TEST_F(ConfigServiceTest, FilesHoldTheTagTextsEncipheredAndReadBack)
     EXPECT_EQ(back->libList()[0]->openPassword(), QString("684"));
 }
 
-TEST_F(ConfigServiceTest, ListWrittenUnderAnotherProductNameIsReplaced)
-{
-    writeShipped(*record("Acme"));
-    writeList("Acme", listKey("Other"), "<liblist><lib1><name>Mine</name></lib1></liblist>");
-    EXPECT_EQ(names(makeBO()->getConfigVO()->libList()), QStringList({"PublicLib"}));
-    EXPECT_EQ(namesOnDisk("Acme"), QStringList({"PublicLib"}));
-}
-
 TEST_F(ConfigServiceTest, UsersLibDatReplacesTheShippedOneWhole)
 {
     auto shipped = record("Acme");
@@ -205,7 +199,7 @@ TEST_F(ConfigServiceTest, UsersLibDatReplacesTheShippedOneWhole)
     user->setRibbonName("Mine");
     user->setLibIndex(2);
     writeLibDat(dataFolder("Acme") + "lib.dat", *user);
-    writeList("Acme", listKey("Acme"), "<lib1><name>a</name></lib1><lib2><name>b</name></lib2>");
+    writeList("Acme", listKey("Acme"), "<liblist><lib1><name>a</name></lib1><lib2><name>b</name></lib2></liblist>");
 
     auto bo = makeBO();
     const auto config = bo->getConfigVO();
@@ -292,54 +286,91 @@ TEST_F(ConfigServiceTest, MissingShippedLibDatIsAnErrorUntilItAppears)
     EXPECT_TRUE(bo->checkLibValid());
 }
 
-TEST_F(ConfigServiceTest, EmptyFilesAreAnErrorAndLoseNothing)
+TEST_F(ConfigServiceTest, EmptyLibDatIsAnErrorAndAnEmptyListGetsTheFirstLibraries)
 {
     writeShipped(*record("Acme"));
     makeBO()->saveConfigVO(makeBO()->getConfigVO());
     const QString libDat = dataFolder("Acme") + "lib.dat";
     const QString listDat = dataFolder("Acme") + "list.dat";
-    const QByteArray libBytes = readFile(libDat);
     const QByteArray listBytes = readFile(listDat);
 
-    for (const QString& path : {programFolder() + "lib.dat", libDat, listDat}) {
+    for (const QString& path : {programFolder() + "lib.dat", libDat}) {
         SCOPED_TRACE(path.toStdString());
         const QByteArray old = readFile(path);
         writeFile(path, {});
         auto bo = makeBO();
         EXPECT_THROW(bo->getConfigVO(), win::Error);
         EXPECT_FALSE(bo->checkLibValid());
-        if (path != libDat) {
-            EXPECT_EQ(readFile(libDat), libBytes);
-        }
-        if (path != listDat) {
-            EXPECT_EQ(readFile(listDat), listBytes);
-        }
+        EXPECT_EQ(readFile(listDat), listBytes);
         writeFile(path, old);
         EXPECT_EQ(names(bo->getConfigVO()->libList()), QStringList({"PublicLib"}));
     }
+
+    // An empty list.dat, or one holding an empty list, holds nothing to lose.
+    for (const QByteArray& empty : {QByteArray(), rc4("<liblist></liblist>", listKey("Acme"))}) {
+        writeFile(listDat, empty);
+        EXPECT_EQ(names(makeBO()->getConfigVO()->libList()), QStringList({"PublicLib"}));
+        EXPECT_EQ(namesOnDisk("Acme"), QStringList({"PublicLib"}));
+    }
 }
 
-TEST_F(ConfigServiceTest, GarbledFilesReadAsDefaults)
+TEST_F(ConfigServiceTest, DamagedFilesAreErrorsNamingThemAndAreKeptAsideBeforeASave)
 {
     writeShipped(*record("Acme", true));
-    writeList("Acme", listKey("Acme"), "<lib1><name>Mine</name></lib1>");
+    const QString libDat = dataFolder("Acme") + "lib.dat";
     const QString listDat = dataFolder("Acme") + "list.dat";
-    const QByteArray listBytes = readFile(listDat);
+    auto good = makeBO()->getConfigVO();
+    good->libList()[0]->setName("Mine");
+    makeBO()->saveConfigVO(good);
+    const QByteArray libText = rc4(readFile(libDat), configKey());
+    const QByteArray listText = rc4(readFile(listDat), listKey("Acme"));
 
-    // A garbled user's lib.dat names no product, so the product's own list is left alone.
-    writeFile(dataFolder("Acme") + "lib.dat", testsupport::patternBytes(200));
-    const auto config = makeBO()->getConfigVO();
-    EXPECT_EQ(config->productName(), QString());
-    EXPECT_EQ(config->ribbonName(), QString("Library"));
-    EXPECT_EQ(readFile(listDat), listBytes);
+    auto flipped = [](QByteArray text, const char* at) {
+        text[text.indexOf(at) + 1] = text[text.indexOf(at) + 1] ^ 0x01;
+        return text;
+    };
+    struct Case
+    {
+        const char* what;
+        QString path;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"list: byte flipped in a tag", listDat, rc4(flipped(listText, "<lib2>"), listKey("Acme"))},
+        {"list: cut after 40 bytes", listDat, rc4(listText.left(40), listKey("Acme"))},
+        {"list: cut after the first library", listDat,
+         rc4(listText.left(listText.indexOf("</lib1>") + 7), listKey("Acme"))},
+        {"list: another product's key", listDat, rc4(listText, listKey("Other"))},
+        {"list: garbage", listDat, testsupport::patternBytes(300, 7)},
+        {"lib.dat: one byte", libDat, readFile(libDat).left(1)},
+        {"lib.dat: cut before its last setting", libDat, rc4(libText.left(libText.indexOf("<cryptPassword>")),
+                                                               configKey())},
+        {"lib.dat: garbage", libDat, testsupport::patternBytes(200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray libBefore = readFile(libDat);
+        const QByteArray listBefore = readFile(listDat);
+        writeFile(c.path, c.bytes);
+        auto bo = makeBO();
+        try {
+            bo->getConfigVO();
+            ADD_FAILURE() << "no error";
+        } catch (const win::Error& e) {
+            EXPECT_EQ(e.number(), TConfigBO::kErrDamagedFile);
+            EXPECT_TRUE(e.description().contains(c.path)) << e.what();
+        }
+        // Nothing replaced it: no first-run libraries, no other file touched.
+        EXPECT_EQ(readFile(c.path), c.bytes);
+        EXPECT_EQ(readFile(c.path == libDat ? listDat : libDat), c.path == libDat ? listBefore : libBefore);
 
-    // A garbled list gets the first-run libraries.
-    QFile::remove(dataFolder("Acme") + "lib.dat");
-    writeFile(listDat, testsupport::patternBytes(300, 7));
-    EXPECT_EQ(names(makeBO()->getConfigVO()->libList()), QStringList({"PublicLib", "SecretLib"}));
-    EXPECT_EQ(namesOnDisk("Acme"), QStringList({"PublicLib", "SecretLib"}));
+        // A save keeps it aside first.
+        bo->saveConfigVO(good);
+        EXPECT_EQ(readFile(c.path + ".damaged"), c.bytes);
+        EXPECT_EQ(names(makeBO()->getConfigVO()->libList()), QStringList({"Mine", "SecretLib"}));
+        QFile::remove(c.path + ".damaged");
+    }
 }
-
 TEST_F(ConfigServiceTest, FailedSaveLeavesBothFilesAndTheCache)
 {
     writeShipped(*record("Acme", true, true));
@@ -375,4 +406,162 @@ TEST_F(ConfigServiceTest, FailedSaveLeavesBothFilesAndTheCache)
     const auto fresh = makeBO()->getConfigVO();
     EXPECT_EQ(fresh->ribbonName(), QString("Shelf"));
     EXPECT_EQ(fresh->libList().size(), 3);
+}
+
+TEST_F(ConfigServiceTest, DataFolderAndFilesAreTheOwnersAlone)
+{
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 0777;
+    };
+    writeShipped(*record("Acme"));
+    auto bo = makeBO();
+    const auto config = bo->getConfigVO(); // first run: the folder and list.dat are made
+    EXPECT_EQ(mode(dataFolder("Acme")), 0700u);
+    EXPECT_EQ(mode(dataFolder("Acme") + "list.dat"), 0600u);
+
+    // Files of an older version were readable by everyone.
+    ::chmod(QFile::encodeName(dataFolder("Acme") + "list.dat").constData(), 0644);
+    writeLibDat(dataFolder("Acme") + "lib.dat", *config);
+    ::chmod(QFile::encodeName(dataFolder("Acme") + "lib.dat").constData(), 0644);
+    bo->saveConfigVO(config);
+    EXPECT_EQ(mode(dataFolder("Acme") + "lib.dat"), 0600u);
+    EXPECT_EQ(mode(dataFolder("Acme") + "list.dat"), 0600u);
+}
+
+// The launcher and the add-ins of the other applications save while a service lives.
+class ConfigFollowsTheFilesTest : public ConfigServiceTest
+{
+protected:
+    void SetUp() override
+    {
+        writeShipped(*record("Acme", true, true)); // PublicLib, SecretLib, FtpLib
+        mine = makeBO();
+        other = makeBO();
+        mine->getConfigVO();
+    }
+    static std::shared_ptr<TConfigLibVO> library(const QString& name)
+    {
+        auto lib = std::make_shared<TConfigLibVO>();
+        lib->setName(name);
+        lib->setRootFolder("/tmp/" + name);
+        return lib;
+    }
+    std::unique_ptr<TConfigBO> mine;
+    std::unique_ptr<TConfigBO> other;
+};
+
+TEST_F(ConfigFollowsTheFilesTest, ChangesSavedElsewhereAreSeenBeforeTheCurrentLibraryIsUsed)
+{
+    const auto held = mine->curLib(); // PublicLib, as the pane holds it
+    EXPECT_FALSE(mine->reloadIfChanged());
+
+    auto theirs = other->getConfigVO();
+    theirs->libList()[0]->setRootFolder("/moved");
+    theirs->libList()[1]->setOpenPassword("new-lock");
+    theirs->setLibIndex(2);
+    theirs->setIsRemindPassword(false);
+    other->saveConfigVO(theirs);
+
+    EXPECT_EQ(mine->curLib()->name(), QString("SecretLib"));
+    EXPECT_EQ(mine->curLib()->openPassword(), QString("new-lock"));
+    EXPECT_FALSE(mine->getConfigVO()->isRemindPassword());
+    EXPECT_EQ(held->rootFolder(), QString("/moved")); // the same object, brought up to date
+    EXPECT_FALSE(mine->reloadIfChanged());
+
+    // A library added and chosen elsewhere is the current one here.
+    theirs->libList().append(library("Added"));
+    theirs->setLibIndex(4);
+    other->saveConfigVO(theirs);
+    EXPECT_EQ(mine->libIndex(), 4);
+    EXPECT_EQ(mine->curLib()->name(), QString("Added"));
+}
+
+TEST_F(ConfigFollowsTheFilesTest, SaveAppliesItsOwnChangeToWhatWasSavedMeanwhile)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(TConfigVO&)> mine;
+        std::function<void(TConfigVO&)> theirs;
+        QStringList libraries;
+        QString current;
+        QString ribbon;
+    };
+    const Case cases[] = {
+        {"both add a library", [](TConfigVO& c) { c.libList().append(library("Mine")); },
+         [](TConfigVO& c) { c.libList().append(library("Theirs")); },
+         {"PublicLib", "SecretLib", "FtpLib", "Theirs", "Mine"}, "PublicLib", "Shelf"},
+        {"one removes, the other adds and chooses",
+         [](TConfigVO& c) { c.libList().removeAt(1); },
+         [](TConfigVO& c) {
+             c.libList().append(library("Theirs"));
+             c.setLibIndex(4);
+         },
+         {"PublicLib", "FtpLib", "Theirs"}, "Theirs", "Shelf"},
+        {"different settings and libraries changed",
+         [](TConfigVO& c) {
+             c.setRibbonName("Mine");
+             c.libList()[0]->setRootFolder("/mine");
+             c.setLibIndex(3);
+         },
+         [](TConfigVO& c) {
+             c.setIsWordLib(false);
+             c.libList()[2]->setFtpUser("theirs");
+             c.libList().prepend(library("First"));
+         },
+         {"First", "PublicLib", "SecretLib", "FtpLib"}, "FtpLib", "Mine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dataFolder("Acme") + "lib.dat");
+        QFile::remove(dataFolder("Acme") + "list.dat");
+        mine = makeBO();
+        other = makeBO();
+        const auto config = mine->getConfigVO();
+        c.mine(*config); // not saved yet
+        auto theirs = other->getConfigVO();
+        c.theirs(*theirs);
+        other->saveConfigVO(theirs);
+
+        mine->saveConfigVO(config);
+        auto back = makeBO();
+        EXPECT_EQ(names(back->getConfigVO()->libList()), c.libraries);
+        EXPECT_EQ(back->curLib()->name(), c.current);
+        EXPECT_EQ(back->getConfigVO()->ribbonName(), c.ribbon);
+        EXPECT_EQ(names(config->libList()), c.libraries); // the caller's record is what was saved
+        EXPECT_EQ(mine->getConfigVO(), config);
+    }
+    // Settings and libraries each side changed are both there.
+    auto back = makeBO()->getConfigVO();
+    EXPECT_FALSE(back->isWordLib());
+    EXPECT_EQ(back->libList()[1]->rootFolder(), QString("/mine"));
+    EXPECT_EQ(back->libList()[3]->ftpUser(), QString("theirs"));
+}
+
+TEST_F(ConfigFollowsTheFilesTest, ChangesToTheSameLibraryOnBothSidesAreAnErrorAndLoseNeither)
+{
+    const auto config = mine->getConfigVO();
+    auto theirs = other->getConfigVO();
+    theirs->libList()[1]->setOpenPassword("theirs");
+    other->saveConfigVO(theirs);
+    const QByteArray listBytes = readFile(dataFolder("Acme") + "list.dat");
+
+    for (const auto& change : std::vector<std::function<void()>>{
+             [&] { config->libList()[1]->setOpenPassword("mine"); }, [&] { config->libList().removeAt(1); }}) {
+        const auto before = config->clone();
+        change();
+        try {
+            mine->saveConfigVO(config);
+            ADD_FAILURE() << "no error";
+        } catch (const win::Error& e) {
+            EXPECT_EQ(e.number(), TConfigBO::kErrChangedElsewhere);
+            EXPECT_TRUE(e.description().contains("SecretLib")) << e.what();
+        }
+        EXPECT_EQ(readFile(dataFolder("Acme") + "list.dat"), listBytes);
+        EXPECT_NE(config->toLibXml(), before->toLibXml()); // the caller still holds its change
+        config->setLibList(before->libList());
+    }
+    EXPECT_EQ(makeBO()->getConfigVO()->libList()[1]->openPassword(), QString("theirs"));
 }

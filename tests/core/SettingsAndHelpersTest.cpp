@@ -26,6 +26,23 @@ TEST_F(SettingsTest, CompiledValues)
     EXPECT_EQ(s.defaultFtpPassword.size(), 22);
 }
 
+TEST_F(SettingsTest, ReservedFtpSuffixNamesTheDomainsHostsOnly)
+{
+    EXPECT_EQ(compiledSettings().reservedFtpSuffix, QString(".brindlewaxcart.io"));
+    const std::pair<const char*, bool> cases[] = {
+        {"ftp.brindlewaxcart.io", true}, {"FTP.BRINDLEWAXCART.IO", true}, {"brindlewaxcart.io", false},
+        {"notbrindlewaxcart.io", false}, {"ftp.example.org", false},   {"", false}};
+    for (const auto& [server, reserved] : cases)
+        EXPECT_EQ(isReservedFtpServer(server), reserved) << server;
+
+    // A suffix given without its dot still reserves only the domain's hosts.
+    BuiltInSettings s = compiledSettings();
+    s.reservedFtpSuffix = "Example.org";
+    setSettings(s);
+    EXPECT_TRUE(isReservedFtpServer("ftp.example.ORG"));
+    EXPECT_FALSE(isReservedFtpServer("myexample.org"));
+}
+
 TEST_F(SettingsTest, FileInProgramFolderOverrides)
 {
     testsupport::writeFile(work() + "settings.ini", "[Settings]\ndefaultLockPassword=1234\ncodePage=iso-8859-15\n");

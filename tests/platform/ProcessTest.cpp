@@ -1,5 +1,5 @@
-#include "TestEnv.h"
 #include "win/Process.h"
+#include "TestEnv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -117,20 +117,20 @@ TEST_F(StartProgramFiles, ProgramsThatCannotStartSayWhy)
 
 TEST_F(StartProgramFiles, WithoutWaitingItReturnsAtOnceAndTheProgramRunsOn)
 {
+    // The program waits for a file that only this test makes after StartProgram returned.
     const QString marker = work() + "marker";
-    QElapsedTimer clock;
-    clock.start();
     StartOptions o;
     o.workingDirectory = work();
-    const auto r = StartProgram(kShell, {"-c", "sleep 1; pwd > marker"}, o);
-    EXPECT_LT(clock.elapsed(), 900);
+    const auto r = StartProgram(
+        kShell, {"-c", "while [ ! -e go ]; do sleep 0.02; done; pwd > marker.part; mv marker.part marker"}, o);
     ASSERT_TRUE(r.started) << r.errorText.toStdString();
     EXPECT_FALSE(r.finished);
     EXPECT_GT(r.processId, 0);
-    EXPECT_FALSE(QFile::exists(marker));
-    while (!QFile::exists(marker) && clock.elapsed() < 20000)
+    testsupport::writeFile(work() + "go", "");
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(marker) && clock.elapsed() < 30000)
         QThread::msleep(20);
-    QThread::msleep(100);
     EXPECT_EQ(testsupport::readFile(marker).trimmed(), QDir(work()).canonicalPath().toUtf8());
 }
 

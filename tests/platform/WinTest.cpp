@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace win;
 
@@ -172,6 +174,52 @@ TEST_F(FoldersTest, SafeFileKeepsOldContentUntilCommit)
     EXPECT_TRUE(SafeFile::writeWhole(path, "new"));
     EXPECT_EQ(testsupport::readFile(path), QByteArray("new"));
     EXPECT_EQ(QDir(work()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(FoldersTest, SafeFileWritesBesideTheTargetOwnerOnlyAndRemovesWhatDeadWritersLeft)
+{
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st.st_mode & 0777;
+    };
+    const QString path = work() + "f.dat";
+    testsupport::writeFile(path, "old");
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+
+    // Left by a writer that no longer runs, and by one that still does (pid 1).
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const QString stale = work() + QString("~$f.dat.sf%1-abcDEF").arg(dead);
+    const QString running = work() + "~$f.dat.sf1-abcDEF";
+    const QString otherTarget = work() + QString("~$g.dat.sf%1-abcDEF").arg(dead);
+    for (const QString& f : {stale, running, otherTarget})
+        testsupport::writeFile(f, "left");
+
+    SafeFile f(path);
+    ASSERT_TRUE(f.open());
+    ASSERT_TRUE(f.write(QByteArray("new")));
+    ASSERT_TRUE(f.finish());
+    QStringList temporary;
+    for (const QString& name : QDir(work()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (SafeFile::isTemporaryName(name))
+            temporary << name;
+    ASSERT_EQ(temporary.size(), 3) << temporary.join(' ').toStdString(); // its own, the running and g's
+    temporary.removeAll(QFileInfo(running).fileName());
+    temporary.removeAll(QFileInfo(otherTarget).fileName());
+    ASSERT_EQ(temporary.size(), 1);
+    EXPECT_EQ(mode(work() + temporary[0]), 0600u);
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
+
+    ASSERT_TRUE(f.commit());
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("new"));
+    EXPECT_EQ(mode(path), 0644u); // the replaced file's permissions
+    EXPECT_FALSE(QFileInfo::exists(work() + temporary[0]));
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(running));
+    EXPECT_TRUE(QFileInfo::exists(otherTarget));
 }
 
 TEST(MessageLoop, OnePassRunsPendingEvents)

@@ -1,12 +1,14 @@
 #include "InstallFixture.h"
 
+#include "Install.h"
 #include "TestEnv.h"
-#include "win/Process.h"
 #include "win/Registry.h"
 #include "win/SpecialFolders.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -14,18 +16,6 @@ namespace {
 
 const QString kKey = QStringLiteral("SOFTWARE\\Dossara Suite");
 const QStringList kValueNames = {"ProductCode", "ProductName", "ProductVersion", "InstallPath", "StartMenuPath"};
-
-QString copyAndRegister(const QString& from, const QString& to, const QString& regsvr32)
-{
-    QFile::remove(to);
-    if (!QFile::copy(from, to))
-        return QStringLiteral("cannot copy %1 to %2").arg(from, to);
-    win::StartOptions options;
-    options.hidden = true;
-    options.waitMs = 60000;
-    const auto r = win::StartProgram(regsvr32, {"/s", to}, options);
-    return r.succeeded() ? QString() : QStringLiteral("regsvr32 %1: exit code %2 %3").arg(to).arg(r.exitCode).arg(r.errorText);
-}
 
 } // namespace
 
@@ -36,25 +26,25 @@ const QStringList& InstallFixture::programFiles()
     return files;
 }
 
-QString InstallFixture::install(const QString& folder, const Sources& sources)
+void InstallFixture::install(const QString& folder, const Sources& sources)
 {
-    programFolder = folder.endsWith('/') ? folder : folder + '/';
-    QDir().mkpath(programFolder);
-    for (const QString& name : programFiles().mid(0, 6))
-        writeFile(programFolder + name, "program file " + name.toUtf8());
-    QFile::setPermissions(programFolder + kProductCode + ".exe",
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    for (const auto& [from, name] : {std::pair{sources.addIn, QStringLiteral("Dossara.dll")},
-                                     std::pair{sources.pane, QStringLiteral("DossaraPane.ocx")}}) {
-        const QString failed = copyAndRegister(from, programFolder + name, sources.regsvr32);
-        if (!failed.isEmpty())
-            return failed;
+    const QStringList libraries = {"Dossara.dll", "DossaraPane.ocx"};
+    programFolder = linkedProgramFolder(sources.binFolder, folder, libraries);
+    // Copies, not links: tests change them.
+    ASSERT_TRUE(QFile::copy(sources.addIn, programFolder + libraries[0]));
+    ASSERT_TRUE(QFile::copy(sources.pane, programFolder + libraries[1]));
+    for (const QString& name : programFiles()) {
+        if (!QFileInfo::exists(programFolder + name))
+            writeFile(programFolder + name, "program file " + name.toUtf8());
     }
+    installProgramFolder(programFolder);
+    if (::testing::Test::HasFatalFailure())
+        return;
     userFile = programFolder + "notes.txt";
     writeFile(userFile, "the user's own file");
 
     startMenuFolder = win::SHGetSpecialFolderPath(win::CSIDL_PROGRAMS) + '/' + kProductName + ' ' + kProductVersion;
-    writeFile(startMenuFolder + "/Dossara.desktop", "[Desktop Entry]\nName=Dossara\n");
+    ASSERT_EQ(values().value("StartMenuPath"), startMenuFolder);
     writeFile(startMenuFolder + "/Uninstall.desktop", "[Desktop Entry]\nName=Uninstall\n");
     QFile::setPermissions(startMenuFolder + "/Uninstall.desktop", QFile::ReadOwner);
     writeFile(startMenuFolder + "/Tools/Deploy.desktop", "[Desktop Entry]\nName=Deploy\n");
@@ -62,13 +52,6 @@ QString InstallFixture::install(const QString& folder, const Sources& sources)
 
     dataFolder = win::SHGetSpecialFolderPath(win::CSIDL_LOCAL_APPDATA) + '/' + kProductName + '/';
     writeFile(dataFolder + "list.dat", "the user's libraries");
-
-    setValues({{"ProductCode", kProductCode},
-               {"ProductName", kProductName},
-               {"ProductVersion", kProductVersion},
-               {"InstallPath", programFolder},
-               {"StartMenuPath", startMenuFolder}});
-    return {};
 }
 
 void InstallFixture::setValues(const QMap<QString, QString>& values)

@@ -77,6 +77,8 @@ TEST_F(UninstallerTest, OfficeIsClosedFirstWhenThePersonAgrees)
     QProcess& excel2 = office.start("excel", "XLMAIN");
     QProcess& word = office.start("word", "OpusApp");
     QProcess& ppt = office.start("powerpoint", "PPTFrameClass");
+    // Word with a document closes the document first and its window after: two rounds.
+    com::getObject("Word.Application").getObject("Documents").call("Add");
 
     // Declined: Office stays and nothing is uninstalled.
     {

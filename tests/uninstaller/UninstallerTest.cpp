@@ -28,17 +28,15 @@ using testsupport::InstallFixture;
 
 void UninstallerTest::install()
 {
-    const QString failed = fixture.install(
-        work() + "prog/", {QStringLiteral(STAND_IN_ADDIN), QStringLiteral(STAND_IN_PANE), DOSSARA_BIN_DIR "/regsvr32.exe"});
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    fixture.install(work() + "prog/", {STAND_IN_ADDIN, STAND_IN_PANE, DOSSARA_BIN_DIR});
 }
 
 std::unique_ptr<TUninstallForm> UninstallerTest::newForm()
 {
     auto form = std::make_unique<TUninstallForm>();
-    form->setToolFolder(DOSSARA_BIN_DIR "/");
-    QObject::connect(form.get(), &TUninstallForm::progressShown,
-                     [this](const QString& t, int percent) { progress.append({t, percent}); });
+    QObject::connect(form.get(), &TUninstallForm::progressShown, [this](const QString& t, int percent) {
+        progress.append({t, percent});
+    });
     form->show();
     return form;
 }
@@ -73,7 +71,7 @@ std::string UninstallerTest::treeListing(const QString& root)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        struct stat st{};
+        struct stat st = {};
         ::lstat(QFile::encodeName(path).constData(), &st);
         QString what;
         if (S_ISLNK(st.st_mode))
@@ -82,7 +80,8 @@ std::string UninstallerTest::treeListing(const QString& root)
             what = "folder";
         else
             what = "file " + QCryptographicHash::hash(testsupport::readFile(path), QCryptographicHash::Sha256).toHex();
-        lines << QStringLiteral("%1 %2 %3 %4").arg(path.mid(root.size())).arg(st.st_mode, 0, 8).arg(st.st_size).arg(what);
+        lines
+            << QStringLiteral("%1 %2 %3 %4").arg(path.mid(root.size())).arg(st.st_mode, 0, 8).arg(st.st_size).arg(what);
     }
     lines.sort();
     return lines.join('\n').toStdString();
@@ -112,7 +111,7 @@ const QString kAddInLoadKey = "Software\\Microsoft\\Office\\Excel\\Addins\\Dossa
 
 bool exists(const QString& path)
 {
-    struct stat st{};
+    struct stat st = {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
@@ -127,9 +126,9 @@ const QList<std::pair<QString, int>> kSteps = {{"Start the uninstallation", 10},
 TEST_F(UninstallerTest, NotInstalledShowsTheFinishedStateAndExitCloses)
 {
     const QList<QMap<QString, QString>> cases = {
-        {},                                             // no key at all
+        {},                                                       // no key at all
         {{"InstallPath", "/opt/x/"}, {"ProductName", "Dossara"}}, // no StartMenuPath
-        {{"StartMenuPath", "/opt/x"}},                  // no InstallPath
+        {{"StartMenuPath", "/opt/x"}},                            // no InstallPath
     };
     for (const auto& values : cases) {
         win::RegDeleteTree(win::HKEY_LOCAL_MACHINE, kInstallKey);
@@ -169,6 +168,10 @@ TEST_F(UninstallerTest, FullUninstallRemovesExactlyWhatWasInstalled)
     ASSERT_TRUE(classRegistered("Dossara.DossaraConnector"));
     ASSERT_TRUE(classRegistered("DossaraPane.ucLibraryPane"));
     ASSERT_TRUE(keyExists(win::HKEY_CURRENT_USER, kAddInLoadKey));
+    QStringList others = QDir(fixture.programFolder).entryList(QDir::Files | QDir::System);
+    for (const QString& name : InstallFixture::programFiles())
+        others.removeAll(name);
+    ASSERT_TRUE(others.contains("notes.txt") && others.contains("Uninstall.exe") && others.contains("regsvr32.exe"));
 
     MessageBoxAnswers answers;
     answers.answer(MsgResult::OK);
@@ -195,7 +198,8 @@ TEST_F(UninstallerTest, FullUninstallRemovesExactlyWhatWasInstalled)
     EXPECT_TRUE(keyExists(win::HKEY_LOCAL_MACHINE, kInstallKey)); // the key itself stays
     for (const QString& name : InstallFixture::programFiles())
         EXPECT_FALSE(exists(fixture.programFolder + name)) << name.toStdString();
-    EXPECT_EQ(QDir(fixture.programFolder).entryList(QDir::Files), QStringList({"notes.txt"}));
+    EXPECT_EQ(QDir(fixture.programFolder).entryList(QDir::Files | QDir::System), others);
+    EXPECT_TRUE(QFile::exists(DOSSARA_BIN_DIR "/Deploy.exe")); // links went, not what they point to
     EXPECT_FALSE(exists(fixture.startMenuFolder));
     EXPECT_FALSE(exists(common));
     EXPECT_TRUE(exists(work() + "shared/applications/other.desktop"));
@@ -289,7 +293,8 @@ TEST_F(UninstallerTest, ValuesThatCouldReachOutsideTheInstallationAreRefused)
                                                                       : &info.StartMenuPath;
         *field = c.text;
         const QString reason = planUninstall(info, &plan);
-        EXPECT_TRUE(reason.contains(c.reason)) << c.value << "=" << c.text.toStdString() << ": " << reason.toStdString();
+        EXPECT_TRUE(reason.contains(c.reason))
+            << c.value << "=" << c.text.toStdString() << ": " << reason.toStdString();
         EXPECT_TRUE(plan.installFolder.isEmpty() && plan.startMenuFolders.isEmpty());
     }
 
@@ -308,6 +313,7 @@ TEST_F(UninstallerTest, AFailedUnregistrationIsNamedAndKeepsTheValuesForAnotherR
 {
     install();
     // A library that cannot be loaded: regsvr32 ends with its exit code 3.
+    ASSERT_TRUE(QFile::remove(fixture.programFolder + "Dossara.dll"));
     testsupport::writeFile(fixture.programFolder + "Dossara.dll", "not a library");
     {
         MessageBoxAnswers answers;
@@ -342,8 +348,8 @@ TEST_F(UninstallerTest, WithoutRegsvr32EveryLibraryIsNamed)
     install();
     MessageBoxAnswers answers;
     answers.answer(MsgResult::OK);
+    ASSERT_TRUE(QFile::remove(fixture.programFolder + "regsvr32.exe"));
     auto form = newForm();
-    form->setToolFolder(work() + "no-tools/");
     click(*form);
     ASSERT_EQ(form->failures().size(), 3);
     EXPECT_TRUE(form->failures()[0].startsWith("Cancel the registration documents: Dossara.dll: "));
@@ -376,7 +382,8 @@ TEST_F(UninstallerTest, DeleteFolderTree)
     EXPECT_FALSE(exists(work() + "folder-link"));
     EXPECT_TRUE(exists(target + "/precious"));
 
-    for (const QString& refused : {QString(), QString("/"), QString("relative"), work() + "missing", target + "/precious"})
+    for (const QString& refused :
+         {QString(), QString("/"), QString("relative"), work() + "missing", target + "/precious"})
         EXPECT_FALSE(DeleteFolderTree(refused)) << refused.toStdString();
     EXPECT_TRUE(exists(target + "/precious"));
 }
@@ -384,7 +391,7 @@ TEST_F(UninstallerTest, DeleteFolderTree)
 TEST_F(UninstallerTest, TheWebAddressOpensWithTheDesktopsOpener)
 {
     const QString opener = work() + "opener.sh";
-    testsupport::writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+    testsupport::writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\"; mv \"$0.part\" \"$0.args\"\n");
     QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     testsupport::ScopedEnv env("WIN_SHELL_OPENER", QFile::encodeName(opener));
     auto form = newForm();
@@ -396,7 +403,6 @@ TEST_F(UninstallerTest, TheWebAddressOpensWithTheDesktopsOpener)
     clock.start();
     while (!QFile::exists(opener + ".args") && clock.elapsed() < 10000)
         QTest::qWait(20);
-    QTest::qWait(50);
     EXPECT_EQ(testsupport::readFile(opener + ".args"), address->text().toUtf8() + "\n");
     EXPECT_TRUE(address->text().startsWith("http://"));
 }
