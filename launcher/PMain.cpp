@@ -1,6 +1,7 @@
 #include "PMain.h"
 
 #include "CLauncher.h"
+#include "Guarded.h"
 #include "Settings.h"
 #include "TConfigBO.h"
 #include "frmStartup.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 
 namespace launcher {
 
@@ -34,10 +36,10 @@ int Main(const QString& commandLine)
     }
 
     loadSettings(TConfigBO::DefaultProgramFolder());
-    CLauncher launcher;
-    if (!launcher.Load(commandLine))
+    CLauncher program;
+    if (!program.Load(commandLine))
         return 1;
-    QPointer<frmStartup> window(&launcher.startup());
+    QPointer<frmStartup> window(&program.startup());
     QObject::connect(&instance, &com::SingleInstance::activateRequested, &instance, [window] {
         if (!window)
             return;
@@ -45,8 +47,11 @@ int Main(const QString& commandLine)
         window->raise();
         window->activateWindow();
     });
-    launcher.onUnloaded = [] { QCoreApplication::quit(); };
+    program.onUnloaded = [] { QCoreApplication::quit(); };
     window->showModeless();
+    // A lock-password change that an earlier run left half-way is finished before anything else.
+    QTimer::singleShot(
+        0, window, [&program, window] { guarded("Dossaros", [&] { program.lockChange().completePending(window); }); });
     return QApplication::exec();
 }
 
