@@ -9,7 +9,7 @@
 #include <QLoggingCategory>
 
 namespace {
-Q_LOGGING_CATEGORY(lcAutomation, "dossara.addin.automation")
+Q_LOGGING_CATEGORY(lcAutomation, "dossara.addin.automation", QtInfoMsg)
 }
 
 std::shared_ptr<CGlobal> CAddinObject::connected() const

@@ -12,7 +12,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcGlobal, "dossara.addin")
+Q_LOGGING_CATEGORY(lcGlobal, "dossara.addin", QtInfoMsg)
 
 // An address inside the add-in's own module, for its folder.
 void moduleAnchor() {}

@@ -15,7 +15,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcConnector, "dossara.addin.connection")
+Q_LOGGING_CATEGORY(lcConnector, "dossara.addin.connection", QtInfoMsg)
 
 QString describe(const std::exception_ptr& failure)
 {
@@ -43,7 +43,7 @@ template <class R, class F> R callback(const char* name, R fallback, F&& f)
 
 } // namespace
 
-DossaraConnector::DossaraConnector() = default;
+DossaraConnector::DossaraConnector(QString programFolder) : m_programFolder(std::move(programFolder)) {}
 
 DossaraConnector::~DossaraConnector()
 {
@@ -55,7 +55,7 @@ DossaraConnector::~DossaraConnector()
 void DossaraConnector::OnConnection(const com::Object& Application, int, const com::Object& AddInInst,
                                     const QVariant&)
 {
-    m_global = std::make_shared<CGlobal>();
+    m_global = std::make_shared<CGlobal>(m_programFolder);
     try {
         startUp(Application, AddInInst);
     } catch (...) {

@@ -18,7 +18,8 @@ class DossaraConnector : public QObject
     Q_OBJECT
 
 public:
-    DossaraConnector();
+    // programFolder: where the add-in's program files lie (ending with "/"); empty takes its own module's folder.
+    explicit DossaraConnector(QString programFolder = {});
     ~DossaraConnector() override;
 
     Q_INVOKABLE void OnConnection(const com::Object& Application, int ConnectMode, const com::Object& AddInInst,
@@ -44,5 +45,6 @@ private:
     // The first failure of the shut-down steps, each run under its own trap.
     QString shutDown();
 
+    QString m_programFolder;
     std::shared_ptr<CGlobal> m_global;
 };

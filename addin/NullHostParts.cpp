@@ -5,7 +5,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcParts, "dossara.addin.parts")
+Q_LOGGING_CATEGORY(lcParts, "dossara.addin.parts", QtInfoMsg)
 
 class NullDocumentControl : public IDocumentControl
 {

@@ -11,7 +11,7 @@
 #include <QLoggingCategory>
 
 namespace {
-Q_LOGGING_CATEGORY(lcLock, "dossara.addin.lock")
+Q_LOGGING_CATEGORY(lcLock, "dossara.addin.lock", QtInfoMsg)
 }
 
 void TLockBO::refreshConfig()

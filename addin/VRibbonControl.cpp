@@ -13,7 +13,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcRibbon, "dossara.addin.ribbon")
+Q_LOGGING_CATEGORY(lcRibbon, "dossara.addin.ribbon", QtInfoMsg)
 
 const QString kGroupId = QStringLiteral("TarnMiniGroup");
 const QString kButtonId = QStringLiteral("TarnMiniLibrary");
@@ -99,8 +99,8 @@ QString VRibbonControl::GetLabel(const com::Object& control)
 
 QString VRibbonControl::activeDocumentName()
 {
-    QString name;
-    bestEffort("reading the active document", [&] {
+    // No active document (Word raises an error for it) leaves the name empty.
+    try {
         com::Object doc;
         if (m_global.gExcelApp)
             doc = m_global.gExcelApp.getObject(QStringLiteral("ActiveWorkbook"));
@@ -108,10 +108,11 @@ QString VRibbonControl::activeDocumentName()
             doc = m_global.gWordApp.getObject(QStringLiteral("ActiveDocument"));
         else if (m_global.gPptApp)
             doc = m_global.gPptApp.getObject(QStringLiteral("ActivePresentation"));
-        if (doc)
-            name = doc.get(QStringLiteral("FullName")).toString();
-    });
-    return name;
+        return doc ? doc.get(QStringLiteral("FullName")).toString() : QString();
+    } catch (const win::Error& e) {
+        qCDebug(lcRibbon).noquote() << "no active document:" << e.number();
+        return {};
+    }
 }
 
 bool VRibbonControl::GetButtonEnabled(const com::Object&)
@@ -139,7 +140,7 @@ void VRibbonControl::showPane()
     } else {
         // The active window's own pane, when it is there and visible.
         com::Object window;
-        bestEffort("reading the active window", [&] { window = m_global.gWordApp.getObject("ActiveWindow"); });
+        bestEffort("reading the active window", [&] { window = m_global.gWordApp.getObject(QStringLiteral("ActiveWindow")); });
         const auto panes = m_global.gCtpPanes;
         for (const auto& pane : panes) {
             if (pane && window && pane->isTaskPane(window) && pane->isVisible()) {

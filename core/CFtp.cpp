@@ -13,6 +13,7 @@ using namespace inet;
 namespace {
 
 constexpr qint64 kBlock = 100;
+constexpr qint32 kErrBadFileName = 52;
 constexpr qint64 kReadChunk = 1024 * 1024;
 
 qint64 coarseNowNs()
@@ -42,14 +43,14 @@ private:
     qint64 m_lastRun = -1;
 };
 
-} // namespace
-
-CFtp::~CFtp()
+// The operations that report nothing still leave the server's refusal in the log.
+void noteRefusal(bool ok, const char* what, const QString& path)
 {
-    if (m_transfer)
-        InternetCloseHandle(m_transfer);
-    disconnect();
+    if (!ok)
+        qCInfo(lcFtpClient).noquote() << what << path << "refused:" << InternetGetLastResponseInfo().text;
 }
+
+} // namespace
 
 QString CFtp::ToFtpPath(const QString& path) const
 {
@@ -59,36 +60,31 @@ QString CFtp::ToFtpPath(const QString& path) const
 
 bool CFtp::testFtp(const QString& ftpServer, const QString& username, const QString& password)
 {
-    HINTERNET session = InternetOpen(QStringLiteral("LeafrunBinaryFtp"), INTERNET_OPEN_TYPE_PRECONFIG, {}, {}, 0);
+    InternetHandlePtr session(
+        InternetOpen(QStringLiteral("LeafrunBinaryFtp"), INTERNET_OPEN_TYPE_PRECONFIG, {}, {}, 0));
     if (!session)
         return false;
-    HINTERNET connection = InternetConnect(session, ftpServer, INTERNET_INVALID_PORT_NUMBER, username, password,
-                                           INTERNET_SERVICE_FTP, 0, 0);
-    const bool works = connection != nullptr;
-    if (connection)
-        InternetCloseHandle(connection);
-    InternetCloseHandle(session);
-    return works;
+    const InternetHandlePtr connection(InternetConnect(session.get(), ftpServer, INTERNET_INVALID_PORT_NUMBER,
+                                                       username, password, INTERNET_SERVICE_FTP, 0, 0));
+    return connection != nullptr;
 }
 
 bool CFtp::connect(const QString& ftpServer, const QString& ftpUser, const QString& ftppass, const QString& root)
 {
-    if (m_connection) {
-        InternetCloseHandle(m_connection);
-        m_connection = nullptr;
-    }
+    m_connection.reset();
     if (!m_session)
-        m_session = InternetOpen(QStringLiteral("DossaraBinaryFtp"), INTERNET_OPEN_TYPE_PRECONFIG, {}, {}, 0);
+        m_session.reset(InternetOpen(QStringLiteral("DossaraBinaryFtp"), INTERNET_OPEN_TYPE_PRECONFIG, {}, {}, 0));
     if (m_session)
-        m_connection = InternetConnect(m_session, ftpServer, INTERNET_INVALID_PORT_NUMBER, ftpUser, ftppass,
-                                       INTERNET_SERVICE_FTP, 0, 0);
+        m_connection.reset(InternetConnect(m_session.get(), ftpServer, INTERNET_INVALID_PORT_NUMBER, ftpUser,
+                                           ftppass, INTERNET_SERVICE_FTP, 0, 0));
+    m_account = {ftpServer, INTERNET_INVALID_PORT_NUMBER, ftpUser, ftppass, 0};
     m_root = root;
     // A relative root starts at the login folder. Taken as an absolute path now, it still does once a folder
     // test has moved the connection (DeleteDirectory removes the folder it has just entered).
     if (m_connection && !root.isEmpty() && !root.startsWith(u'/')) {
         QString login;
         quint32 length = 1024;
-        if (FtpGetCurrentDirectory(m_connection, &login, &length))
+        if (FtpGetCurrentDirectory(m_connection.get(), &login, &length))
             m_root = (login.endsWith(u'/') ? login : login + u'/') + root;
     }
     return m_connection != nullptr;
@@ -96,34 +92,32 @@ bool CFtp::connect(const QString& ftpServer, const QString& ftpUser, const QStri
 
 void CFtp::disconnect()
 {
-    if (m_connection)
-        InternetCloseHandle(m_connection);
-    if (m_session)
-        InternetCloseHandle(m_session);
-    m_connection = nullptr;
-    m_session = nullptr;
+    m_connection.reset();
+    m_session.reset();
 }
 
 void CFtp::DeleteFile(const QString& remoteFileName)
 {
     if (m_connection)
-        FtpDeleteFile(m_connection, ToFtpPath(remoteFileName));
+        noteRefusal(FtpDeleteFile(m_connection.get(), ToFtpPath(remoteFileName)), "Delete",
+                    ToFtpPath(remoteFileName));
 }
 
 void CFtp::downloadFile(const QString& localFileName, const QString& remoteFileName)
 {
     // The file arrives whole or not at all; hidden and normal attributes mean nothing on this platform.
     if (m_connection)
-        FtpGetFile(m_connection, ToFtpPath(remoteFileName), localFileName, false, FILE_ATTRIBUTE_HIDDEN,
-                   FTP_TRANSFER_TYPE_UNKNOWN, 0);
+        noteRefusal(FtpGetFile(m_connection.get(), ToFtpPath(remoteFileName), localFileName, false,
+                               FILE_ATTRIBUTE_HIDDEN, FTP_TRANSFER_TYPE_UNKNOWN, 0),
+                    "Download", ToFtpPath(remoteFileName));
 }
 
 void CFtp::CreateDirectory(const QString& remotePath)
 {
     if (!m_connection)
         return;
-    FtpCreateDirectory(m_connection, m_root);
-    FtpCreateDirectory(m_connection, ToFtpPath(remotePath));
+    FtpCreateDirectory(m_connection.get(), m_root); // there already, as a rule
+    noteRefusal(FtpCreateDirectory(m_connection.get(), ToFtpPath(remotePath)), "Create", ToFtpPath(remotePath));
 }
 
 void CFtp::RenameFile(const QString& remotePath, const QString& OldName, const QString& NewName)
@@ -132,29 +126,28 @@ void CFtp::RenameFile(const QString& remotePath, const QString& OldName, const Q
         return;
     const QString target = ToFtpPath(remotePath + NewName);
     // Many servers rename over an existing file without a word: the document of that name would be lost.
-    if (HINTERNET found = FtpFindFirstFile(m_connection, target, nullptr, 0, 0)) {
-        InternetCloseHandle(found);
+    if (const InternetHandlePtr found{FtpFindFirstFile(m_connection.get(), target, nullptr, 0, 0)}) {
+        qCInfo(lcFtpClient).noquote() << "Rename onto" << target << "refused: the name is taken";
         return;
     }
-    FtpRenameFile(m_connection, ToFtpPath(remotePath + OldName), target);
+    noteRefusal(FtpRenameFile(m_connection.get(), ToFtpPath(remotePath + OldName), target), "Rename onto", target);
 }
 
 void CFtp::DeleteDirectory(const QString& remotePath)
 {
     if (ExistDirectory(remotePath))
-        FtpRemoveDirectory(m_connection, ToFtpPath(remotePath));
+        noteRefusal(FtpRemoveDirectory(m_connection.get(), ToFtpPath(remotePath)), "Remove", ToFtpPath(remotePath));
 }
 
 bool CFtp::ExistDirectory(const QString& remotePath)
 {
-    return m_connection && FtpSetCurrentDirectory(m_connection, ToFtpPath(remotePath));
+    return m_connection && FtpSetCurrentDirectory(m_connection.get(), ToFtpPath(remotePath));
 }
 
-void CFtp::abandonUpload(const QString& temp)
+void CFtp::removeFailedUpload(const QString& temp)
 {
-    InternetCloseHandle(m_transfer);
-    m_transfer = nullptr;
-    FtpDeleteFile(m_connection, temp);
+    m_transfer.reset();
+    RemoveFailedUpload(m_connection.get(), m_account, temp, m_leftovers);
 }
 
 bool CFtp::UploadSharedFile(const QString& localFileName, const QString& remoteFileName)
@@ -163,13 +156,17 @@ bool CFtp::UploadSharedFile(const QString& localFileName, const QString& remoteF
         return false;
     const QString target = ToFtpPath(remoteFileName);
     const QString temp = RemoteTempNameBeside(target);
-    m_transfer = FtpOpenFile(m_connection, temp, GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0);
-    if (!m_transfer)
+    m_transfer.reset(FtpOpenFile(m_connection.get(), temp, GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0));
+    if (!m_transfer) {
+        // A document the server could only store under another name is not stored at all, and the user hears why.
+        if (const ResponseInfo why = LastResponse(); why.error == ERROR_NO_UNICODE_TRANSLATION)
+            throw win::Error(kErrBadFileName, why.text);
         return false;
+    }
 
     QFile local(localFileName);
     if (!local.open(QIODevice::ReadOnly)) {
-        abandonUpload(temp);
+        removeFailedUpload(temp);
         throw win::Error(win::kErrFileNotFound, QStringLiteral("File not found: ") + localFileName);
     }
     const qint64 n = local.size();
@@ -187,7 +184,7 @@ bool CFtp::UploadSharedFile(const QString& localFileName, const QString& remoteF
             chunkAt = 0;
             chunkEnd = keep + std::max<qint64>(got, 0);
             if (chunkEnd < size) {
-                abandonUpload(temp);
+                removeFailedUpload(temp);
                 throw win::Error(win::kErrPathFileAccess, QStringLiteral("Cannot read ") + localFileName);
             }
         }
@@ -199,19 +196,18 @@ bool CFtp::UploadSharedFile(const QString& localFileName, const QString& remoteF
     MessagePass passMessageLoop;
     for (qint64 i = 0; i < n / kBlock && writing; ++i) {
         quint32 written = 0;
-        writing = InternetWriteFile(m_transfer, nextBlock(kBlock), kBlock, &written);
+        writing = InternetWriteFile(m_transfer.get(), nextBlock(kBlock), kBlock, &written);
         passMessageLoop();
     }
     if (writing) {
         quint32 written = 0;
-        writing = InternetWriteFile(m_transfer, nextBlock(n % kBlock), quint32(n % kBlock), &written);
+        writing = InternetWriteFile(m_transfer.get(), nextBlock(n % kBlock), quint32(n % kBlock), &written);
     }
     local.close();
-    const bool arrived = InternetCloseHandle(m_transfer) && writing;
-    m_transfer = nullptr;
+    const bool arrived = InternetCloseHandle(m_transfer.release()) && writing;
     if (!arrived) {
-        FtpDeleteFile(m_connection, temp);
+        removeFailedUpload(temp);
         return false;
     }
-    return ReplaceRemoteFile(m_connection, temp, target);
+    return ReplaceRemoteFile(m_connection.get(), m_account, temp, target, temp, m_leftovers);
 }

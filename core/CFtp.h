@@ -1,8 +1,10 @@
 #pragma once
 
+#include "FtpReplace.h"
 #include "inet/FtpApi.h"
 
 #include <QString>
+#include <QStringList>
 
 // An FTP connection rooted at a library's root folder: every remote path it is given is a tree path
 // ("\Reports\Budget.xls") that it turns into a server path with the root in front.
@@ -10,7 +12,7 @@ class CFtp
 {
 public:
     CFtp() = default;
-    ~CFtp(); // closes what is still open
+    ~CFtp() = default; // the handles close themselves
     CFtp(const CFtp&) = delete;
     CFtp& operator=(const CFtp&) = delete;
 
@@ -33,15 +35,24 @@ public:
     bool ExistDirectory(const QString& remotePath);
     // Uploads in blocks of 100 bytes with a pass of the message loop after each. The document on the server is
     // replaced only once the new content has arrived whole; true when it was. An unreadable local file is an
-    // error (win::Error) after the server's document was left as it was.
+    // error (win::Error) after the server's document was left as it was, and so is a name the server cannot
+    // take unchanged (outside its code page when it does not take UTF-8). What a failed upload left beside the
+    // document is removed, through a fresh connection when the one that carried it has died.
     bool UploadSharedFile(const QString& localFileName, const QString& remoteFileName);
+
+    // The server paths of temporary files that failed uploads left and that could not be removed.
+    const QStringList& LeftoverFiles() const { return m_leftovers; }
+    // The server's last reply, or why the last FTP call failed without one.
+    inet::ResponseInfo LastResponse() const { return inet::InternetGetLastResponseInfo(); }
 
 private:
     QString ToFtpPath(const QString& path) const;
-    void abandonUpload(const QString& temp);
+    void removeFailedUpload(const QString& temp);
 
-    inet::HINTERNET m_session = nullptr;
-    inet::HINTERNET m_connection = nullptr;
-    inet::HINTERNET m_transfer = nullptr;
+    inet::InternetHandlePtr m_session;
+    inet::InternetHandlePtr m_connection;
+    inet::InternetHandlePtr m_transfer;
     QString m_root;
+    FtpAccount m_account;
+    QStringList m_leftovers;
 };

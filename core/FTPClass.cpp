@@ -38,18 +38,13 @@ void addKeyed(FTPFileCollection& collection, QSet<QString>& keys, FTPFileClass e
 
 } // namespace
 
-FTPClass::~FTPClass()
-{
-    CloseFTP();
-}
-
 QString FTPClass::CurrentFolder()
 {
     if (!m_connection)
         return {};
     QString folder;
     quint32 length = 260;
-    if (!FtpGetCurrentDirectory(m_connection, &folder, &length))
+    if (!FtpGetCurrentDirectory(m_connection.get(), &folder, &length))
         return {};
     return folder.left(length);
 }
@@ -60,7 +55,7 @@ bool FTPClass::SetCurrentFolder(const QString& name)
         return false;
     QString folder = name.isEmpty() ? QStringLiteral("/") : name;
     folder.replace(u'\\', u'/');
-    if (!FtpSetCurrentDirectory(m_connection, folder))
+    if (!FtpSetCurrentDirectory(m_connection.get(), folder))
         return false;
     Refresh();
     return true;
@@ -69,14 +64,14 @@ bool FTPClass::SetCurrentFolder(const QString& name)
 bool FTPClass::OpenFTP(const QString& Site, const QString& username, const QString& password, bool Passive)
 {
     CloseFTP();
-    m_session = InternetOpen(QStringLiteral("FTP Client"), INTERNET_OPEN_TYPE_DIRECT, {}, {}, 0);
+    m_session.reset(InternetOpen(QStringLiteral("FTP Client"), INTERNET_OPEN_TYPE_DIRECT, {}, {}, 0));
     if (!m_session)
         return false;
-    m_connection = InternetConnect(m_session, Site, INTERNET_DEFAULT_FTP_PORT, username, password,
-                                   INTERNET_SERVICE_FTP, Passive ? INTERNET_FLAG_PASSIVE : 0, 0);
+    m_account = {Site, INTERNET_DEFAULT_FTP_PORT, username, password, Passive ? INTERNET_FLAG_PASSIVE : 0u};
+    m_connection.reset(InternetConnect(m_session.get(), Site, m_account.port, username, password,
+                                       INTERNET_SERVICE_FTP, m_account.flags, 0));
     if (!m_connection) {
-        InternetCloseHandle(m_session);
-        m_session = nullptr;
+        m_session.reset();
         return false;
     }
     Refresh();
@@ -85,13 +80,9 @@ bool FTPClass::OpenFTP(const QString& Site, const QString& username, const QStri
 
 void FTPClass::CloseFTP()
 {
-    if (m_listing)
-        InternetCloseHandle(m_listing);
-    if (m_connection)
-        InternetCloseHandle(m_connection);
-    if (m_session)
-        InternetCloseHandle(m_session);
-    m_listing = m_connection = m_session = nullptr;
+    m_listing.reset();
+    m_connection.reset();
+    m_session.reset();
     m_hasMore = false;
 }
 
@@ -99,14 +90,11 @@ void FTPClass::Refresh()
 {
     m_folders = {};
     m_files = {};
-    if (m_listing) {
-        InternetCloseHandle(m_listing);
-        m_listing = nullptr;
-    }
+    m_listing.reset();
     if (!m_connection)
         return;
     FindData data;
-    m_listing = FtpFindFirstFile(m_connection, QStringLiteral("*"), &data, 0, 0);
+    m_listing.reset(FtpFindFirstFile(m_connection.get(), QStringLiteral("*"), &data, 0, 0));
     m_hasMore = m_listing != nullptr;
     QSet<QString> folderKeys;
     QSet<QString> fileKeys;
@@ -116,17 +104,14 @@ void FTPClass::Refresh()
                 addKeyed(m_folders, folderKeys, entryOf(data));
             else
                 addKeyed(m_files, fileKeys, entryOf(data));
-            m_hasMore = InternetFindNextFile(m_listing, &data);
+            m_hasMore = InternetFindNextFile(m_listing.get(), &data);
         }
     } catch (...) {
-        InternetCloseHandle(m_listing);
-        m_listing = nullptr;
+        m_listing.reset();
         m_hasMore = false;
         throw;
     }
-    if (m_listing)
-        InternetCloseHandle(m_listing);
-    m_listing = nullptr;
+    m_listing.reset();
 }
 
 bool FTPClass::FileExists(const QString& name)
@@ -134,10 +119,9 @@ bool FTPClass::FileExists(const QString& name)
     if (!m_connection)
         return false;
     FindData data;
-    HINTERNET found = FtpFindFirstFile(m_connection, name, &data, 0, 0);
+    const InternetHandlePtr found(FtpFindFirstFile(m_connection.get(), name, &data, 0, 0));
     if (!found)
         return false;
-    InternetCloseHandle(found);
     m_lastFound = data;
     return true;
 }
@@ -152,7 +136,7 @@ bool FTPClass::GetFile(const QString& name, const QString& LocalPath, bool Overw
     }
     if (!FileExists(name))
         return false;
-    if (!FtpGetFile(m_connection, name, LocalPath, false, FILE_ATTRIBUTE_ARCHIVE, FTP_TRANSFER_TYPE_UNKNOWN, 0))
+    if (!FtpGetFile(m_connection.get(), name, LocalPath, false, FILE_ATTRIBUTE_ARCHIVE, FTP_TRANSFER_TYPE_UNKNOWN, 0))
         return false;
     // The listing's clock face is read as local time. This system keeps no settable creation time; the
     // last-access time stays as it is.
@@ -171,14 +155,27 @@ bool FTPClass::PutFile(const QString& LocalPath, const QString& name, bool Overw
     if (FileExists(name) && !Overwrite)
         return false;
     const QString temp = RemoteTempNameBeside(name);
-    if (!FtpPutFile(m_connection, LocalPath, temp, FTP_TRANSFER_TYPE_BINARY, 0)) {
-        FtpDeleteFile(m_connection, temp); // whatever part of it arrived
+    if (!FtpPutFile(m_connection.get(), LocalPath, temp, FTP_TRANSFER_TYPE_BINARY, 0)) {
+        if (FailedUploadMayHaveLeftAFile())
+            removeFailedUpload(temp);
         return false;
     }
-    return ReplaceRemoteFile(m_connection, temp, name);
+    return ReplaceRemoteFile(m_connection.get(), m_account, temp, name, fromTop(temp), m_leftovers);
+}
+
+QString FTPClass::fromTop(const QString& name)
+{
+    const QString folder = CurrentFolder();
+    return name.startsWith(u'/') ? name : (folder.endsWith(u'/') ? folder : folder + u'/') + name;
+}
+
+void FTPClass::removeFailedUpload(const QString& temp)
+{
+    // A fresh connection starts in the login folder: the name goes from the top.
+    RemoveFailedUpload(m_connection.get(), m_account, fromTop(temp), m_leftovers);
 }
 
 bool FTPClass::DeleteFile(const QString& name)
 {
-    return m_connection && FtpDeleteFile(m_connection, name);
+    return m_connection && FtpDeleteFile(m_connection.get(), name);
 }

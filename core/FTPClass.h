@@ -1,9 +1,12 @@
 #pragma once
 
 #include "FTPFileClass.h"
+#include "FtpReplace.h"
 #include "inet/FtpApi.h"
 
 #include <QString>
+#include <QStringList>
+#include <utility>
 
 // An FTP session that stands in one remote folder at a time and lists it into `Folders` and `Files`; files are
 // named relative to that folder. Without a connection every operation answers False or "".
@@ -11,7 +14,7 @@ class FTPClass
 {
 public:
     FTPClass() = default;
-    ~FTPClass();
+    ~FTPClass() = default; // the handles close themselves
     FTPClass(const FTPClass&) = delete;
     FTPClass& operator=(const FTPClass&) = delete;
 
@@ -27,16 +30,26 @@ public:
     void CloseFTP();
     // Downloads a file of the current folder and gives the local file the listed last-write time.
     bool GetFile(const QString& name, const QString& LocalPath, bool Overwrite);
-    // Uploads beside the remote file and renames over it, so a failed upload leaves the old file in place.
+    // Uploads beside the remote file and renames over it, so a failed upload leaves the old file in place. What
+    // the failed upload left beside it is removed, through a fresh connection when this one has died.
     bool PutFile(const QString& LocalPath, const QString& name, bool Overwrite);
     bool DeleteFile(const QString& name);
     bool FileExists(const QString& name);
     void Refresh();
 
+    // The server paths of temporary files that failed uploads left and that could not be removed; taking them
+    // forgets them.
+    QStringList TakeLeftoverFiles() { return std::exchange(m_leftovers, {}); }
+
 private:
-    inet::HINTERNET m_session = nullptr;
-    inet::HINTERNET m_connection = nullptr;
-    inet::HINTERNET m_listing = nullptr;
+    QString fromTop(const QString& name);
+    void removeFailedUpload(const QString& temp);
+
+    inet::InternetHandlePtr m_session;
+    inet::InternetHandlePtr m_connection;
+    inet::InternetHandlePtr m_listing;
+    FtpAccount m_account;
+    QStringList m_leftovers;
     bool m_hasMore = false;
     inet::FindData m_lastFound;
     FTPFileCollection m_folders;

@@ -1,6 +1,13 @@
 #include "FtpReplace.h"
 
 #include "modString.h"
+#include "win/Error.h"
+
+#include <exception>
+
+using namespace inet;
+
+Q_LOGGING_CATEGORY(lcFtpClient, "dossara.core.ftp", QtWarningMsg)
 
 QString RemoteTempNameBeside(const QString& path)
 {
@@ -8,13 +15,82 @@ QString RemoteTempNameBeside(const QString& path)
     return path.left(slash + 1) + QStringLiteral("~$") + modString::RandomLetters(8) + u'-' + path.mid(slash + 1);
 }
 
-bool ReplaceRemoteFile(inet::HINTERNET connection, const QString& temp, const QString& target)
+bool ReplaceRemoteFile(HINTERNET connection, const FtpAccount& account, const QString& temp, const QString& target,
+                       const QString& tempFromTop, QStringList& leftovers)
 {
-    if (inet::FtpRenameFile(connection, temp, target))
+    if (FtpRenameFile(connection, temp, target))
         return true;
-    if (!inet::FtpDeleteFile(connection, target)) {
-        inet::FtpDeleteFile(connection, temp);
+    if (!FtpDeleteFile(connection, target)) {
+        RemoveFailedUpload(connection, account, tempFromTop, leftovers);
         return false;
     }
-    return inet::FtpRenameFile(connection, temp, target);
+    if (FtpRenameFile(connection, temp, target))
+        return true;
+    qCWarning(lcFtpClient).noquote() << "The document" << target << "was deleted and its new content is left as"
+                                     << tempFromTop << "-" << InternetGetLastResponseInfo().text;
+    leftovers << tempFromTop;
+    return false;
+}
+
+bool FailedUploadMayHaveLeftAFile()
+{
+    switch (InternetGetLastResponseInfo().error) {
+    case ERROR_INTERNET_CANNOT_CONNECT:
+    case ERROR_INTERNET_LOGIN_FAILURE:
+    case ERROR_INTERNET_INCORRECT_HANDLE_TYPE:
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_NO_UNICODE_TRANSLATION:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_FTP_TRANSFER_IN_PROGRESS:
+        return false;
+    default:
+        return true;
+    }
+}
+
+namespace {
+
+// Gone, or never there: a listing of its folder that works and does not hold it.
+bool removedOver(HINTERNET connection, const QString& path)
+{
+    if (FtpDeleteFile(connection, path))
+        return true;
+    InternetHandlePtr found(FtpFindFirstFile(connection, path, nullptr, 0, 0));
+    return !found && InternetGetLastResponseInfo().error == ERROR_NO_MORE_FILES;
+}
+
+} // namespace
+
+void RemoveFailedUpload(HINTERNET connection, const FtpAccount& account, const QString& path, QStringList& leftovers)
+{
+    if (connection && removedOver(connection, path))
+        return;
+    // The connection that carried the upload may be the one that died, or the server may still hold the file
+    // for it.
+    InternetHandlePtr session(InternetOpen(QStringLiteral("DossaraBinaryFtp"), INTERNET_OPEN_TYPE_PRECONFIG, {}, {}, 0));
+    InternetHandlePtr fresh(session ? InternetConnect(session.get(), account.server, account.port, account.user,
+                                                      account.password, INTERNET_SERVICE_FTP, account.flags, 0)
+                                    : nullptr);
+    if (fresh && removedOver(fresh.get(), path))
+        return;
+    const ResponseInfo why = InternetGetLastResponseInfo();
+    qCWarning(lcFtpClient).noquote() << "A failed upload's partial file could not be removed from" << account.server
+                                     << ":" << path << "-" << why.text;
+    leftovers << path;
+}
+
+void LogSwallowedError(const char* where, const char* why)
+{
+    QString caught;
+    try {
+        if (const std::exception_ptr error = std::current_exception())
+            std::rethrow_exception(error);
+    } catch (const win::Error& e) {
+        caught = QStringLiteral("error %1: %2").arg(e.number()).arg(e.description());
+    } catch (const std::exception& e) {
+        caught = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        caught = QStringLiteral("an unknown error");
+    }
+    qCWarning(lcFtpClient).noquote() << where << "ended quietly (" << why << "):" << caught;
 }

@@ -52,10 +52,12 @@ public:
     QString getCaption();
     // The current library names a library, a folder or a server. Never throws.
     bool checkLibValid();
-    // The configuration in a lib.dat, its library list empty; null when the file does not exist.
+    // The configuration in a lib.dat, its library list empty; null when the file does not exist. Throws
+    // kErrDamagedFile when it does not decode as a whole.
     std::shared_ptr<TConfigVO> readConfigVO(const QString& filename);
-    // The cached configuration, read first when needed. Throws when the shipped lib.dat is missing (nothing is
-    // cached then, and the next call tries again) or a file cannot be read.
+    // The cached configuration, read first when needed, or again when the files changed (reloadIfChanged).
+    // Throws when the shipped lib.dat is missing, a file is damaged or cannot be read (nothing is cached then,
+    // and the next call tries again).
     std::shared_ptr<TConfigVO> getConfigVO();
     // Writes lib.dat and list.dat into the data folder of vo's product and caches vo.
     //

@@ -13,7 +13,8 @@ class QFile;
 // both under the document key text; each part starts its own keystream at position 0.
 //
 // Bodies are streamed in blocks, so memory does not grow with the document. Every file written here is written
-// beside its target and renamed into place: the target is at every moment its complete old or new content.
+// beside its target, synced and renamed into place: the target is at every moment its complete old or new
+// content, and a failed write (a full disk too) leaves the old one and is thrown.
 // File-system errors are thrown as win::Error (53 for a missing file, 75 otherwise).
 class TCryptBO
 {

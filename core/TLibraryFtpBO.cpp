@@ -2,6 +2,7 @@
 
 #include "CFtp.h"
 #include "FTPClass.h"
+#include "FtpReplace.h"
 #include "TConfigBO.h"
 #include "TLibraryBO.h"
 #include "controls/MessageBox.h"
@@ -90,6 +91,7 @@ void TLibraryFtpBO::checkRootExist()
         if (missing)
             ShowMessage(kMsgRootNotExist);
     } catch (...) {
+        LogSwallowedError("TLibraryFtpBO::checkRootExist", "the root check shows nothing but its message");
     }
 }
 
@@ -103,6 +105,7 @@ void TLibraryFtpBO::AddFolder(const QString& parent, const QString& name)
             client.CreateDirectory(parent + name);
         client.disconnect();
     } catch (...) {
+        LogSwallowedError("TLibraryFtpBO::AddFolder", "folder and document operations report nothing");
     }
 }
 
@@ -116,6 +119,7 @@ void TLibraryFtpBO::ModifyFolder(const QString& parent, const QString& OldName, 
             client.RenameFile(parent, OldName, NewName);
         client.disconnect();
     } catch (...) {
+        LogSwallowedError("TLibraryFtpBO::ModifyFolder", "folder and document operations report nothing");
     }
 }
 
@@ -129,6 +133,7 @@ void TLibraryFtpBO::DeleteFolder(const QString& parent, const QString& name)
             client.DeleteDirectory(parent + name);
         client.disconnect();
     } catch (...) {
+        LogSwallowedError("TLibraryFtpBO::DeleteFolder", "folder and document operations report nothing");
     }
 }
 
@@ -147,6 +152,7 @@ void TLibraryFtpBO::DeleteFile(const QString& parent, const QString& name)
             client.DeleteFile(parent + name);
         client.disconnect();
     } catch (...) {
+        LogSwallowedError("TLibraryFtpBO::DeleteFile", "folder and document operations report nothing");
     }
 }
 
@@ -166,6 +172,7 @@ void TLibraryFtpBO::LoadRootNode(controls::TreeView& tree, const QString& rootke
             LoadFolderNodes(tree, client, rootkey, *config);
         client.CloseFTP();
     } catch (...) {
+        LogSwallowedError("TLibraryFtpBO::LoadRootNode", "the tree keeps the nodes added so far");
     }
 }
 
@@ -204,6 +211,7 @@ qint32 TLibraryFtpBO::getLibSize()
         client.CloseFTP();
         return count;
     } catch (...) {
+        LogSwallowedError("TLibraryFtpBO::getLibSize", "the count is 0 when the library cannot be read");
         return 0;
     }
 }
@@ -240,7 +248,7 @@ QString TLibraryFtpBO::TempFolder()
 void TLibraryFtpBO::ChangeLockPassword(const QString& oldpassword, const QString& newpassword,
                                        controls::ProgressBar& pb, controls::TextBox& edt)
 {
-    Walk walk{QString(), oldpassword, newpassword, pb, edt, {}};
+    Walk walk{QString(), oldpassword, newpassword, pb, edt, {}, {}};
     try {
         const auto lib = m_config.curLib();
         walk.rootFolder = lib->rootFolder();
@@ -253,14 +261,19 @@ void TLibraryFtpBO::ChangeLockPassword(const QString& oldpassword, const QString
             ChangeFolderPassword(client, QStringLiteral("\\"), walk);
         client.CloseFTP();
     } catch (...) {
+        LogSwallowedError("TLibraryFtpBO::ChangeLockPassword", "the walk ends at the first error");
     }
     if (!walk.kept.empty()) {
         QStringList lines;
         for (const KeptCopy& kept : walk.kept)
             lines << kept.document + QStringLiteral(" -> ") + kept.copy;
-        throw win::Error(kErrCopiesKept, QStringLiteral("These documents could not be stored back; their changed "
-                                                        "copies were kept:\r\n") +
-                                             lines.join(QStringLiteral("\r\n")));
+        QString summary = QStringLiteral("These documents could not be stored back; their changed copies were "
+                                         "kept:\r\n") +
+                          lines.join(QStringLiteral("\r\n"));
+        if (!walk.leftovers.isEmpty())
+            summary += QStringLiteral("\r\nThese partial uploads could not be removed from the server:\r\n") +
+                       walk.leftovers.join(QStringLiteral("\r\n"));
+        throw win::Error(kErrCopiesKept, summary);
     }
 }
 
@@ -302,10 +315,12 @@ void TLibraryFtpBO::ChangeFolderPassword(FTPClass& client, const QString& key, W
                 QFile::remove(copy); // the document on the server is as it was
                 throw;
             }
-            if (client.PutFile(copy, name, true))
+            if (client.PutFile(copy, name, true)) {
                 QFile::remove(copy);
-            else
+            } else {
                 walk.kept.push_back({document, copy});
+                walk.leftovers += client.TakeLeftoverFiles();
+            }
         }
         walk.pb.setValue(walk.pb.value() + 1);
     }

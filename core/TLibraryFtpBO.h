@@ -3,6 +3,7 @@
 #include "TLibraryStorage.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class CFtp;
@@ -20,7 +21,8 @@ class TLibraryFtpBO : public TLibraryStorage
 {
 public:
     // Raised at the end of a lock-password walk when re-keyed copies could not be uploaded: they stay in the
-    // walk's temporary folder, and the description names each with the document it belongs to.
+    // walk's temporary folder, and the description names each with the document it belongs to, and any partial
+    // upload that could not be removed from the server.
     static constexpr qint32 kErrCopiesKept = static_cast<qint32>(0x80040000u) + 0x301;
 
     TLibraryFtpBO(TConfigBO& config, ChangeFilePasswordFn changeFilePassword);
@@ -60,6 +62,7 @@ private:
         controls::ProgressBar& pb;
         controls::TextBox& edt;
         std::vector<KeptCopy> kept;
+        QStringList leftovers; // server paths
     };
 
     bool ConnectFtp(CFtp& client, const TConfigLibVO& lib);

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <cctype>
@@ -12,9 +13,13 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <vector>
 
 namespace inet {
+
+// The requests sent and the replies received, at debug level; the password never appears.
+Q_LOGGING_CATEGORY(lcInet, "dossara.inet", QtWarningMsg)
 
 namespace {
 
@@ -124,22 +129,31 @@ class Session : public InternetHandle
 {
 public:
     static constexpr Kind kKind = Kind::Session;
-    Session() : InternetHandle(kKind) {}
-    QString agent;
-    quint32 accessType = INTERNET_OPEN_TYPE_PRECONFIG;
+    Session(QString agent, quint32 accessType) : InternetHandle(kKind), m_agent(std::move(agent)), m_accessType(accessType)
+    {
+    }
+
+private:
+    QString m_agent;
+    quint32 m_accessType;
 };
 
 class Connection : public InternetHandle
 {
 public:
     static constexpr Kind kKind = Kind::Connection;
-    Connection() : InternetHandle(kKind), m_multi(curl_multi_init()), m_easy(curl_easy_init()) {}
+    Connection(QByteArray url, QByteArray user, QByteArray password, bool passive)
+        : InternetHandle(kKind), m_multi(curl_multi_init()), m_easy(curl_easy_init()), m_url(std::move(url)),
+          m_user(std::move(user)), m_password(std::move(password)), m_passive(passive)
+    {
+    }
     ~Connection() override;
 
     bool valid() const { return m_multi && m_easy; }
     bool login();
-    bool usable(const QByteArray& text);
     bool command(const QByteArray& request);
+    // CWD, then the server's own text of the folder (PWD) as the current folder.
+    bool changeFolder(const QByteArray& path);
     bool list(const QByteArray& folder, QList<FindData>* entries);
     bool download(const QByteArray& path, QFile& out, bool ascii);
     bool upload(const QByteArray& path, QFile& in, bool ascii);
@@ -150,6 +164,12 @@ public:
     std::optional<QByteArray> absolute(const QString& path) const;
     std::optional<QByteArray> encode(const QString& text) const;
     QString decode(const QByteArray& bytes) const;
+    const QByteArray& cwd() const { return m_cwd; }
+
+private:
+    friend class FileHandle;
+
+    bool usable(const QByteArray& text);
     Reply lastReply() const;
     // Fails the call with the server's reply when there is one, else with the transport's reason.
     bool failed(CURLcode result);
@@ -163,17 +183,21 @@ public:
     void finish();
     CURLcode run();
     void noteReconnect();
+    bool serverHasClosed() const;
+    static size_t onHeader(char* data, size_t size, size_t count, void* user);
+    static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user);
 
     CURLM* m_multi;
     CURL* m_easy;
     QByteArray m_url; // "ftp://host:port/"
     QByteArray m_user;
     QByteArray m_password;
-    bool m_passive = false;
+    bool m_passive;
     QByteArray m_cwd = "/";
     bool m_mlsd = false; // the server lists with MLSD
     bool m_utf8 = false; // the server announced UTF-8 names
     bool m_sayUtf8 = false; // the next request tells a new control connection first
+    curl_socket_t m_socket = CURL_SOCKET_BAD; // the control connection after the last request
     FileHandle* m_file = nullptr;
     QList<QByteArray> m_lines; // the server's reply lines during the running transfer
     bool m_running = false;
@@ -192,8 +216,15 @@ public:
     ~FileHandle() override;
     bool write(const char* data, size_t size);
     bool close();
-    bool flush();
     bool reportFailure();
+    // The transport has asked for the first bytes: the server took the file.
+    bool asked() const { return m_asked; }
+    // The connection goes away (or never carried the file): the transfer has failed.
+    void detach();
+    static size_t onRead(char* data, size_t size, size_t count, void* user);
+
+private:
+    bool flush();
 
     Connection* m_connection;
     std::vector<char> m_buffer;
@@ -209,7 +240,19 @@ class FindHandle : public InternetHandle
 {
 public:
     static constexpr Kind kKind = Kind::Find;
-    FindHandle() : InternetHandle(kKind) {}
+    explicit FindHandle(QList<FindData> entries) : InternetHandle(kKind), m_entries(std::move(entries)) {}
+    bool empty() const { return m_entries.isEmpty(); }
+    bool next(FindData* data)
+    {
+        if (m_next >= m_entries.size())
+            return false;
+        if (data)
+            *data = m_entries[m_next];
+        ++m_next;
+        return true;
+    }
+
+private:
     QList<FindData> m_entries;
     qsizetype m_next = 0;
 };
@@ -225,14 +268,6 @@ size_t collectBody(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
-size_t collectHeader(char* data, size_t size, size_t count, void* user)
-{
-    QByteArray line(data, qsizetype(size * count));
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    static_cast<Connection*>(user)->m_lines.append(line);
-    return size * count;
-}
 
 size_t writeToFile(char* data, size_t size, size_t count, void* user)
 {
@@ -246,7 +281,34 @@ size_t readFromFile(char* data, size_t size, size_t count, void* user)
     return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
 }
 
-size_t readFromHandle(char* data, size_t size, size_t count, void* user)
+size_t Connection::onHeader(char* data, size_t size, size_t count, void* user)
+{
+    QByteArray line(data, qsizetype(size * count));
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    static_cast<Connection*>(user)->m_lines.append(line);
+    return size * count;
+}
+
+int Connection::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    if (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN)
+        return 0;
+    const auto* c = static_cast<const Connection*>(user);
+    for (QByteArray line : QByteArray(data, qsizetype(size)).split('\n')) {
+        while (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        if (type == CURLINFO_HEADER_OUT && line.left(5).toUpper() == "PASS ")
+            line = "PASS ****";
+        qCDebug(lcInet).noquote() << c->m_url.mid(6, c->m_url.size() - 7)
+                                  << (type == CURLINFO_HEADER_OUT ? "->" : "<-") << c->decode(line);
+    }
+    return 0;
+}
+
+size_t FileHandle::onRead(char* data, size_t size, size_t count, void* user)
 {
     auto* file = static_cast<FileHandle*>(user);
     file->m_asked = true;
@@ -267,12 +329,17 @@ size_t readFromHandle(char* data, size_t size, size_t count, void* user)
     return CURL_READFUNC_PAUSE;
 }
 
+void FileHandle::detach()
+{
+    m_connection = nullptr;
+    m_failed = true;
+    m_closed = true;
+}
+
 Connection::~Connection()
 {
-    if (m_file) {
-        m_file->m_connection = nullptr;
-        m_file->m_failed = true;
-    }
+    if (m_file)
+        m_file->detach();
     if (m_running)
         finish();
     if (m_easy)
@@ -305,12 +372,19 @@ void Connection::prepare()
     curl_easy_setopt(m_easy, CURLOPT_FTP_SKIP_PASV_IP, 1L);
     if (!m_passive)
         curl_easy_setopt(m_easy, CURLOPT_FTPPORT, "-");
-    curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, collectHeader);
+    curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, discardBody);
     curl_easy_setopt(m_easy, CURLOPT_URL, m_url.constData());
     m_error[0] = 0;
     curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_error);
+    if (lcInet().isDebugEnabled()) {
+        curl_easy_setopt(m_easy, CURLOPT_DEBUGFUNCTION, onDebug);
+        curl_easy_setopt(m_easy, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(m_easy, CURLOPT_VERBOSE, 1L);
+    }
+    if (m_utf8 && !m_sayUtf8 && serverHasClosed())
+        m_sayUtf8 = true;
     if (m_sayUtf8) {
         m_sayUtf8 = false;
         m_quote = curl_slist_append(m_quote, "*OPTS UTF8 ON");
@@ -353,8 +427,12 @@ void Connection::drive(const std::function<bool()>& stop)
 
 void Connection::finish()
 {
-    if (m_running)
+    if (m_running) {
+        // The transport finds the connection only while the transfer is still attached to it.
+        if (curl_easy_getinfo(m_easy, CURLINFO_ACTIVESOCKET, &m_socket) != CURLE_OK)
+            m_socket = CURL_SOCKET_BAD;
         curl_multi_remove_handle(m_multi, m_easy);
+    }
     m_running = false;
 }
 
@@ -370,10 +448,18 @@ CURLcode Connection::run()
 void Connection::noteReconnect()
 {
     // The transport logs in again by itself when the server has closed the control connection; a new one does
-    // not know yet that names come in UTF-8.
-    long connects = 0;
-    if (m_utf8 && curl_easy_getinfo(m_easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects > 0)
+    // not know yet that names come in UTF-8. It is closed already when the transfer ended it (a 421, a cut), and
+    // about to close when the server has spoken since (an idle time-out): prepare() looks before each request.
+    if (m_utf8 && m_socket == CURL_SOCKET_BAD)
         m_sayUtf8 = true;
+}
+
+bool Connection::serverHasClosed() const
+{
+    if (m_socket == CURL_SOCKET_BAD)
+        return true;
+    pollfd watch{m_socket, POLLIN, 0};
+    return ::poll(&watch, 1, 0) > 0;
 }
 
 Reply Connection::lastReply() const
@@ -503,6 +589,22 @@ bool Connection::command(const QByteArray& request)
     return code >= 200 && code < 400 ? answered() : failed(CURLE_QUOTE_ERROR);
 }
 
+bool Connection::changeFolder(const QByteArray& path)
+{
+    if (!command("CWD " + path))
+        return false;
+    const ResponseInfo changed = t_response;
+    // The server's own text of the folder, as later listings and the caller see it.
+    m_cwd = path;
+    if (command("PWD")) {
+        const Reply reply = lastReply();
+        if (const auto folder = quotedPath(reply.text); reply.code == 257 && folder && folder->startsWith('/'))
+            m_cwd = *folder;
+    }
+    t_response = changed;
+    return true;
+}
+
 std::optional<QByteArray> Connection::absolute(const QString& path) const
 {
     const std::optional<QByteArray> bytes = encode(path);
@@ -599,12 +701,12 @@ bool Connection::startUpload(FileHandle* file, const QByteArray& path, bool asci
     curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, path, false).constData());
     curl_easy_setopt(m_easy, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
     curl_easy_setopt(m_easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, readFromHandle);
+    curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, FileHandle::onRead);
     curl_easy_setopt(m_easy, CURLOPT_READDATA, file);
     curl_easy_setopt(m_easy, CURLOPT_UPLOAD_BUFFERSIZE, long(kUploadChunk));
     start();
     // The server has accepted the file once the transport asks for its first bytes.
-    drive([file] { return file->m_asked; });
+    drive([file] { return file->asked(); });
     if (m_done) {
         finish();
         noteReconnect();
@@ -719,10 +821,7 @@ HINTERNET InternetOpen(const QString& agent, quint32 accessType, const QString&,
 {
     trace("InternetOpen", agent);
     globalInit();
-    auto* session = new Session;
-    session->agent = agent;
-    session->accessType = accessType;
-    return session;
+    return new Session(agent, accessType);
 }
 
 HINTERNET InternetConnect(HINTERNET session, const QString& server, quint16 port, const QString& user,
@@ -736,16 +835,16 @@ HINTERNET InternetConnect(HINTERNET session, const QString& server, quint16 port
     const std::optional<ServerText> where = parseServer(server, port);
     if (!where)
         return fail(ERROR_INTERNET_INVALID_URL, QStringLiteral("Not a server name: \"%1\"").arg(server)), nullptr;
-    auto connection = std::make_unique<Connection>();
-    if (!connection->valid())
-        return fail(ERROR_NOT_ENOUGH_MEMORY, QStringLiteral("The transport could not be set up")), nullptr;
-    connection->m_url = "ftp://" + where->host + ':' + QByteArray::number(where->port) + '/';
-    connection->m_user = user.isEmpty() ? QByteArray("anonymous") : win::toAnsi(user);
-    connection->m_password = win::toAnsi(password);
-    connection->m_passive = (flags & INTERNET_FLAG_PASSIVE) != 0;
-    if (!safeText(connection->m_user) || !safeText(connection->m_password))
+    const QByteArray account = user.isEmpty() ? QByteArray("anonymous") : win::toAnsi(user);
+    const QByteArray secret = win::toAnsi(password);
+    if (!safeText(account) || !safeText(secret))
         return fail(ERROR_INVALID_PARAMETER, QStringLiteral("The account holds a line break or a NUL character")),
                nullptr;
+    auto connection =
+        std::make_unique<Connection>("ftp://" + where->host + ':' + QByteArray::number(where->port) + '/', account,
+                                     secret, (flags & INTERNET_FLAG_PASSIVE) != 0);
+    if (!connection->valid())
+        return fail(ERROR_NOT_ENOUGH_MEMORY, QStringLiteral("The transport could not be set up")), nullptr;
     if (!connection->login())
         return nullptr;
     return connection.release();
@@ -825,19 +924,7 @@ bool FtpSetCurrentDirectory(HINTERNET connection, const QString& directory)
 {
     trace("FtpSetCurrentDirectory", directory);
     const Target t = targetOf(connection, directory);
-    if (!t || !t.connection->command("CWD " + t.path))
-        return false;
-    Connection* c = t.connection;
-    const ResponseInfo changed = t_response;
-    // The server's own text of the folder, as later listings and the caller see it.
-    c->m_cwd = t.path;
-    if (c->command("PWD")) {
-        const Reply reply = c->lastReply();
-        if (const auto path = quotedPath(reply.text); reply.code == 257 && path && path->startsWith('/'))
-            c->m_cwd = *path;
-    }
-    t_response = changed;
-    return true;
+    return t && t.connection->changeFolder(t.path);
 }
 
 bool FtpGetCurrentDirectory(HINTERNET connection, QString* directory, quint32* length)
@@ -848,7 +935,7 @@ bool FtpGetCurrentDirectory(HINTERNET connection, QString* directory, quint32* l
         return fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE, QStringLiteral("Not an FTP connection handle"));
     if (!directory || !length)
         return fail(ERROR_INVALID_PARAMETER, QStringLiteral("No buffer"));
-    const QString path = c->decode(c->m_cwd);
+    const QString path = c->decode(c->cwd());
     if (quint32(path.size()) + 1 > *length) {
         *length = quint32(path.size()) + 1;
         return fail(ERROR_INSUFFICIENT_BUFFER, QStringLiteral("The folder's path is longer than the buffer"));
@@ -910,8 +997,7 @@ HINTERNET FtpOpenFile(HINTERNET connection, const QString& fileName, quint32 acc
         return fail(ERROR_INVALID_PARAMETER, QStringLiteral("Remote files open for writing only")), nullptr;
     auto file = std::make_unique<FileHandle>(t.connection);
     if (!t.connection->startUpload(file.get(), t.path, (flags & 3) == FTP_TRANSFER_TYPE_ASCII)) {
-        file->m_connection = nullptr;
-        file->m_closed = true;
+        file->detach();
         return nullptr;
     }
     return file.release();
@@ -950,15 +1036,14 @@ HINTERNET FtpFindFirstFile(HINTERNET connection, const QString& searchFile, Find
     QList<FindData> entries;
     if (!t.connection->list(t.path, &entries))
         return nullptr;
-    auto find = std::make_unique<FindHandle>();
+    QList<FindData> matching;
     for (FindData& entry : entries)
         if (wildcardMatch(pattern, entry.fileName))
-            find->m_entries.append(std::move(entry));
-    if (find->m_entries.isEmpty())
+            matching.append(std::move(entry));
+    if (matching.isEmpty())
         return fail(ERROR_NO_MORE_FILES, QStringLiteral("Nothing matches \"%1\"").arg(searchFile)), nullptr;
-    if (data)
-        *data = find->m_entries.first();
-    find->m_next = 1;
+    auto find = std::make_unique<FindHandle>(std::move(matching));
+    find->next(data);
     return find.release();
 }
 
@@ -968,11 +1053,8 @@ bool InternetFindNextFile(HINTERNET find, FindData* data)
     auto* f = as<FindHandle>(find);
     if (!f)
         return fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE, QStringLiteral("Not a listing handle"));
-    if (f->m_next >= f->m_entries.size())
+    if (!f->next(data))
         return fail(ERROR_NO_MORE_FILES, QStringLiteral("No more entries"));
-    if (data)
-        *data = f->m_entries[f->m_next];
-    ++f->m_next;
     succeed();
     return true;
 }

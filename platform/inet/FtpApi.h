@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace inet {
 
@@ -83,6 +84,14 @@ HINTERNET InternetConnect(HINTERNET session, const QString& server, quint16 port
                           const QString& password, quint32 service, quint32 flags, quintptr context);
 // Closes any handle. For a file open for writing this ends the transfer: true when the server took it whole.
 bool InternetCloseHandle(HINTERNET handle);
+
+// Holds a handle and closes it when it goes. To learn whether a remote file arrived whole, release it and close
+// it yourself.
+struct InternetHandleCloser
+{
+    void operator()(HINTERNET handle) const { InternetCloseHandle(handle); }
+};
+using InternetHandlePtr = std::unique_ptr<InternetHandle, InternetHandleCloser>;
 
 bool FtpDeleteFile(HINTERNET connection, const QString& fileName);
 bool FtpCreateDirectory(HINTERNET connection, const QString& directory);

@@ -101,7 +101,12 @@ void CustomTaskPane::place()
     if (frame != m_frame && m_frame)
         m_frame->setSidePane(nullptr, false);
     m_frame = frame;
-    const bool inFront = !m_window || m_window == m_app->activeWindow() || m_app->kind() == AppKind::Word;
+    // One model of "shown": a visible pane is on screen whenever its window's main window is. Word has a main
+    // window per document window; Excel and PowerPoint 2007 have one for all, which keeps the pane whatever
+    // document is in front. Later PowerPoint gives each presentation window a pane of its own, so only the
+    // pane of the window in front is on screen there.
+    const bool ownPanePerWindow = m_app->kind() == AppKind::PowerPoint && m_app->majorVersion() > 12;
+    const bool inFront = !m_window || m_window == m_app->activeWindow() || !ownPanePerWindow;
     m_container->setVisible(m_visible && inFront && frame);
     if (frame)
         frame->setSidePane(m_container, m_dock == msoCTPDockPositionRight);

@@ -19,9 +19,10 @@ inline constexpr int msoCTPDockPositionRight = 2;
 inline constexpr int msoCTPDockPositionRestrictNoChange = 1;
 
 // A custom task pane: a control made by ProgID, hosted in a pane with a title bar and a close button beside the
-// document area of the window it belongs to (the active window when it was made). It is shown while it is
-// Visible and its window is the one in front; VisibleStateChange tells of every change of Visible, also of the
-// user's close.
+// document area of the window it belongs to (the active window when it was made). It is on screen while it is
+// Visible and its main window is; in PowerPoint after 2007, whose presentation windows each get a pane of their
+// own, only while its window is the one in front. VisibleStateChange tells of every change of Visible, also of
+// the user's close.
 class CustomTaskPane : public QObject
 {
     Q_OBJECT

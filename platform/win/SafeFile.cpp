@@ -245,7 +245,8 @@ bool SafeFile::finish()
         return true;
     if (!flushBuffer())
         return false;
-    if (!step(Step::Sync) || ::fsync(m_fd) != 0)
+    // A file system that has nothing to sync (EINVAL) has written the data already.
+    if (!step(Step::Sync) || (::fsync(m_fd) != 0 && errno != EINVAL))
         return failErrno("cannot write the new file to the disk");
     // The owner's bits now (an executable stays one after a crash); the others' only once it is in place.
     const unsigned ownerMode = m_mode & 0700;

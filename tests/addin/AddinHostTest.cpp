@@ -161,3 +161,65 @@ TEST_F(AddinHost, FailedStartUpLeavesNoObjectBehind)
     EXPECT_EQ(host.quit(), 0);
     EXPECT_TRUE(host.errors().contains("OfficeHost: add-in Dossara.DossaraConnector"));
 }
+
+TEST_F(AddinHost, LockPasswordOpensTheLibraryInTwoRealHostsAndNeverShows)
+{
+    const QString lock = QStringLiteral("Tr1cky-Lock");
+    QDir().mkpath(work() + "secret");
+    saveUserConfig([&](TConfigVO& vo) {
+        auto lib = std::make_shared<TConfigLibVO>();
+        lib->setName("Secret");
+        lib->setRootFolder(work() + "secret");
+        lib->setIsEncrypted(true);
+        lib->setOpenPassword(lock);
+        vo.setLibList({lib});
+        vo.setLibIndex(1);
+    });
+    HostProcess word("word", "16.0", kBin);
+    HostProcess excel("excel", "16.0", kBin);
+    const com::Object wordObject = word.addinObject();
+    const com::Object excelObject = excel.addinObject();
+    ASSERT_FALSE(wordObject.isNull());
+    ASSERT_FALSE(excelObject.isNull());
+
+    for (const QString& wrong : {QString(), QStringLiteral("tr1cky-lock"), QStringLiteral("wrong")}) {
+        wordObject.call("DoLibrary", {1, wrong});
+        EXPECT_EQ(word.application().getObject("Documents").get("Count").toInt(), 0) << wrong.toStdString();
+    }
+    wordObject.call("DoLibrary", {1, lock});
+    EXPECT_EQ(word.application().getObject("Documents").get("Count").toInt(), 1);
+    excelObject.call("DoUnlock", {1, "wrong"});
+    excelObject.call("DoLibrary", {1, lock});
+    EXPECT_EQ(excel.application().getObject("Workbooks").get("Count").toInt(), 1);
+
+    EXPECT_EQ(word.quit(), 0);
+    EXPECT_EQ(excel.quit(), 0);
+    EXPECT_FALSE(word.errors().contains(lock));
+    EXPECT_FALSE(excel.errors().contains(lock));
+}
+
+TEST_F(AddinHost, LibraryNumberIsReadAgainstTheListAsItIsNow)
+{
+    const auto lib = [this](const QString& name, bool encrypted) {
+        auto vo = std::make_shared<TConfigLibVO>();
+        vo->setName(name);
+        vo->setRootFolder(work() + name);
+        QDir().mkpath(vo->rootFolder());
+        vo->setIsEncrypted(encrypted);
+        vo->setOpenPassword(encrypted ? QStringLiteral("old") : QString());
+        return vo;
+    };
+    saveUserConfig([&](TConfigVO& vo) {
+        vo.setLibList({lib("One", false), lib("Two", true)});
+        vo.setLibIndex(1);
+    });
+    HostProcess excel("excel", "16.0", kBin);
+    const com::Object object = excel.addinObject();
+    ASSERT_FALSE(object.isNull());
+
+    // Another program changes the list while Excel runs: number 2 is now an unencrypted library.
+    saveUserConfig([&](TConfigVO& vo) { vo.setLibList({lib("One", false), lib("Plain", false)}); });
+    object.call("DoLibrary", {2, "any"});
+    EXPECT_EQ(excel.application().getObject("Workbooks").get("Count").toInt(), 1);
+    EXPECT_EQ(excel.quit(), 0);
+}

@@ -162,6 +162,10 @@ TEST_F(CFtpTest, ServerStoppedInTheMiddleOfAnUploadLosesNothing)
     QTimer::singleShot(0, [&] { server.stop(); });
     EXPECT_FALSE(ftp.UploadSharedFile(work() + "doc.xls", "\\doc.xls"));
     EXPECT_EQ(readFile(server.disk("lib/doc.xls")), "the old document");
+    // No connection can be had to remove the partial copy: it is named.
+    const QStringList files = serverFiles(server.disk("lib"));
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(ftp.LeftoverFiles(), QStringList{"/lib/" + files[1]});
 }
 
 TEST_F(CFtpTest, UnreadableLocalFileIsAnErrorAndLeavesTheServerAlone)
@@ -197,6 +201,29 @@ TEST_F(CFtpRenameRefusingServer, UploadDeletesTheOldDocumentJustBeforeTheRename)
     EXPECT_EQ(readFile(server.disk("lib/doc.xls")), "the new document");
 }
 
+class CFtpCutOffServer : public CFtpTest
+{
+protected:
+    static FtpServer::Options cutting()
+    {
+        FtpServer::Options options;
+        options.dropUploadAfter = 500000;
+        return options;
+    }
+    CFtpCutOffServer() : CFtpTest(cutting()) {}
+};
+
+TEST_F(CFtpCutOffServer, UploadCutOffRemovesItsPartialCopyThroughAFreshConnection)
+{
+    connect();
+    writeFile(server.disk("lib/doc.xls"), "the old document");
+    writeFile(work() + "doc.xls", patternBytes(2000000));
+    EXPECT_FALSE(ftp.UploadSharedFile(work() + "doc.xls", "\\doc.xls"));
+    EXPECT_EQ(serverFiles(server.disk("lib")), QStringList{"doc.xls"});
+    EXPECT_EQ(readFile(server.disk("lib/doc.xls")), "the old document");
+    EXPECT_TRUE(ftp.LeftoverFiles().isEmpty());
+}
+
 class CFtpRequests : public IsolatedTest
 {
 protected:
@@ -214,6 +241,24 @@ TEST_F(CFtpRequests, CreateWithAnEmptyRootAsksForTheRootFirst)
     connect(server, "");
     ftp.CreateDirectory("\\Reports");
     EXPECT_EQ(server.transcript(), (QStringList{"MKD /", "MKD /Reports"}));
+}
+
+TEST_F(CFtpRequests, NamesTheServersCodePageCannotHoldAreNeverSent)
+{
+    ScriptedFtpServer server; // no UTF8 among its features
+    connect(server, "/lib");
+    writeFile(work() + "doc.doc", "doc");
+    try {
+        ftp.UploadSharedFile(work() + "doc.doc", QString::fromUtf8("\\Łódź.doc"));
+        ADD_FAILURE() << "the name was not refused";
+    } catch (const win::Error& e) {
+        EXPECT_TRUE(e.description().contains(QString::fromUtf8("Łódź.doc"))) << e.what();
+    }
+    ftp.CreateDirectory(QString::fromUtf8("\\文档"));
+    ftp.RenameFile("\\", "a.doc", QString::fromUtf8("Łódź.doc"));
+    ftp.DeleteFile(QString::fromUtf8("\\Łódź.doc"));
+    EXPECT_EQ(server.transcript(), QStringList{"MKD /lib"}); // the root, which is there already
+    EXPECT_TRUE(ftp.LeftoverFiles().isEmpty());
 }
 
 TEST_F(CFtpRequests, DeletingAMissingFolderSendsOnlyTheFailedChange)

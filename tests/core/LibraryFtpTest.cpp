@@ -125,6 +125,23 @@ TEST_F(LibraryFtpTest, TreeAndCountFollowTheKindRules)
     EXPECT_TRUE(answers.shown().isEmpty());
 }
 
+// The test server takes UTF-8 names: names outside the code page are shown, walked and renamed as they are.
+TEST_F(LibraryFtpTest, NamesOutsideTheCodePageKeepTheirCharacters)
+{
+    const QString folder = QString::fromUtf8("文档");
+    const QString document = QString::fromUtf8("Łódź.doc");
+    make(folder + "/" + document, "d");
+    bo->LoadTree(tree);
+    EXPECT_EQ(nodesOf(tree), (QStringList{"\\ 1", "\\" + folder + "\\ 2", "\\" + folder + "\\" + document + " 4"}));
+    bo->ChangeLockPassword("old", "new", pb, edt);
+    EXPECT_EQ(onServer(folder + "/" + document), "d|new");
+    bo->ModifyFile("\\" + folder + "\\", document, QString::fromUtf8("Kraków.doc"));
+    bo->AddFolder("\\", QString::fromUtf8("Ελληνικά"));
+    EXPECT_EQ(QDir(server->disk("lib")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+              (QStringList{QString::fromUtf8("Ελληνικά"), folder}));
+    EXPECT_EQ(onServer(folder + QString::fromUtf8("/Kraków.doc")), "d|new");
+}
+
 TEST_F(LibraryFtpTest, WrongPasswordShowsTheRootAloneAndTheMessage)
 {
     make("Budget.xls");
@@ -300,6 +317,58 @@ TEST_F(LibraryFtpGuardedTest, CopiesOfDocumentsWithTheSameNameNeverOverwriteEach
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(readFile(tempFolder() + kept[0]), "frozen|new");
 }
+
+// Uploads of the walk are cut off part way, as when the server's session process is killed; the library folder
+// lets the account delete files or not.
+struct CutOff
+{
+    const char* perms;
+    bool left; // the partial upload stays on the server
+};
+
+class LibraryFtpCutOffTest : public LibraryFtpTest, public ::testing::WithParamInterface<CutOff>
+{
+protected:
+    static FtpServer::Options cutting()
+    {
+        FtpServer::Options options;
+        options.dropUploadAfter = 100000;
+        options.perms = {{"lib", GetParam().perms}};
+        return options;
+    }
+    LibraryFtpCutOffTest() : LibraryFtpTest(cutting()) {}
+};
+
+TEST_P(LibraryFtpCutOffTest, PartialUploadsAreRemovedOrNamedInTheSummary)
+{
+    const QByteArray big = patternBytes(1000000);
+    make("Big.doc", big);
+    QString summary;
+    try {
+        bo->ChangeLockPassword("old", "new", pb, edt);
+    } catch (const win::Error& e) {
+        EXPECT_EQ(e.number(), TLibraryFtpBO::kErrCopiesKept);
+        summary = e.description();
+    }
+    EXPECT_TRUE(summary.contains("/lib\\Big.doc -> ")) << summary.toStdString();
+    EXPECT_EQ(onServer("Big.doc"), big);
+    const QStringList onDisk = QDir(server->disk("lib")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    if (GetParam().left) {
+        ASSERT_EQ(onDisk.size(), 2);
+        EXPECT_TRUE(onDisk[1].startsWith("~$") && onDisk[1].endsWith("-Big.doc"));
+        EXPECT_TRUE(summary.contains("could not be removed from the server:\r\n/lib/" + onDisk[1]))
+            << summary.toStdString();
+    } else {
+        EXPECT_EQ(onDisk, QStringList{"Big.doc"});
+        EXPECT_FALSE(summary.contains("could not be removed")) << summary.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Deletes, LibraryFtpCutOffTest,
+                         ::testing::Values(CutOff{"elradfmw", false}, CutOff{"elrfmw", true}),
+                         [](const ::testing::TestParamInfo<CutOff>& c) {
+                             return std::string(c.param.left ? "Refused" : "Allowed");
+                         });
 
 // A library on a scripted server whose listings the test writes.
 class LibraryFtpListingTest : public LibraryFtpTest

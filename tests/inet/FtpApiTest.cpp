@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <gtest/gtest.h>
 
 using namespace inet;
@@ -279,7 +280,7 @@ TEST_F(FtpConnect, NamesGoInTheCodePageAndWhatItCannotHoldSendsNothing)
 
 TEST_F(FtpConnect, AServerThatAnnouncesUtf8IsToldSoAndGetsUtf8)
 {
-    ScriptedFtpServer server(QJsonObject{{"utf8", true}});
+    ScriptedFtpServer server(QJsonObject{{"utf8", true}, {"replies", QJsonObject{{"MKD /closing", "421 Closing."}}}});
     HINTERNET session = InternetOpen("agent", INTERNET_OPEN_TYPE_DIRECT, {}, {}, 0);
     HINTERNET connection =
         InternetConnect(session, server.address(), 0, "me", "secret", INTERNET_SERVICE_FTP, 0, 0);
@@ -289,8 +290,43 @@ TEST_F(FtpConnect, AServerThatAnnouncesUtf8IsToldSoAndGetsUtf8)
     EXPECT_TRUE(FtpDeleteFile(connection, QString::fromUtf8("café.doc")));
     // The transcript reads every byte as one character.
     EXPECT_EQ(server.transcript(), QStringList{QString::fromLatin1("DELE /caf\xc3\xa9.doc")});
+
+    // The server closes the connection; the one the transport opens next is told again before anything else.
+    EXPECT_FALSE(FtpCreateDirectory(connection, "/closing"));
+    EXPECT_TRUE(FtpDeleteFile(connection, QString::fromUtf8("/é.doc")));
+    EXPECT_EQ(server.requests(), (QStringList{"OPTS UTF8 ON", QString::fromLatin1("DELE /\xc3\xa9.doc")}))
+        << server.transcript().join(" | ").toStdString();
     InternetCloseHandle(connection);
     InternetCloseHandle(session);
+}
+
+QStringList g_logged;
+
+TEST_F(FtpConnect, RequestsAndRepliesAreLoggedWithoutThePassword)
+{
+    FtpServer server;
+    g_logged.clear();
+    QLoggingCategory::setFilterRules("dossara.inet.debug=true");
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context,
+                                                                const QString& text) {
+        if (QByteArray(context.category) == "dossara.inet")
+            g_logged << text;
+    });
+    HINTERNET session = InternetOpen("agent", INTERNET_OPEN_TYPE_DIRECT, {}, {}, 0);
+    HINTERNET connection = InternetConnect(session, server.address(), 0, server.user(), server.password(),
+                                           INTERNET_SERVICE_FTP, 0, 0);
+    EXPECT_TRUE(FtpCreateDirectory(connection, "/Reports"));
+    InternetCloseHandle(connection);
+    InternetCloseHandle(session);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules({});
+
+    const QString log = g_logged.join(u'\n');
+    EXPECT_TRUE(log.contains(server.address() + " -> USER " + server.user())) << log.toStdString();
+    EXPECT_TRUE(log.contains("-> PASS ****"));
+    EXPECT_TRUE(log.contains("-> MKD /Reports"));
+    EXPECT_TRUE(log.contains("<- 257 "));
+    EXPECT_FALSE(log.contains(server.password()));
 }
 
 } // namespace

@@ -205,9 +205,9 @@ TEST_F(AddIns, TaskPaneHostsAControlMadeByProgId)
     EXPECT_EQ(ctp->container()->parentWidget(), frame);
     EXPECT_EQ(ctp->container()->x(), frame->documentArea()->x() - 215); // left of the document area
 
-    // The pane belongs to its window: another workbook in front hides it, the first one back shows it.
+    // Excel's one main window keeps the pane whatever workbook is in front: what Visible says is what is shown.
     excel.documents()->Add();
-    EXPECT_FALSE(ctp->container()->isVisible());
+    EXPECT_TRUE(ctp->container()->isVisible());
     book1->Activate();
     EXPECT_TRUE(ctp->container()->isVisible());
 
@@ -216,6 +216,25 @@ TEST_F(AddIns, TaskPaneHostsAControlMadeByProgId)
     EXPECT_EQ(changes, 2);
     EXPECT_THROW(last->factory.call("CreateCTP", {"Test.NotRegistered", "x"}), win::Error);
     EXPECT_THROW(last->factory.call("CreateCTP", {"Test.Recorder", "not a control"}), win::Error);
+}
+
+TEST_F(AddIns, PowerPointAfter2007ShowsOnlyThePaneOfTheWindowInFront)
+{
+    registerAddIn("PowerPoint", "Test.Recorder", 3);
+    for (const char* version : {"12.0", "14.0"}) {
+        PowerPointApplication ppt(QString::fromLatin1(version));
+        ppt.setVisible(true);
+        AddInHost host(&ppt);
+        host.connectAll();
+        ppt.documents()->Add(-1);
+        const com::Object pane = last->factory.callObject("CreateCTP", {"Test.Control", "Library"});
+        auto* ctp = pane.as<CustomTaskPane>();
+        ASSERT_NE(ctp, nullptr);
+        pane.put("Visible", true);
+        ppt.documents()->Add(-1);
+        EXPECT_EQ(ctp->container()->isVisible(), QLatin1String(version) == "12.0") << version;
+        EXPECT_TRUE(pane.get("Visible").toBool());
+    }
 }
 
 TEST_F(AddIns, OpenPresentationThroughTheLibrary)

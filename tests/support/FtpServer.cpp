@@ -51,7 +51,8 @@ FtpServer::FtpServer(const Options& options) : m_options(options)
                        {"user", options.user},
                        {"password", options.password},
                        {"refuse_rename_over", options.refuseRenameOver},
-                       {"no_mlsd", options.noMlsd}};
+                       {"no_mlsd", options.noMlsd},
+                       {"drop_upload_after", options.dropUploadAfter}};
     QJsonObject perms;
     for (auto it = options.perms.begin(); it != options.perms.end(); ++it) {
         QDir().mkpath(disk(it.key()));

@@ -44,6 +44,7 @@ public:
         QMap<QString, QString> perms; // folder below the home -> pyftpdlib permission letters
         bool refuseRenameOver = false;
         bool noMlsd = false;
+        qint64 dropUploadAfter = 0; // bytes of one upload after which the session is cut off; 0 never
         QString user = QStringLiteral("tester");
         QString password = QStringLiteral("pa55-w0rd");
     };

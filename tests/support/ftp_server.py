@@ -5,6 +5,9 @@ Usage: ftp_server.py CONFIG.json, where the configuration holds
   perms   {"sub/folder": "elr"}   permissions of a folder and everything below it ("elradfmwMT" elsewhere)
   refuse_rename_over  true        RNTO onto an existing name is refused, as some servers do
   no_mlsd             true        the server offers LIST only
+  drop_upload_after   bytes       a session that has received this many bytes of one upload is cut off (control
+                                  and data connection), as when the server's session process is killed; the
+                                  partial file stays and the server goes on taking new connections
   log                 path        pyftpdlib's log of every command, for debugging
 """
 import json
@@ -14,7 +17,7 @@ import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -38,9 +41,22 @@ def main():
         def listdir(self, path):
             return sorted(AbstractedFS.listdir(self, path))
 
+    drop_upload_after = config.get("drop_upload_after", 0)
+
+    class CuttingDTPHandler(DTPHandler):
+        def handle_read(self):
+            DTPHandler.handle_read(self)
+            if self.receive and self.tot_bytes_received >= drop_upload_after:
+                self.file_obj.flush()
+                self.cmd_channel.close()
+
+        handle_read_event = handle_read
+
     class Handler(FTPHandler):
         proto_cmds = commands
         abstracted_fs = SortedFS
+        if drop_upload_after:
+            dtp_handler = CuttingDTPHandler
         def ftp_RNTO(self, path):
             if refuse_rename_over and self._rnfr and os.path.lexists(path):
                 self._rnfr = None

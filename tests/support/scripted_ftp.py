@@ -7,7 +7,7 @@ Usage: scripted_ftp.py CONFIG.json; prints the port on its first line. The confi
   listings    {"/": ["line", ...]}    what LIST and MLSD send for a folder (folders not named: empty)
   mlsd        true         FEAT offers MLST
   utf8        true         FEAT offers UTF8
-Every other command gets a plain positive answer; CWD moves the current folder, PWD tells it.
+An answer "421 ..." closes the connection after it. Every other command gets a plain positive answer; CWD moves the current folder, PWD tells it.
 """
 import json
 import posixpath
@@ -80,7 +80,7 @@ class Handler(socketserver.StreamRequestHandler):
             answer = self.scripted(line, word)
             if answer is not None:
                 self.send(answer)
-                if word == "QUIT":
+                if word == "QUIT" or answer.startswith("421"):
                     return
                 continue
             if word == "USER":
