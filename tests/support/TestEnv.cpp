@@ -2,6 +2,7 @@
 
 #include "crypt/Rc4.h"
 #include "win/CodePage.h"
+#include "win/Error.h"
 #include "win/SafeFile.h"
 
 #include <QCoreApplication>
@@ -65,6 +66,16 @@ WriteFailure::WriteFailure(const QString& pathPart, qint64 failAfter) : m_failur
 WriteFailure::~WriteFailure()
 {
     win::SafeFile::setFaultHook({});
+}
+
+qint32 errorOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const win::Error& e) {
+        return e.number();
+    }
+    return 0;
 }
 
 QByteArray readFile(const QString& path)

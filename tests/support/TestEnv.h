@@ -61,6 +61,9 @@ private:
 // of waiting for a peer that can never answer: ASSERT_TRUE(testsupport::sessionBusReachable()).
 ::testing::AssertionResult sessionBusReachable();
 
+// The number of the win::Error that a call throws; 0 when it throws none.
+qint32 errorOf(const std::function<void()>& call);
+
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& data);
 QByteArray patternBytes(qint64 size, unsigned seed = 1);

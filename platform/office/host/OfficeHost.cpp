@@ -54,8 +54,10 @@ static int runMain(int argc, char** argv)
 
     if (parser.isSet(QStringLiteral("register"))) {
         for (const Kind& k : kKinds)
+            // PowerPoint runs once per session: creating it while it runs gives the running one.
             com::registerLocalServer(QString::fromLatin1(k.className), QCoreApplication::applicationFilePath(),
-                                     {QString::fromLatin1(k.name), QStringLiteral("--Embedding")});
+                                     {QString::fromLatin1(k.name), QStringLiteral("--Embedding")},
+                                     qstrcmp(k.name, "powerpoint") == 0);
         return 0;
     }
     const QString which = parser.positionalArguments().value(0).toLower();
