@@ -7,21 +7,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcParts, "dossara.addin.parts", QtInfoMsg)
 
-class NullDocumentControl : public IDocumentControl
-{
-public:
-    void DoOpen(const QString& key) override { qCInfo(lcParts).noquote() << "no document handler opens" << key; }
-    void DoSave(const com::Object&) override {}
-    bool DoSaveAs(const QString&, const com::Object&) override { return false; }
-    void enableCommandBar(bool) override {}
-};
-
-class NullEventSink : public IHostEventSink
-{
-public:
-    void setApplication(const com::Object&) override {}
-};
-
 // Stands for a pane until the task pane with the pane control exists: it keeps the shown state the module and
 // the ribbon rely on, and is listed like a real pane.
 class NullPaneView : public ILibraryPaneView
@@ -52,16 +37,6 @@ private:
 };
 
 } // namespace
-
-std::unique_ptr<IDocumentControl> newDocumentControl(CGlobal&)
-{
-    return std::make_unique<NullDocumentControl>();
-}
-
-std::unique_ptr<IHostEventSink> newEventSink(CGlobal&)
-{
-    return std::make_unique<NullEventSink>();
-}
 
 std::shared_ptr<ILibraryPaneView> newCtpLibraryPane(CGlobal& global)
 {
