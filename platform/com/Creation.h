@@ -21,7 +21,10 @@ namespace com {
 COM_EXPORT Object createObject(const QString& progId);
 
 COM_EXPORT void registerInprocServer(const QString& progId, const QString& libraryPath);
-COM_EXPORT void registerLocalServer(const QString& progId, const QString& program, const QStringList& arguments = {});
+// A single-instance server serves every creation from its one running object: createObject gives the running
+// one while it runs, and starts the program only when none does.
+COM_EXPORT void registerLocalServer(const QString& progId, const QString& program, const QStringList& arguments = {},
+                         bool singleInstance = false);
 // Removes every registration of the class.
 COM_EXPORT void unregisterClass(const QString& progId);
 // The registered library or program of a class; empty when none is.

@@ -1,8 +1,8 @@
 #include "controls/TreeView.h"
-#include "ExpectWinError.h"
 #include "controls/ProgressBar.h"
 #include "controls/TextBox.h"
 #include "win/Error.h"
+#include "TestEnv.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -10,6 +10,8 @@
 
 using controls::TreeNode;
 using controls::TreeView;
+
+using testsupport::errorOf;
 
 namespace {
 
@@ -58,15 +60,16 @@ TEST(TreeView, ErrorsLeaveTheNodesAsTheyWere)
     TreeView tree;
     fill(tree);
     auto& nodes = tree.Nodes();
-    EXPECT_WIN_ERROR(nodes.Item("\\missing\\"), controls::kErrElementNotFound);
-    EXPECT_WIN_ERROR(nodes.Item(6), controls::kErrElementNotFound);
-    EXPECT_WIN_ERROR(nodes.Remove("\\missing\\"), controls::kErrElementNotFound);
-    EXPECT_WIN_ERROR(nodes.Add("\\missing\\", controls::tvwChild, "\\n", "n", 4), controls::kErrElementNotFound);
-    EXPECT_WIN_ERROR(nodes.Add("\\", controls::tvwChild, "\\C\\", "C again", 2), controls::kErrKeyNotUnique);
+    EXPECT_EQ(errorOf([&] { nodes.Item("\\missing\\"); }), controls::kErrElementNotFound);
+    EXPECT_EQ(errorOf([&] { nodes.Item(6); }), controls::kErrElementNotFound);
+    EXPECT_EQ(errorOf([&] { nodes.Remove("\\missing\\"); }), controls::kErrElementNotFound);
+    EXPECT_EQ(errorOf([&] { nodes.Add("\\missing\\", controls::tvwChild, "\\n", "n", 4); }),
+              controls::kErrElementNotFound);
+    EXPECT_EQ(errorOf([&] { nodes.Add("\\", controls::tvwChild, "\\C\\", "C again", 2); }), controls::kErrKeyNotUnique);
     EXPECT_EQ(nodes.Count(), 5);
     EXPECT_EQ(nodes("\\").Children(), 2);
     EXPECT_EQ(nodes("\\C\\").Text(), "C");
-    EXPECT_THROW(TreeNode().Key(), win::Error);
+    EXPECT_TRUE(errorOf([&] { TreeNode().Key(); }) != 0);
 }
 
 TEST(TreeView, KeyCanBeChangedButNotToAnotherNodesKey)
@@ -80,7 +83,7 @@ TEST(TreeView, KeyCanBeChangedButNotToAnotherNodesKey)
     EXPECT_EQ(tree.Nodes()("\\A\\y.doc"), x);
     EXPECT_EQ(x.Text(), "y.doc");
 
-    EXPECT_WIN_ERROR(x.setKey("\\C\\"), controls::kErrKeyNotUnique);
+    EXPECT_EQ(errorOf([&] { x.setKey("\\C\\"); }), controls::kErrKeyNotUnique);
     EXPECT_EQ(x.Key(), "\\A\\y.doc");
     EXPECT_EQ(tree.Nodes()("\\C\\").Text(), "C");
     // Keys follow file names: letter case counts.
@@ -97,7 +100,7 @@ TEST(TreeView, RemoveTakesTheDescendantsAndLeavesDeadHandles)
     EXPECT_EQ(tree.Nodes().Count(), 2);
     EXPECT_EQ(keysInOrder(tree), QStringList({"\\", "\\C\\"}));
     EXPECT_FALSE(tree.Nodes().Exists("\\A\\B\\"));
-    EXPECT_WIN_ERROR(b.Text(), controls::kErrNodeRemoved);
+    EXPECT_EQ(errorOf([&] { b.Text(); }), controls::kErrNodeRemoved);
     // The freed keys can be used again.
     tree.Nodes().Add("\\", controls::tvwChild, "\\A\\", "A", 2);
     EXPECT_EQ(tree.Nodes()("\\A\\").Children(), 0);
@@ -106,7 +109,7 @@ TEST(TreeView, RemoveTakesTheDescendantsAndLeavesDeadHandles)
     tree.Nodes().Clear();
     EXPECT_EQ(tree.Nodes().Count(), 0);
     EXPECT_EQ(tree.topLevelItemCount(), 0);
-    EXPECT_WIN_ERROR(root.Key(), controls::kErrNodeRemoved);
+    EXPECT_EQ(errorOf([&] { root.Key(); }), controls::kErrNodeRemoved);
     EXPECT_TRUE(tree.SelectedItem().isNothing());
 }
 
@@ -150,7 +153,7 @@ TEST(TreeView, IconsFromBitmapResourcesByImageNumber)
         const QImage picture = tree.Icons().icon(i).pixmap(16, 16).toImage();
         EXPECT_EQ(picture.size(), QSize(16, 16)) << i;
     }
-    EXPECT_WIN_ERROR(tree.Icons().LoadBitmapFromResource(999, 6), controls::kErrResourceNotFound);
+    EXPECT_EQ(errorOf([&] { tree.Icons().LoadBitmapFromResource(999, 6); }), controls::kErrResourceNotFound);
     EXPECT_EQ(tree.Icons().Count(), 5);
 }
 
