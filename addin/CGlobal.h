@@ -20,8 +20,9 @@ class VRibbonControl;
 // The add-in's module state: everything one connection to one Office application holds, from the host facts and
 // references to the library services and the panes. One object per connection (never globals), so that several
 // applications may load the add-in into one process. Every part of the add-in reaches it by reference; objects
-// that may outlive the connection (the automation object, pane commands held by a pane control) hold it weakly.
-class CGlobal
+// that may outlive the connection (the automation object, pane commands held by a pane control) hold it weakly
+// (weak_from_this).
+class CGlobal : public std::enable_shared_from_this<CGlobal>
 {
 public:
     enum class Host

@@ -40,6 +40,8 @@ public:
     // The server paths of temporary files that failed uploads left and that could not be removed; taking them
     // forgets them.
     QStringList TakeLeftoverFiles() { return std::exchange(m_leftovers, {}); }
+    // The server's last reply, or why the last FTP call failed without one.
+    inet::ResponseInfo LastResponse() const { return inet::InternetGetLastResponseInfo(); }
 
 private:
     QString fromTop(const QString& name);

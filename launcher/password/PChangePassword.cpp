@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QThreadPool>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,8 +23,8 @@
 namespace {
 
 constexpr qint64 kLengthField = 16;
-constexpr qint64 kBatchBytes = qint64(256) << 20;
-int g_batchSize = 512;
+constexpr qint64 kBatchBytes = qint64(512) << 20;
+int g_batchSize = 4096;
 
 // PowerPoint's file formats: a show when the walk locks a presentation, the default when it unlocks one.
 constexpr int ppSaveAsShow = 7;
@@ -120,9 +121,21 @@ QString collectionOf(const QString& file)
     return QStringLiteral("Presentations");
 }
 
+// Removes replaced contents; one thread, so that the removals do not crowd the walk's own writes.
+QThreadPool& cleanupPool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
+}
+
 } // namespace
 
-PasswordWalk::PasswordWalk(const QString& programFolder) : m_programFolder(programFolder) {}
+PasswordWalk::PasswordWalk(const QString& programFolder) : m_programFolder(programFolder)
+{
+    // The copies an earlier walk is still removing carry the names this walk writes beside its documents.
+    waitForCleanup();
+}
 
 PasswordWalk::~PasswordWalk()
 {
@@ -159,6 +172,8 @@ void PasswordWalk::ChangeFilePassword(const QString& cryptfilename, const QStrin
     try {
         if (oldpassword == newpassword)
             return;
+        // What a walk that was cut short left beside the document (a new, replaced or plain content) is ours.
+        ::unlink(native(besidePath(cryptfilename)).constData());
         if (oldpassword.isEmpty())
             EncryptPlainFile(cryptfilename, newpassword);
         else if (!newpassword.isEmpty())
@@ -172,6 +187,11 @@ void PasswordWalk::ChangeFilePassword(const QString& cryptfilename, const QStrin
     } catch (...) {
         record(QStringLiteral("The document could not be changed."));
     }
+}
+
+QString PasswordWalk::besidePath(const QString& file)
+{
+    return folderOf(file) + kBesidePrefix + QFileInfo(file).fileName();
 }
 
 void PasswordWalk::ReKey(const QString& file, const QString& oldpassword, const QString& newpassword)
@@ -197,7 +217,7 @@ void PasswordWalk::ReKey(const QString& file, const QString& oldpassword, const 
 
 void PasswordWalk::writeBeside(const QString& file, const TCryptVO& trailer)
 {
-    const QString beside = folderOf(file) + kBesidePrefix + QFileInfo(file).fileName();
+    const QString beside = besidePath(file);
     const QByteArray besideName = native(beside);
     const int in = ::open(native(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0)
@@ -210,8 +230,7 @@ void PasswordWalk::writeBeside(const QString& file, const TCryptVO& trailer)
         systemError(file);
     }
     const qint64 body = qint64(st.st_size) - trailer.cfgsize - kLengthField;
-    // A copy left by a run that was cut short is ours to replace; never one that someone else made a link.
-    ::unlink(besideName.constData());
+    // Never through a link someone put there.
     const int out = ::open(besideName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out < 0) {
         ::close(in);
@@ -273,16 +292,33 @@ void PasswordWalk::finish()
         ::close(fd);
     }
     QSet<QString> folders;
+    QList<QByteArray> replaced;
     for (const Replacement& r : batch) {
-        if (::rename(native(r.beside).constData(), native(r.target).constData()) != 0) {
+        const QByteArray beside = native(r.beside);
+        const QByteArray target = native(r.target);
+        // Swapped in one step, the old content left under the owner-file name: freeing a file's blocks can take
+        // far longer than writing it (discarding file systems), so that is done apart from the walk.
+        if (::renameat2(AT_FDCWD, beside.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+            replaced << beside;
+        } else if (::rename(beside.constData(), target.constData()) != 0) {
             m_unchanged.push_back({r.document, qt_error_string(errno), true});
-            ::unlink(native(r.beside).constData());
+            ::unlink(beside.constData());
             continue;
         }
         folders.insert(folderOf(r.target));
     }
     for (const QString& folder : folders)
         syncFolder(folder);
+    if (!replaced.isEmpty())
+        cleanupPool().start([replaced] {
+            for (const QByteArray& old : replaced)
+                ::unlink(old.constData());
+        });
+}
+
+void PasswordWalk::waitForCleanup()
+{
+    cleanupPool().waitForDone();
 }
 
 QString PasswordWalk::freshFolder()
@@ -296,18 +332,23 @@ QString PasswordWalk::freshFolder()
     return QFile::decodeName(pattern) + QLatin1Char('/');
 }
 
-com::Object PasswordWalk::application(App app)
+void PasswordWalk::knowUserApps()
 {
-    if (!m_userAppsKnown) {
-        // Known before the walk starts any of its own.
-        m_userAppsKnown = true;
-        for (const char* name : {"Excel.Application", "Word.Application", "PowerPoint.Application"}) {
-            try {
-                m_userApps.push_back(com::getObject(QString::fromLatin1(name)));
-            } catch (...) {
-            }
+    if (m_userAppsKnown)
+        return;
+    // Taken before the walk starts any application of its own.
+    m_userAppsKnown = true;
+    for (const char* name : {"Excel.Application", "Word.Application", "PowerPoint.Application"}) {
+        try {
+            m_userApps.push_back(com::getObject(QString::fromLatin1(name)));
+        } catch (...) {
         }
     }
+}
+
+com::Object PasswordWalk::application(App app)
+{
+    knowUserApps();
     switch (app) {
     case App::Excel:
         if (m_excel.isNull()) {
@@ -342,6 +383,7 @@ com::Object PasswordWalk::application(App app)
 
 bool PasswordWalk::openElsewhere(const QString& file)
 {
+    knowUserApps();
     const QString full = QFileInfo(file).absoluteFilePath();
     const QString collection = collectionOf(file);
     for (const com::Object& app : m_userApps) {
@@ -432,10 +474,7 @@ void PasswordWalk::DecryptToPlainFile(const QString& file, const QString& oldpas
     m_crypt.DecryptFile(file, tmp, &vo);
 
     // Office saves the plain document beside the library file; only a complete save takes its place.
-    QString beside;
-    do
-        beside = folderOf(file) + QStringLiteral("~$") + modString::RandomLetters(6) + name;
-    while (QFileInfo::exists(beside));
+    const QString beside = besidePath(file);
     struct Cleanup
     {
         QString path;

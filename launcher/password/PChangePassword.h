@@ -45,8 +45,11 @@ public:
     void ChangeFilePassword(const QString& cryptfilename, const QString& oldpassword, const QString& newpassword);
     void EncryptPlainFile(const QString& file, const QString& newpassword);
     void DecryptToPlainFile(const QString& file, const QString& oldpassword);
-    // Puts the pending batch in place.
+    // Puts the pending batch in place. The replaced contents are removed in the background (a copy left by a
+    // process that ended meanwhile is removed by the next walk that visits its document).
     void finish();
+    // Waits until the replaced contents of every walk are gone.
+    static void waitForCleanup();
     // Quits the Excel, Word and PowerPoint the walk started; a PowerPoint that was running before is left
     // running (only the walk's own presentations were opened and closed in it).
     void CloseOfficeInstances();
@@ -71,7 +74,9 @@ private:
     };
 
     void ReKey(const QString& file, const QString& oldpassword, const QString& newpassword);
+    static QString besidePath(const QString& file);
     void writeBeside(const QString& file, const TCryptVO& trailer);
+    void knowUserApps();
     com::Object application(App app);
     // The document is open in an Office application that the walk did not start.
     bool openElsewhere(const QString& file);

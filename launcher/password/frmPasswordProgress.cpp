@@ -1,5 +1,6 @@
 #include "frmPasswordProgress.h"
 
+#include "CFtp.h"
 #include "TConfigBO.h"
 #include "TLibraryBO.h"
 #include "modMessages.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int kMsgProcess = 1551;
+constexpr int kMsgFtpFailed = 1533;
 
 QStringList logLines(const QString& text)
 {
@@ -72,7 +74,11 @@ void frmPasswordProgress::Execute()
     {
         PasswordWalk walk(m_config.GetProgramFolder());
         try {
-            ftp = m_config.curLib()->isFtp();
+            const auto lib = m_config.curLib();
+            ftp = lib->isFtp();
+            // The FTP walk ends quietly when the server cannot be reached: that must not pass for a change made.
+            if (ftp && !CFtp().testFtp(lib->ftpServer(), lib->ftpUser(), lib->ftpPassword()))
+                throw win::Error(win::kErrPathFileAccess, LoadResString(kMsgFtpFailed));
             // An FTP walk hands over downloaded copies; the log's newest line names the document.
             if (ftp)
                 walk.setDocumentName([this](const QString&) { return logLines(edt->Text()).value(0); });

@@ -273,6 +273,8 @@ void Bus::dropClient(const QString& client)
             ++it;
         }
     }
+    if (!dropped.empty() && m_exports.isEmpty())
+        emit unreferenced();
 }
 
 QVariant Bus::encode(const QVariant& value, Peer& peer)
@@ -521,6 +523,8 @@ void Bus::serve(const QDBusMessage& message)
                     const Object dropped = it->object; // released once the table no longer names it
                     m_pathByIdentity.remove(dropped.dispatch()->identity());
                     m_exports.erase(it);
+                    if (m_exports.isEmpty())
+                        emit unreferenced();
                 }
                 if (message.isReplyRequired())
                     m_connection.send(message.createReply());

@@ -60,6 +60,8 @@ public:
 
 signals:
     void serviceGone(const QString& service);
+    // No other process holds a reference to any object of this one any more.
+    void unreferenced();
 
 private:
     struct Export

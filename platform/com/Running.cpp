@@ -137,4 +137,9 @@ Object getObject(const QString& className)
     return detail::Bus::instance().fetchRunning(detail::runningBusName(className), className);
 }
 
+void onUnreferenced(QObject* context, std::function<void()> callback)
+{
+    QObject::connect(&detail::Bus::instance(), &detail::Bus::unreferenced, context, std::move(callback));
+}
+
 } // namespace com

@@ -3,6 +3,7 @@
 #include "com/Object.h"
 
 #include <QString>
+#include <functional>
 
 namespace com {
 
@@ -27,6 +28,10 @@ public:
 private:
     quint64 m_id = 0;
 };
+
+// Calls back (on context's thread, while context lives) whenever the last reference that other processes held to
+// the objects of this process has gone, released or with the process that held it. Throws without a bus.
+void onUnreferenced(QObject* context, std::function<void()> callback);
 
 // The running object of a class: this process's own registration first, else the one of another process.
 // Throws kErrCannotCreateObject when none runs.

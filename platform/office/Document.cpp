@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace office {
 
@@ -38,6 +39,40 @@ win::Error openError(AppKind kind, bool badPassword, const QString& path)
             kErrPowerPointFailed,
             QStringLiteral("PowerPoint could not open the file: it is protected by a password. (%1)").arg(name));
     return win::Error(kErrPowerPointFailed, QStringLiteral("PowerPoint could not open the file %1.").arg(path));
+}
+
+// Office recognises its documents by their content. The simulated applications keep text documents, and take
+// the compound-file and zip containers of real Office files as theirs too: other bytes (a file enciphered by
+// some other program, say) are not one of their documents, and opening them fails.
+bool isDocumentContent(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || bytes.startsWith("PK\x03\x04"))
+        return true;
+    if (bytes.contains('\0'))
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    Q_UNUSED(text);
+    return !utf8.hasError();
+}
+
+win::Error notDocumentError(AppKind kind, const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    switch (kind) {
+    case AppKind::Word:
+        return win::Error(kErrOfficeCommandFailed,
+                          QStringLiteral("Word cannot open %1: the file is not a Word document.").arg(name));
+    case AppKind::Excel:
+        return win::Error(kErrOfficeCommandFailed,
+                          QStringLiteral("Excel cannot open the file '%1' because the file format or file "
+                                         "extension is not valid.")
+                              .arg(name));
+    case AppKind::PowerPoint:
+        break;
+    }
+    return win::Error(kErrPowerPointFailed,
+                      QStringLiteral("PowerPoint can't read %1: it is not a presentation.").arg(name));
 }
 
 } // namespace
@@ -87,6 +122,8 @@ void Document::load(const QString& path, const QString& password, bool readOnly)
         m_content = *body;
         m_password = password;
     } else {
+        if (!isDocumentContent(bytes))
+            throw notDocumentError(m_app->kind(), path);
         m_content = bytes;
         m_password.clear();
     }

@@ -18,6 +18,8 @@ class WindowList;
 // document has a password. SaveAs takes the arguments in the order of its application:
 // Word (FileName, FileFormat, Password, AddToRecentFiles), Excel (Filename, FileFormat, Password, AccessMode,
 // AddToMru), PowerPoint (FileName, FileFormat, EmbedTrueTypeFonts); an omitted argument is an invalid QVariant.
+// Opening a file that is not one of the application's documents fails: a document is text, or a file in a
+// container of real Office (compound file, zip), or one saved with a password.
 class Document : public QObject
 {
     Q_OBJECT

@@ -2,13 +2,15 @@
 // option, with a real main window or headless (--headless: nothing shown, for tests). It loads the add-ins
 // registered for the application and offers its Application as the running object of its class, so that the
 // launcher and the add-ins of other hosts reach it. --register registers this program as the local server of
-// the three classes and ends.
+// the three classes and ends. Started for automation (--Embedding), it ends when its last client lets go of it
+// while it is not shown. $DOSSARA_OFFICE_SAVE_FAULT (tests) makes every save to a path containing that text fail.
 #include "com/Creation.h"
 #include "com/Running.h"
 #include "office/AddInHost.h"
 #include "office/ExcelApplication.h"
 #include "office/PowerPointApplication.h"
 #include "office/WordApplication.h"
+#include "win/SafeFile.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -34,6 +36,11 @@ int main(int argc, char** argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication qapp(argc, argv);
+    // Tests make this host's saves fail: every file written whose path contains the text.
+    const QString saveFault = qEnvironmentVariable("DOSSARA_OFFICE_SAVE_FAULT");
+    if (!saveFault.isEmpty())
+        win::SafeFile::setFaultHook(
+            [saveFault](const QString& path, qint64, qint64) { return !path.contains(saveFault); });
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("application"), QStringLiteral("word, excel or powerpoint"));
     parser.addOption({QStringLiteral("version"), QStringLiteral("Version text (11.0, 12.0, 14.0, 16.0)."),
@@ -80,6 +87,17 @@ int main(int argc, char** argv)
     if (!automation)
         app->setVisible(true);
     com::RunningObject running(QString::fromLatin1(kind->className), com::Object::unowned(app.get()));
+    if (parser.isSet(QStringLiteral("Embedding"))) {
+        // As Office does: a host that only automation uses ends once its last client has let go (or has ended
+        // without letting go); one that is shown belongs to the person who sees it.
+        com::onUnreferenced(app.get(), [&app] {
+            try {
+                if (!app->isVisible() && !app->hasQuit())
+                    app->Quit();
+            } catch (...) {
+            }
+        });
+    }
     const int rc = qapp.exec();
     running.revoke();
     if (!app->hasQuit())

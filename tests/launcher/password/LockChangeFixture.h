@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FtpServer.h"
 #include "TConfigBO.h"
 #include "TCryptBO.h"
 #include "TestEnv.h"
@@ -40,7 +41,8 @@ protected:
     }
 
     QString programFolder() const { return work() + "bin/"; }
-    QString root() const { return work() + "lib/"; }
+    // Where the library's documents lie on disk (for an FTP library, on the server's disk).
+    QString root() const { return m_root.isEmpty() ? work() + "lib/" : m_root; }
     std::shared_ptr<TConfigLibVO> library() { return config->getConfigVO()->libList().value(0); }
 
     void plain(const QString& relative, const QByteArray& content) const
@@ -86,5 +88,31 @@ protected:
         return out;
     }
 
+    // Makes the library an FTP library whose documents lie in the server's folder "lib".
+    void useFtp(const testsupport::FtpServer& server)
+    {
+        QDir().mkpath(server.disk("lib"));
+        m_root = server.disk("lib") + "/";
+        auto vo = config->getConfigVO()->clone();
+        const auto lib = vo->libList()[0];
+        lib->setIsFtp(true);
+        lib->setFtpServer(server.address());
+        lib->setFtpUser(server.user());
+        lib->setFtpPassword(server.password());
+        lib->setRootFolder("/lib");
+        config->saveConfigVO(vo);
+    }
+    // Stores the library's lock.
+    void setLock(const QString& password)
+    {
+        auto vo = config->getConfigVO()->clone();
+        vo->libList()[0]->setIsEncrypted(!password.isEmpty());
+        vo->libList()[0]->setOpenPassword(password);
+        config->saveConfigVO(vo);
+    }
+
     std::unique_ptr<TConfigBO> config;
+
+private:
+    QString m_root;
 };

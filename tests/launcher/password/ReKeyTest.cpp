@@ -19,7 +19,7 @@ class ReKey : public LockChangeFixture
 {
 protected:
     ReKey() { PasswordWalk::setBatchSize(3); }
-    ~ReKey() override { PasswordWalk::setBatchSize(512); }
+    ~ReKey() override { PasswordWalk::setBatchSize(4096); }
     // A change from kOld to kNew over library 1, recorded as a run that was cut short leaves it.
     static PendingLockChange pending(const QString& name, const QString& rootFolder)
     {
@@ -75,6 +75,7 @@ TEST_F(ReKey, GivesEveryDocumentTheNewPasswordAndKeepsItsBody)
     EXPECT_EQ(readFile(root() + "other.doc"), otherBefore);
     EXPECT_EQ(readFile(root() + "plain.xls"), "never encrypted");
     EXPECT_EQ(readFile(root() + "notes.doc.bak"), "no kind");
+    PasswordWalk::waitForCleanup(); // the replaced contents go in the background
     EXPECT_FALSE(files().join(' ').contains("~$")) << files().join(' ').toStdString();
     EXPECT_EQ(library()->openPassword(), kNew);
     EXPECT_FALSE(QFileInfo::exists(PasswordJournal(*config).path()));
@@ -164,6 +165,7 @@ TEST_F(ReKey, KilledHalfWayLeavesEveryDocumentOldOrNewAndTheNextRunCompletes)
     ASSERT_EQ(CompletePendingLockChange(fresh), LockChangeResult::Completed);
     for (int i = 0; i < kDocuments; ++i)
         ASSERT_EQ(trailer(name(i)).openPassword, kNew) << name(i).toStdString();
+    PasswordWalk::waitForCleanup();
     EXPECT_FALSE(files().join(' ').contains("~$")) << "copies of the killed run are left";
     EXPECT_EQ(fresh.curLib()->openPassword(), kNew);
     EXPECT_FALSE(PasswordJournal(fresh).read().has_value());

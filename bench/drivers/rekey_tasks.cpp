@@ -1,0 +1,91 @@
+// The lock-password change over a local library of encrypted documents.
+#include "PChangePassword.h"
+#include "PasswordChange.h"
+#include "TConfigBO.h"
+#include "TCryptBO.h"
+#include "Tasks.h"
+#include "controls/MessageBox.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+const QString kLock = QStringLiteral("lock");
+const QString kOther = QStringLiteral("other");
+
+} // namespace
+
+// rekey-make <root> <documents> <KB>: encrypted documents under the lock password "lock", 100 to a folder.
+static TaskRegistration make("rekey-make", [](const QStringList& args) {
+    const QString root = args.value(0);
+    const int count = args.value(1).toInt();
+    QByteArray body(args.value(2).toInt() * 1024, Qt::Uninitialized);
+    TCryptBO bo;
+    TCryptVO vo;
+    vo.islibrary = true;
+    vo.password = QStringLiteral("BENCHMARKKEY");
+    vo.openPassword = vo.decryptPassword = kLock;
+    QDir().mkpath(root);
+    const QString plain = root + QStringLiteral("/../rekey-plain.tmp");
+    for (int i = 0; i < count; ++i) {
+        for (char& c : body)
+            c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        QFile out(plain);
+        if (!out.open(QIODevice::WriteOnly) || out.write(body) != body.size())
+            return 1;
+        out.close();
+        const QString folder = QStringLiteral("%1/Folder %2").arg(root).arg(i / 100, 2, 10, QLatin1Char('0'));
+        QDir().mkpath(folder);
+        bo.EncryptFile(plain, QStringLiteral("%1/Document %2.doc").arg(folder).arg(i), vo);
+    }
+    QFile::remove(plain);
+    return 0;
+});
+
+// rekey-library <root> <repeat>: changes the library's lock password from "lock" to "other" and back, `repeat`
+// times (every run re-keys every document), and prints "op_seconds <best>" of one change.
+static TaskRegistration change(
+    "rekey-library",
+    [](const QStringList& args) {
+        QTemporaryDir data;
+        const QString folder = data.path() + QLatin1Char('/');
+        TConfigBO config(TConfigHostFolders{[folder] { return folder; }, [folder](const QString&) { return folder; }});
+        auto vo = std::make_shared<TConfigVO>();
+        vo->setProductName("Bench");
+        vo->setIsWordLib(true);
+        vo->setLibIndex(1);
+        auto lib = std::make_shared<TConfigLibVO>();
+        lib->setName("Bench");
+        lib->setRootFolder(args.value(0));
+        lib->setIsEncrypted(true);
+        lib->setOpenPassword(kLock);
+        vo->libList().append(lib);
+        config.saveConfigVO(vo);
+        controls::MessageBoxAnswers answers;
+        double best = std::numeric_limits<double>::max();
+        QString current = kLock;
+        for (int i = 0, repeat = std::max(1, args.value(1, "1").toInt()); i < repeat; ++i) {
+            const QString next = current == kLock ? kOther : kLock;
+            QElapsedTimer timer;
+            timer.start();
+            if (RunLockPasswordChange(config, 1, current, next) != LockChangeResult::Completed) {
+                std::fprintf(stderr, "the change did not complete: %s\n", qPrintable(answers.texts().join('|')));
+                return 1;
+            }
+            best = std::min(best, timer.nsecsElapsed() / 1e9);
+            current = next;
+        }
+        // The replaced contents are freed in the background; how long that goes on after the last change.
+        QElapsedTimer cleanup;
+        cleanup.start();
+        PasswordWalk::waitForCleanup();
+        std::printf("op_seconds %.4f\ncleanup_seconds %.4f\n", best, cleanup.nsecsElapsed() / 1e9);
+        return 0;
+    },
+    true);
