@@ -1,7 +1,7 @@
 #include "VCtpLibraryPane.h"
 
 #include "CGlobal.h"
-#include "PaneControl.h"
+#include "PaneRecords.h"
 #include "TConfigLibVO.h"
 #include "TConfigVO.h"
 #include "TLibraryBO.h"
@@ -19,38 +19,6 @@ const QString kPaneProgId = QStringLiteral("DossaraPane.ucLibraryPane");
 constexpr int kPaneWidth = 215;
 constexpr int kDockLeft = 0;
 constexpr int kDockRestrictNoChange = 1;
-
-// The records as the pane control reads them: at the moment it needs a flag, so a later change counts.
-class ConfigFlags : public IPaneConfig
-{
-public:
-    explicit ConfigFlags(std::shared_ptr<const TConfigVO> config) : m_config(std::move(config)) {}
-    bool isWordLib() const override { return m_config->isWordLib(); }
-    bool isExcelLib() const override { return m_config->isExcelLib(); }
-    bool isPowerPointLib() const override { return m_config->isPowerPointLib(); }
-
-private:
-    std::shared_ptr<const TConfigVO> m_config;
-};
-
-class LibraryFlags : public IPaneLibrary
-{
-public:
-    explicit LibraryFlags(std::shared_ptr<const TConfigLibVO> library) : m_library(std::move(library)) {}
-    bool isReadOnly() const override { return m_library && m_library->isReadOnly(); }
-    bool isEncrypted() const override { return m_library && m_library->isEncrypted(); }
-
-private:
-    std::shared_ptr<const TConfigLibVO> m_library;
-};
-
-int leadingNumber(const QString& text)
-{
-    qsizetype digits = 0;
-    while (digits < text.size() && text.at(digits).isDigit())
-        ++digits;
-    return text.left(digits).toInt();
-}
 
 } // namespace
 
@@ -141,7 +109,7 @@ void VCtpLibraryPane::fill()
 {
     auto config = m_global.gConfigBO->getConfigVO();
     auto library = m_global.gConfigBO->curLib();
-    pControl->setCurLib(std::make_shared<ConfigFlags>(config), std::make_shared<LibraryFlags>(library),
+    pControl->setCurLib(std::make_shared<PaneConfigFlags>(config), std::make_shared<PaneLibraryFlags>(library),
                         config->isCrypt());
     m_filledWith = library;
     m_global.gLibraryBO->LoadTree(*pControl->getTree());
@@ -172,8 +140,8 @@ bool VCtpLibraryPane::isTaskPane(const com::Object& window)
 void VCtpLibraryPane::pCustomPane_VisibleStateChange()
 {
     try {
-        if (m_global.isWord() && m_global.gWordApp &&
-            leadingNumber(m_global.gWordApp.get(QStringLiteral("Version")).toString()) > 12)
+        // Word 2010 and later keep the flag whatever the pane of one window does.
+        if (m_global.isWord() && m_global.majorVersion > 12)
             return;
         m_global.gPaneShown =
             !pCustomPane.getObject(QStringLiteral("Window")) || pCustomPane.get(QStringLiteral("Visible")).toBool();
