@@ -21,7 +21,8 @@ void moduleAnchor() {}
 
 CGlobal::CGlobal(QString path)
     : appPath(std::move(path)),
-      passwordForm([this] { return std::make_unique<frmPassword>(*gConfigBO); })
+      passwordForm([this] { return std::make_unique<frmPassword>(*gConfigBO); }),
+      aboutForm([this] { return std::make_unique<frmAbout>(gConfigBO->getConfigVO()->productName()); })
 {
     if (appPath.isEmpty())
         appPath = win::ModuleFolderOf(reinterpret_cast<const void*>(&moduleAnchor));
@@ -123,6 +124,8 @@ void CGlobal::UnloadForms()
 {
     try {
         passwordForm.unload();
+        nameForm.unload();
+        aboutForm.unload();
     } catch (...) {
         qCWarning(lcGlobal) << "unloading the password form failed";
     }
@@ -148,6 +151,6 @@ void CGlobal::ClosePanes()
 
 void CGlobal::WriteLog(const QString& text)
 {
-    m_trace << text;
+    logForm->log(text);
     qCDebug(lcGlobal).noquote() << text;
 }

@@ -4,6 +4,9 @@
 #include "TConfigBO.h"
 #include "com/Object.h"
 #include "controls/FormInstance.h"
+#include "frmAbout.h"
+#include "frmLog.h"
+#include "frmName.h"
 #include "frmPassword.h"
 
 #include <QString>
@@ -89,6 +92,11 @@ public:
 
     // The lock-password prompt, loaded on first use.
     controls::FormInstance<frmPassword> passwordForm;
+    // The name prompt and the About box, loaded on first use and unloaded with the other forms.
+    controls::FormInstance<frmName> nameForm;
+    controls::FormInstance<frmAbout> aboutForm;
+    // The trace list; it stays loaded until the add-in itself goes.
+    controls::FormInstance<frmLog> logForm;
 
     // The folders the core asks for: this add-in's program folder and the per-user data folder.
     TConfigHostFolders hostFolders() const;
@@ -105,9 +113,8 @@ public:
     void ClosePanes();
     // The trace list.
     void WriteLog(const QString& text);
-    const QStringList& traceLines() const { return m_trace; }
+    QStringList traceLines() { return logForm.isLoaded() ? logForm->lines() : QStringList(); }
 
 private:
     Host m_host = Host::Other;
-    QStringList m_trace;
 };

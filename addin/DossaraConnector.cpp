@@ -2,6 +2,7 @@
 
 #include "CAddinObject.h"
 #include "CGlobal.h"
+#include "Failure.h"
 #include "HostDocuments.h"
 #include "TLibraryBO.h"
 #include "TLockBO.h"
@@ -17,26 +18,13 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcConnector, "dossara.addin.connection", QtInfoMsg)
 
-QString describe(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const win::Error& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 // A ribbon callback: whatever fails is logged and the host gets the fallback.
 template <class R, class F> R callback(const char* name, R fallback, F&& f)
 {
     try {
         return f();
     } catch (...) {
-        qCWarning(lcConnector).noquote() << name << "failed:" << describe(std::current_exception());
+        qCWarning(lcConnector).noquote() << name << "failed:" << describeFailure(std::current_exception());
         return fallback;
     }
 }
@@ -112,7 +100,7 @@ QString DossaraConnector::shutDown()
         try {
             f();
         } catch (...) {
-            const QString text = describe(std::current_exception());
+            const QString text = describeFailure(std::current_exception());
             qCWarning(lcConnector).noquote() << what << "failed:" << text;
             if (firstError.isEmpty())
                 firstError = text.isEmpty() ? QStringLiteral("Unknown error") : text;

@@ -223,6 +223,19 @@ std::shared_ptr<TMemoryVO> TMemoryBO::newMemoryVO(const QString& realname, Refus
     return vo;
 }
 
+void TMemoryBO::removeMemoryVO(const TMemoryVO& vo)
+{
+    const QString virt = vo.virtualname.toLower();
+    const auto registered = m_byVirtualName.value(virt);
+    if (!registered || registered.get() != &vo)
+        return;
+    m_byVirtualName.remove(virt);
+    if (vo.libvo)
+        m_byRealName.remove(realKey(*vo.libvo, vo.realname));
+    if (vo.iscrypted || vo.isFtp)
+        removeWorkingCopy(vo.virtualname);
+}
+
 void TMemoryBO::saveMemoryVO(TMemoryVO& vo)
 {
     if (vo.isReadOnly || (!vo.iscrypted && !vo.isFtp))

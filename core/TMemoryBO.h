@@ -53,6 +53,10 @@ public:
     // registered and no file left behind, when the document belongs to another lock password or could not be
     // fetched from the FTP server; why (when given) says which.
     std::shared_ptr<TMemoryVO> newMemoryVO(const QString& realname, Refusal* why = nullptr);
+    // Withdraws a record whose document never reached its library (a failed first save): it is unregistered
+    // both ways and its working copy in the temporary folder removed. A plain local record's file is the
+    // library's own and stays.
+    void removeMemoryVO(const TMemoryVO& vo);
     // Writes the working copy back into the record's library (encrypting and uploading it as needed); nothing
     // for a read-only record or a plain local one. Throws when the library did not receive it; the record is
     // then marked writeBackFailed until a later write-back succeeds.

@@ -428,16 +428,20 @@ void PasswordWalk::EncryptPlainFile(const QString& file, const QString& newpassw
     if (excel) {
         const com::Object app = application(App::Excel);
         OpenedDocument book(
-            app.getObject(QStringLiteral("Workbooks")).callObject(QStringLiteral("Open"), {file, QVariant(), false}),
+            app.getObject(QStringLiteral("Workbooks"))
+                .callObject(QStringLiteral("Open"),
+                            {file, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                             QVariant(), QVariant(), QVariant(), QVariant(), false}),
             false);
-        book.object().call(QStringLiteral("SaveAs"), {tmp, QVariant(), vo.password, 1, false});
+        book.object().call(QStringLiteral("SaveAs"),
+                           {tmp, QVariant(), vo.password, QVariant(), QVariant(), QVariant(), 1, QVariant(), false});
         book.close();
     } else if (word) {
         const com::Object app = application(App::Word);
-        OpenedDocument document(
-            app.getObject(QStringLiteral("Documents")).callObject(QStringLiteral("Open"), {file, false, QVariant()}),
-            0);
-        document.object().call(QStringLiteral("SaveAs"), {tmp, QVariant(), vo.password, false});
+        OpenedDocument document(app.getObject(QStringLiteral("Documents"))
+                                    .callObject(QStringLiteral("Open"), {file, QVariant(), QVariant(), false}),
+                                0);
+        document.object().call(QStringLiteral("SaveAs"), {tmp, QVariant(), QVariant(), vo.password, false});
         document.close();
     } else {
         const com::Object app = application(App::PowerPoint);
@@ -483,16 +487,21 @@ void PasswordWalk::DecryptToPlainFile(const QString& file, const QString& oldpas
     if (excel) {
         const com::Object app = application(App::Excel);
         OpenedDocument book(
-            app.getObject(QStringLiteral("Workbooks")).callObject(QStringLiteral("Open"), {tmp, vo.password, false}),
+            app.getObject(QStringLiteral("Workbooks"))
+                .callObject(QStringLiteral("Open"),
+                            {tmp, QVariant(), QVariant(), QVariant(), vo.password, QVariant(), QVariant(), QVariant(),
+                             QVariant(), QVariant(), QVariant(), QVariant(), false}),
             false);
-        book.object().call(QStringLiteral("SaveAs"), {beside, QVariant(), QString(""), 1, false});
+        book.object().call(QStringLiteral("SaveAs"),
+                           {beside, QVariant(), QString(""), QVariant(), QVariant(), QVariant(), 1, QVariant(), false});
         book.close();
     } else if (word) {
         const com::Object app = application(App::Word);
         OpenedDocument document(
-            app.getObject(QStringLiteral("Documents")).callObject(QStringLiteral("Open"), {tmp, false, vo.password}),
+            app.getObject(QStringLiteral("Documents"))
+                .callObject(QStringLiteral("Open"), {tmp, QVariant(), QVariant(), false, vo.password}),
             0);
-        document.object().call(QStringLiteral("SaveAs"), {beside, QVariant(), QString(""), false});
+        document.object().call(QStringLiteral("SaveAs"), {beside, QVariant(), QVariant(), QString(""), false});
         document.close();
     } else {
         const com::Object app = application(App::PowerPoint);

@@ -156,6 +156,70 @@ QVariant invokeMethod(QObject* object, const std::vector<QMetaMethod>& candidate
     throw Error(kErrTypeMismatch, QStringLiteral("Type mismatch: arguments of %1").arg(name));
 }
 
+bool isNamed(const QVariant& v)
+{
+    return v.metaType() == QMetaType::fromType<NamedArgument>();
+}
+
+// Places named arguments at the positions of their parameters, then calls; values the callee changes go back
+// into the named arguments.
+QVariant invokeNamed(QObject* object, const std::vector<QMetaMethod>& candidates, const QString& name,
+                     QVariantList& args)
+{
+    QStringList names;
+    if (auto* declared = qobject_cast<NamedParameters*>(object))
+        names = declared->parameterNames(name);
+    if (names.isEmpty()) {
+        const QMetaMethod* longest = &candidates.front();
+        for (const QMetaMethod& m : candidates)
+            if (m.parameterCount() > longest->parameterCount())
+                longest = &m;
+        for (const QByteArray& n : longest->parameterNames())
+            names << QString::fromLatin1(n);
+    }
+    QVariantList positional;
+    std::vector<bool> given;
+    std::vector<std::pair<int, int>> namedAt; // (index in args, index in positional)
+    bool seenNamed = false;
+    for (int i = 0; i < args.size(); ++i) {
+        if (!isNamed(args[i])) {
+            if (seenNamed)
+                throw Error(kErrArgumentCount,
+                            QStringLiteral("A positional argument follows a named one: %1").arg(name));
+            positional << args[i];
+            given.push_back(true);
+            continue;
+        }
+        seenNamed = true;
+        const NamedArgument arg = args[i].value<NamedArgument>();
+        int at = -1;
+        for (bool exact : {true, false}) {
+            for (int k = 0; k < names.size() && at < 0; ++k)
+                if (exact ? names[k] == arg.name : names[k].compare(arg.name, Qt::CaseInsensitive) == 0)
+                    at = k;
+            if (at >= 0)
+                break;
+        }
+        if (at < 0)
+            throw Error(kErrNamedArgumentNotFound, QStringLiteral("Named argument not found: %1").arg(arg.name));
+        while (positional.size() <= at) {
+            positional << QVariant();
+            given.push_back(false);
+        }
+        if (given[at])
+            throw Error(kErrArgumentCount, QStringLiteral("Argument %1 given twice").arg(arg.name));
+        positional[at] = arg.value;
+        given[at] = true;
+        namedAt.emplace_back(i, at);
+    }
+    const QVariant result = invokeMethod(object, candidates, name, positional);
+    for (int i = 0; i < args.size() && !isNamed(args[i]); ++i)
+        args[i] = positional[i];
+    for (const auto& [i, at] : namedAt)
+        args[i] = named(args[i].value<NamedArgument>().name, positional[at]);
+    return result;
+}
+
 } // namespace
 
 // Results that are QObject pointers become unowned references, so that every object reaches callers as Object.
@@ -210,8 +274,12 @@ QVariant LocalDispatch::invoke(CallKind kind, const QString& name, QVariantList&
         if (kind == CallKind::Get && property >= 0 && args.isEmpty())
             return readProperty(object, meta->property(property));
         const std::vector<QMetaMethod> methods = findMethods(meta, name);
-        if (!methods.empty())
+        if (!methods.empty()) {
+            for (const QVariant& arg : std::as_const(args))
+                if (isNamed(arg))
+                    return invokeNamed(object, methods, name, args);
             return invokeMethod(object, methods, name, args);
+        }
         if (property >= 0) {
             if (!args.isEmpty())
                 throw Error(kErrArgumentCount, QStringLiteral("Wrong number of arguments: %1").arg(name));

@@ -6,6 +6,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <type_traits>
@@ -88,6 +89,33 @@ inline QVariant toVariant(const Object& object)
     return QVariant::fromValue(object);
 }
 
+// A named argument of a call by name, as Office's members are called (Open(FileName:=..., PasswordDocument:=...)):
+// it goes to the callee's parameter of that name (any letter case); positional arguments come before the first
+// named one, and the parameters left out are omitted. Calls into another process take positional arguments only.
+struct NamedArgument
+{
+    QString name;
+    QVariant value;
+};
+inline QVariant named(const QString& name, const QVariant& value)
+{
+    return QVariant::fromValue(NamedArgument{name, value});
+}
+
+// An object whose parameter names are not those of its C++ declarations (one class standing for the members of
+// several applications) tells them here; an empty list means the declared names.
+class NamedParameters
+{
+public:
+    virtual ~NamedParameters() = default;
+    virtual QStringList parameterNames(const QString& member) const = 0;
+};
+
+// "Named argument not found".
+inline constexpr qint32 kErrNamedArgumentNotFound = 448;
+
 } // namespace com
 
 Q_DECLARE_METATYPE(com::Object)
+Q_DECLARE_METATYPE(com::NamedArgument)
+Q_DECLARE_INTERFACE(com::NamedParameters, "org.dossara.com.NamedParameters")

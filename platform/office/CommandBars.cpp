@@ -194,21 +194,38 @@ QObject* CommandBars::FindControl(const QVariant& type, const QVariant& id, cons
     return found.isEmpty() ? nullptr : found.first();
 }
 
-QObject* CommandBars::FindControls(const QVariant& type, const QVariant& id, const QVariant& tag,
-                                   const QVariant& visible) const
+com::Object CommandBars::FindControls(const QVariant& type, const QVariant& id, const QVariant& tag,
+                                      const QVariant& visible) const
 {
     const auto found = find(type, id, tag, visible, false);
     if (found.isEmpty())
-        return nullptr;
-    auto* result = new CommandBarControls(const_cast<CommandBars*>(this), const_cast<CommandBars*>(this));
+        return {};
+    // Owned by the references to it: a caller that asks on every window change leaves nothing behind.
+    auto result = std::make_shared<CommandBarControls>(const_cast<CommandBars*>(this), nullptr);
     for (CommandBarControl* c : found)
         result->appendReference(c);
-    return result;
+    return com::Object(result);
 }
 
 void CommandBars::raiseUpdate()
 {
     emit OnUpdate();
+}
+
+void CommandBars::closeFromCommand(Document& document)
+{
+    // PowerPoint's programmatic Close never asks; a person closing a modified presentation is asked first.
+    if (m_app->kind() == AppKind::PowerPoint && !document.Saved()) {
+        const SavePromptAnswer answer = m_app->askSave(document);
+        if (answer == SavePromptAnswer::Cancel)
+            return;
+        if (answer == SavePromptAnswer::Save) {
+            document.Save();
+            if (!document.Saved())
+                return; // the save was cancelled or did not happen: the presentation stays
+        }
+    }
+    document.Close();
 }
 
 void CommandBars::runBuiltIn(CommandBarControl* control)
@@ -221,16 +238,12 @@ void CommandBars::runBuiltIn(CommandBarControl* control)
             document->Save();
         break;
     case 748:
-        if (document) {
-            office::FileDialog dialog(m_app, msoFileDialogSaveAs);
-            dialog.setInitialFileName(document->Name());
-            if (m_app->answerFileDialog(dialog) && !dialog.selected().isEmpty())
-                document->SaveAs(dialog.selected().first());
-        }
+        if (document)
+            document->saveAsFromCommand();
         break;
     case 106:
         if (document)
-            document->Close();
+            closeFromCommand(*document);
         break;
     case 18:
     case 2520:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "com/Object.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -10,6 +12,7 @@
 namespace office {
 
 class CommandBar;
+class Document;
 class CommandBarControl;
 class OfficeApplication;
 
@@ -32,8 +35,8 @@ public:
                              const QVariant& menuBar = QVariant(), const QVariant& temporary = QVariant());
     Q_INVOKABLE QObject* FindControl(const QVariant& type = QVariant(), const QVariant& id = QVariant(),
                                      const QVariant& tag = QVariant(), const QVariant& visible = QVariant()) const;
-    Q_INVOKABLE QObject* FindControls(const QVariant& type = QVariant(), const QVariant& id = QVariant(),
-                                      const QVariant& tag = QVariant(), const QVariant& visible = QVariant()) const;
+    Q_INVOKABLE com::Object FindControls(const QVariant& type = QVariant(), const QVariant& id = QVariant(),
+                                         const QVariant& tag = QVariant(), const QVariant& visible = QVariant()) const;
 
     OfficeApplication* app() const { return m_app; }
     QList<CommandBar*> list() const;
@@ -43,6 +46,8 @@ public:
     void removeBar(CommandBar* bar);
     // The built-in command of a control ID, run when a click is not cancelled.
     void runBuiltIn(CommandBarControl* control);
+    // The Close command (106) on the document.
+    void closeFromCommand(Document& document);
     void raiseUpdate();
     // Every control with the Id (0: any) and the Tag (null: any), on every bar and in every pop-up.
     QList<CommandBarControl*> findAll(int id, const QString& tag) const;

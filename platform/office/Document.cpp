@@ -171,15 +171,7 @@ void Document::Save()
 {
     if (m_path.isEmpty()) {
         // A document that was never saved asks for its name, as Save As does.
-        bool cancel = false;
-        m_app->raiseBeforeSave(this, true, cancel);
-        if (cancel)
-            return;
-        office::FileDialog dialog(m_app, msoFileDialogSaveAs);
-        dialog.setInitialFileName(m_name);
-        if (!m_app->answerFileDialog(dialog) || dialog.selected().isEmpty())
-            return;
-        saveTo(dialog.selected().first(), false, m_fileFormat);
+        saveAsFromCommand();
         return;
     }
     if (m_readOnly)
@@ -192,17 +184,32 @@ void Document::Save()
     saveTo(m_path, false, m_fileFormat);
 }
 
-void Document::SaveAs(const QVariant& fileName, const QVariant& a2, const QVariant& a3, const QVariant& a4,
-                      const QVariant& a5)
+QStringList Document::parameterNames(const QString& member) const
 {
-    Q_UNUSED(a4);
-    Q_UNUSED(a5);
+    if (member.compare(QLatin1String("SaveAs"), Qt::CaseInsensitive) != 0)
+        return {};
+    switch (m_app->kind()) {
+    case AppKind::Word:
+        return {"FileName", "FileFormat", "LockComments", "Password", "AddToRecentFiles"};
+    case AppKind::Excel:
+        return {"Filename",     "FileFormat", "Password",           "WriteResPassword", "ReadOnlyRecommended",
+                "CreateBackup", "AccessMode", "ConflictResolution", "AddToMru"};
+    case AppKind::PowerPoint:
+        break;
+    }
+    return {"FileName", "FileFormat", "EmbedTrueTypeFonts"};
+}
+
+void Document::SaveAs(const QVariant& fileName, const QVariant& a2, const QVariant& a3, const QVariant& a4,
+                      const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&)
+{
     const QString path = fileName.toString();
     if (path.isEmpty())
         throw win::Error(kErrOfficeCommandFailed, QStringLiteral("SaveAs needs a file name."));
-    // Word and Excel take the password as the third argument; PowerPoint has its Password property only.
-    if (m_app->kind() != AppKind::PowerPoint && a3.isValid())
-        m_password = a3.toString();
+    // Word takes the password fourth, Excel third; PowerPoint has its Password property only.
+    const QVariant password = m_app->kind() == AppKind::Word ? a4 : m_app->kind() == AppKind::Excel ? a3 : QVariant();
+    if (password.isValid())
+        m_password = password.toString();
     bool cancel = false;
     m_app->raiseBeforeSave(this, false, cancel);
     if (cancel)
@@ -229,6 +236,19 @@ void Document::saveTo(const QString& path, bool saveAsUi, const QVariant& format
             w->setCaption(m_name);
     }
     m_app->raiseAfterSave(this);
+}
+
+void Document::saveAsFromCommand()
+{
+    bool cancel = false;
+    m_app->raiseBeforeSave(this, true, cancel);
+    if (cancel)
+        return;
+    office::FileDialog dialog(m_app, msoFileDialogSaveAs);
+    dialog.setInitialFileName(m_name);
+    if (!m_app->answerFileDialog(dialog) || dialog.selected().isEmpty())
+        return;
+    saveTo(dialog.selected().first(), true, m_fileFormat);
 }
 
 bool Document::closeAsked(const QVariant& saveChanges)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "com/Object.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -15,14 +17,16 @@ class WindowList;
 
 // A document, workbook or presentation of a simulated application, backed by a real file. Its content is a byte
 // string that tests may change (which makes it unsaved); a save writes it whole, in the password envelope when the
-// document has a password. SaveAs takes the arguments in the order of its application:
-// Word (FileName, FileFormat, Password, AddToRecentFiles), Excel (Filename, FileFormat, Password, AccessMode,
-// AddToMru), PowerPoint (FileName, FileFormat, EmbedTrueTypeFonts); an omitted argument is an invalid QVariant.
+// document has a password. SaveAs takes the arguments in the positions and under the names of its application:
+// Word (FileName, FileFormat, LockComments, Password, AddToRecentFiles), Excel (Filename, FileFormat, Password,
+// WriteResPassword, ReadOnlyRecommended, CreateBackup, AccessMode, ConflictResolution, AddToMru), PowerPoint
+// (FileName, FileFormat, EmbedTrueTypeFonts); an omitted argument is an invalid QVariant.
 // Opening a file that is not one of the application's documents fails: a document is text, or a file in a
 // container of real Office (compound file, zip), or one saved with a password.
-class Document : public QObject
+class Document : public QObject, public com::NamedParameters
 {
     Q_OBJECT
+    Q_INTERFACES(com::NamedParameters)
     Q_PROPERTY(QString FullName READ FullName)
     Q_PROPERTY(QString Name READ Name)
     Q_PROPERTY(QString Path READ Path)
@@ -60,7 +64,13 @@ public:
     Q_INVOKABLE void Activate();
     Q_INVOKABLE void Save();
     Q_INVOKABLE void SaveAs(const QVariant& fileName, const QVariant& a2 = QVariant(), const QVariant& a3 = QVariant(),
-                            const QVariant& a4 = QVariant(), const QVariant& a5 = QVariant());
+                            const QVariant& a4 = QVariant(), const QVariant& a5 = QVariant(),
+                            const QVariant& a6 = QVariant(), const QVariant& a7 = QVariant(),
+                            const QVariant& a8 = QVariant(), const QVariant& a9 = QVariant());
+    QStringList parameterNames(const QString& member) const override;
+    // The built-in Save As command: the before-save event with SaveAsUI True comes before the file dialog (and
+    // may cancel it); then the document is saved where the dialog says.
+    void saveAsFromCommand();
     // SaveChanges: Word 0 don't save, -1 save, -2 (or omitted) ask; Excel False / True / omitted ask.
     Q_INVOKABLE void Close(const QVariant& saveChanges = QVariant());
     Q_INVOKABLE QObject* Windows(const QVariant& index = QVariant()) const;

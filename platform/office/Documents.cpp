@@ -37,14 +37,45 @@ QObject* Documents::Add(const QVariant& a1)
     return m_app->addDocument(withWindow);
 }
 
-QObject* Documents::Open(const QVariant& fileName, const QVariant& a2, const QVariant& a3, const QVariant& a4)
+QStringList Documents::parameterNames(const QString& member) const
+{
+    if (member.compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0) {
+        switch (m_app->kind()) {
+        case AppKind::Word:
+            return {"FileName", "ConfirmConversions", "ReadOnly", "AddToRecentFiles", "PasswordDocument"};
+        case AppKind::Excel:
+            return {"Filename",
+                    "UpdateLinks",
+                    "ReadOnly",
+                    "Format",
+                    "Password",
+                    "WriteResPassword",
+                    "IgnoreReadOnlyRecommended",
+                    "Origin",
+                    "Delimiter",
+                    "Editable",
+                    "Notify",
+                    "Converter",
+                    "AddToMru"};
+        case AppKind::PowerPoint:
+            return {"FileName", "ReadOnly", "Untitled", "WithWindow"};
+        }
+    }
+    if (member.compare(QLatin1String("Add"), Qt::CaseInsensitive) == 0)
+        return {m_app->kind() == AppKind::PowerPoint ? QStringLiteral("WithWindow") : QStringLiteral("Template")};
+    return {};
+}
+
+QObject* Documents::Open(const QVariant& fileName, const QVariant& a2, const QVariant& a3, const QVariant& a4,
+                         const QVariant& a5, const QVariant&, const QVariant&, const QVariant&, const QVariant&,
+                         const QVariant&, const QVariant&, const QVariant&, const QVariant&)
 {
     const QString path = fileName.toString();
     switch (m_app->kind()) {
     case AppKind::Word:
-        return m_app->openDocument(path, a3.isValid() ? a3.toString() : QString(), true, false);
+        return m_app->openDocument(path, a5.isValid() ? a5.toString() : QString(), true, isTrue(a3, false));
     case AppKind::Excel:
-        return m_app->openDocument(path, a2.isValid() ? a2.toString() : QString(), true, false);
+        return m_app->openDocument(path, a5.isValid() ? a5.toString() : QString(), true, isTrue(a3, false));
     case AppKind::PowerPoint:
         break;
     }

@@ -7,8 +7,9 @@ namespace office {
 // The simulated PowerPoint. Add raises NewPresentation, WindowDeactivate of the old window and WindowActivate of the
 // new, then AfterNewPresentation; Open raises PresentationOpen, the window change, then AfterPresentationOpen; Save and
 // SaveAs raise PresentationBeforeSave (Cancel stops the write) and, once written, PresentationSave; Close raises
-// PresentationClose and WindowDeactivate, then WindowActivate of the window that comes forward. PowerPoint's own Open
-// takes no password: a presentation saved with one opens only through OpenPresentation.
+// PresentationClose and WindowDeactivate, then WindowActivate of the window that comes forward. A programmatic Close
+// never asks; the Close command asks first about a modified presentation. PowerPoint's own Open takes no password: a
+// presentation saved with one opens only through OpenPresentation.
 class PowerPointApplication : public OfficeApplication
 {
     Q_OBJECT
@@ -18,7 +19,8 @@ class PowerPointApplication : public OfficeApplication
 public:
     explicit PowerPointApplication(const QString& version, QObject* parent = nullptr);
     QObject* documentsObject() const;
-    // Fails when no presentation is open.
+    // The presentation of the active window. Fails when there is none, also while presentations without a window
+    // are open, as PowerPoint does.
     Q_INVOKABLE QObject* ActivePresentation() const;
     Q_INVOKABLE void Activate();
     int WindowState() const { return m_windowState; }

@@ -380,6 +380,26 @@ TEST_F(WorkingCopiesTest, NewDocumentOfEncryptedLibrary)
     EXPECT_EQ(trailer.password, vo->getVirtualPassword(""));
 }
 
+TEST_F(WorkingCopiesTest, WithdrawnRecordLeavesNothingAndTheKeyFree)
+{
+    addLib("secret", true);
+    const auto vo = m_memory->addMemoryVO("\\New\\Plan.xls");
+    ASSERT_TRUE(QFileInfo::exists(vo->virtualname));
+    m_memory->removeMemoryVO(*vo);
+    EXPECT_FALSE(m_memory->existRealName("\\New\\Plan.xls"));
+    EXPECT_FALSE(m_memory->isLibFile(vo->virtualname));
+    EXPECT_FALSE(QFileInfo::exists(vo->virtualname));
+    EXPECT_NE(m_memory->addMemoryVO("\\New\\Plan.xls"), nullptr);
+
+    // A plain local record's file is the library's own.
+    addLib("plain", false);
+    writeFile(libFile("\\Kept.doc"), "library bytes");
+    const auto local = m_memory->addMemoryVO("\\Kept.doc");
+    m_memory->removeMemoryVO(*local);
+    EXPECT_FALSE(m_memory->isLibFile(local->virtualname));
+    EXPECT_EQ(readFile(libFile("\\Kept.doc")), "library bytes");
+}
+
 TEST_F(WorkingCopiesTest, PresentationsOfOneNameGetSeparateWorkingCopies)
 {
     addLib("secret", true);

@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "com/Object.h"
 #include "office/CommandBar.h"
 #include "office/CommandBarControl.h"
 #include "office/CommandBarControls.h"
@@ -133,7 +134,7 @@ TEST_F(OfficeModel, WordEventsAroundEachDocumentOperation)
     EXPECT_EQ(rec.take(), QStringList({"NewDocument(Document1)", "WindowActivate(Document1,Document1)"}));
 
     const QString path = file("memo.doc", "hello");
-    auto* d2 = qobject_cast<Document*>(docs->Open(path, false, QVariant()));
+    auto* d2 = qobject_cast<Document*>(docs->Open(path));
     EXPECT_EQ(rec.take(), QStringList({"DocumentOpen(memo.doc)", "WindowActivate(memo.doc,memo.doc)"}));
     EXPECT_EQ(d2->FullName(), path);
     EXPECT_EQ(d2->Content(), QByteArray("hello"));
@@ -154,7 +155,7 @@ TEST_F(OfficeModel, WordEventsAroundEachDocumentOperation)
 
     // SaveAs names the document anew and resets its caption.
     d1->ActiveWindow()->setProperty("Caption", "custom");
-    d1->SaveAs(work() + "new.doc", 0, QVariant(), false);
+    d1->SaveAs(work() + "new.doc", 0, QVariant(), QVariant(), false);
     EXPECT_EQ(rec.take(), QStringList({"DocumentBeforeSave(Document1,0)"}));
     EXPECT_EQ(d1->Name(), "new.doc");
     EXPECT_EQ(d1->FileFormat(), QVariant(0));
@@ -183,9 +184,9 @@ TEST_F(OfficeModel, ExcelAndPowerPointEventOrders)
     Recorder xl;
     xl.attach(excel);
     auto* wb = qobject_cast<Document*>(excel.documents()->Add());
-    auto* other = qobject_cast<Document*>(excel.documents()->Open(file("a.xls", "A"), QVariant(), false));
+    auto* other = qobject_cast<Document*>(excel.documents()->Open(file("a.xls", "A")));
     EXPECT_EQ(xl.take(), QStringList({"WorkbookActivate(Book1)", "WorkbookActivate(a.xls)"}));
-    wb->SaveAs(work() + "b.xlsx", QVariant(), QVariant(), 1, false);
+    wb->SaveAs(work() + "b.xlsx", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), 1, QVariant(), false);
     other->Close(false);
     EXPECT_EQ(xl.take(),
               QStringList({"WorkbookBeforeSave(Book1,0)", "WorkbookBeforeClose(a.xls)", "WorkbookActivate(b.xlsx)"}));
@@ -229,19 +230,20 @@ TEST_F(OfficeModel, DocumentsSavedWithAPasswordOpenOnlyWithIt)
     WordApplication word("11.0");
     auto* doc = qobject_cast<Document*>(word.documents()->Add());
     doc->setContent("word body");
-    doc->SaveAs(work() + "locked.doc", QVariant(), "Pw1", false);
+    doc->SaveAs(work() + "locked.doc", QVariant(), QVariant(), "Pw1", false);
     doc->Close(0);
     EXPECT_FALSE(readFile(work() + "locked.doc").contains("word body"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.password ? c.password : "(omitted)");
         const QVariant pw = c.password ? QVariant(QString::fromLatin1(c.password)) : QVariant();
         if (c.opens) {
-            auto* d = qobject_cast<Document*>(word.documents()->Open(work() + "locked.doc", false, pw));
+            auto* d = qobject_cast<Document*>(
+                word.documents()->Open(work() + "locked.doc", QVariant(), QVariant(), false, pw));
             EXPECT_EQ(d->Content(), QByteArray("word body"));
             d->Close(0);
         } else {
             try {
-                word.documents()->Open(work() + "locked.doc", false, pw);
+                word.documents()->Open(work() + "locked.doc", QVariant(), QVariant(), false, pw);
                 ADD_FAILURE() << "opened";
             } catch (const win::Error& e) {
                 EXPECT_EQ(e.number(), kErrWordBadPassword);
@@ -253,10 +255,13 @@ TEST_F(OfficeModel, DocumentsSavedWithAPasswordOpenOnlyWithIt)
     ExcelApplication excel("11.0");
     auto* wb = qobject_cast<Document*>(excel.documents()->Add());
     wb->setContent("cells");
-    wb->SaveAs(work() + "locked.xls", QVariant(), "x", 1, false);
+    wb->SaveAs(work() + "locked.xls", QVariant(), "x", QVariant(), QVariant(), QVariant(), 1, QVariant(), false);
     wb->Close(false);
-    EXPECT_THROW(excel.documents()->Open(work() + "locked.xls", "y"), win::Error);
-    EXPECT_EQ(qobject_cast<Document*>(excel.documents()->Open(work() + "locked.xls", "x"))->Content(), "cells");
+    EXPECT_THROW(excel.documents()->Open(work() + "locked.xls", QVariant(), QVariant(), QVariant(), "y"), win::Error);
+    EXPECT_EQ(
+        qobject_cast<Document*>(excel.documents()->Open(work() + "locked.xls", QVariant(), QVariant(), QVariant(), "x"))
+            ->Content(),
+        "cells");
     // Clearing the password writes a plain file again.
     auto* opened = qobject_cast<Document*>(excel.ActiveWorkbook());
     opened->setPassword("");
@@ -340,13 +345,13 @@ TEST_F(OfficeModel, CommandBarsFindAddClickAndReset)
     EXPECT_THROW(bars->Item("No Such Bar"), win::Error);
 
     // FindControls finds every control of an Id, also inside pop-ups, and Nothing when there is none.
-    auto* saveAs = qobject_cast<CommandBarControls*>(bars->FindControls(QVariant(), 748));
+    auto* saveAs = bars->FindControls(QVariant(), 748).as<CommandBarControls>();
     ASSERT_NE(saveAs, nullptr);
     EXPECT_EQ(saveAs->Count(), 1);
     for (int id : {750, 748, 3823, 3655, 30095, 11535, 15925, 2188, 3738, 5958, 259, 7392, 6349, 938})
-        EXPECT_NE(bars->FindControls(QVariant(), id), nullptr) << id;
-    EXPECT_EQ(bars->FindControls(QVariant(), 846), nullptr); // Excel's own
-    EXPECT_EQ(bars->FindControls(QVariant(), QVariant(), "nothing"), nullptr);
+        EXPECT_FALSE(bars->FindControls(QVariant(), id).isNull()) << id;
+    EXPECT_TRUE(bars->FindControls(QVariant(), 846).isNull()); // Excel's own
+    EXPECT_TRUE(bars->FindControls(QVariant(), QVariant(), "nothing").isNull());
     auto* standard = qobject_cast<CommandBar*>(bars->Item("Standard"));
     EXPECT_NE(standard->FindControl(QVariant(), 109), nullptr);
     auto* menu = qobject_cast<CommandBar*>(bars->Item("Menu Bar"));
@@ -360,7 +365,7 @@ TEST_F(OfficeModel, CommandBarsFindAddClickAndReset)
     button->setDescriptionText("Library");
     EXPECT_EQ(standard->controls()->Item(1), button);
     EXPECT_EQ(bars->FindControl(QVariant(), QVariant(), "tagLib"), button);
-    EXPECT_EQ(qobject_cast<CommandBarControls*>(bars->FindControls(QVariant(), QVariant(), "tagLib"))->Count(), 1);
+    EXPECT_EQ(bars->FindControls(QVariant(), QVariant(), "tagLib").as<CommandBarControls>()->Count(), 1);
 
     // Click: every handler sees it, CancelDefault stops the built-in command, a disabled control hears nothing.
     int clicks = 0;
@@ -406,4 +411,95 @@ TEST_F(OfficeModel, CommandBarsFindAddClickAndReset)
     EXPECT_EQ(bars->FindControl(QVariant(), 748)->property("Enabled").toBool(), true);
     pane->Delete();
     EXPECT_EQ(bars->bar("LibraryPane"), nullptr);
+}
+
+// Members called by name take Office's positions and names: a password in its own place, named arguments anywhere.
+TEST_F(OfficeModel, OpenAndSaveAsTakeTheApplicationsArguments)
+{
+    WordApplication word("16.0");
+    const com::Object documents = com::Object::unowned(word.documents());
+    const com::Object doc = documents.callObject("Add");
+    doc.put("Content", QByteArray("memo"));
+    doc.call("SaveAs", {work() + "memo.doc", 0, QVariant(), "pw"});
+    doc.call("Close");
+    EXPECT_THROW(documents.call("Open", {work() + "memo.doc", QVariant(), QVariant(), false, "wrong"}), win::Error);
+    const com::Object opened = documents.callObject(
+        "Open", {work() + "memo.doc", com::named("passworddocument", "pw"), com::named("ReadOnly", true)});
+    EXPECT_EQ(opened.get("Content").toByteArray(), "memo");
+    EXPECT_TRUE(opened.get("ReadOnly").toBool());
+    try {
+        documents.call("Open", {com::named("FileName", work() + "memo.doc"), com::named("Password", "pw")});
+        ADD_FAILURE() << "Word's Open took Excel's argument name";
+    } catch (const win::Error& e) {
+        EXPECT_EQ(e.number(), com::kErrNamedArgumentNotFound);
+    }
+
+    ExcelApplication excel("16.0");
+    const com::Object wb = com::Object::unowned(excel.documents()).callObject("Add");
+    wb.call("SaveAs", {com::named("Filename", work() + "b.xls"), com::named("Password", "x"),
+                       com::named("FileFormat", 56), com::named("AccessMode", 1)});
+    EXPECT_EQ(wb.get("FileFormat").toInt(), 56);
+    wb.call("Close", {false});
+    EXPECT_EQ(com::Object::unowned(excel.documents())
+                  .callObject("Open", {work() + "b.xls", QVariant(), QVariant(), QVariant(), "x"})
+                  .get("Name")
+                  .toString(),
+              "b.xls");
+}
+
+// What a person's commands raise: Save As tells its before-save it asks for a name before its dialog (and a Cancel
+// there shows no dialog); closing a modified presentation through the Close command asks, a programmatic Close not.
+TEST_F(OfficeModel, CommandsOfAPersonAskAsOfficeDoes)
+{
+    WordApplication word("16.0");
+    Recorder rec;
+    rec.attach(word);
+    int dialogs = 0;
+    word.setFileDialogHandler([&](FileDialog& dialog) {
+        rec.events << "dialog";
+        ++dialogs;
+        dialog.setSelected({work() + "copy.doc"});
+        return true;
+    });
+    auto* doc = qobject_cast<Document*>(word.documents()->Open(file("memo.doc", "m")));
+    rec.take();
+    auto* saveAs = word.commandBars()->findAll(748, QString()).first();
+    rec.cancelOn = "DocumentBeforeSave";
+    saveAs->Execute();
+    EXPECT_EQ(dialogs, 0);
+    rec.cancelOn.clear();
+    saveAs->Execute();
+    EXPECT_EQ(rec.take(), QStringList({"DocumentBeforeSave(memo.doc,1)", "DocumentBeforeSave(memo.doc,1)", "dialog"}));
+    EXPECT_EQ(doc->FullName(), work() + "copy.doc");
+
+    PowerPointApplication ppt("16.0");
+    QList<SavePromptAnswer> answers{SavePromptAnswer::Cancel, SavePromptAnswer::Save};
+    int asked = 0;
+    ppt.setSavePromptHandler([&](Document&) {
+        ++asked;
+        return answers.takeFirst();
+    });
+    auto* deck = qobject_cast<Document*>(ppt.documents()->Open(file("deck.ppt", "d"), 0, 0, -1));
+    auto* close = ppt.commandBars()->findAll(106, QString()).first();
+    deck->setContent("changed");
+    close->Execute();
+    EXPECT_EQ(ppt.documents()->Count(), 1);
+    close->Execute();
+    EXPECT_EQ(ppt.documents()->Count(), 0);
+    EXPECT_EQ(readFile(work() + "deck.ppt"), "changed");
+    auto* other = qobject_cast<Document*>(ppt.documents()->Open(file("other.ppt", "o"), 0, 0, -1));
+    other->setContent("dropped");
+    other->Close();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(readFile(work() + "other.ppt"), "o");
+}
+
+// A list that FindControls made lives as long as its references: asking on every window change leaves nothing.
+TEST_F(OfficeModel, FindControlsResultsGoWithTheirReferences)
+{
+    WordApplication word("11.0");
+    const int before = static_cast<int>(word.commandBars()->children().size());
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(word.commandBars()->FindControls(QVariant(), 748).items().size(), 1);
+    EXPECT_EQ(word.commandBars()->children().size(), before);
 }

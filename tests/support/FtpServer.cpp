@@ -61,6 +61,17 @@ FtpServer::FtpServer(const Options& options) : m_options(options)
     config.insert("perms", perms);
     if (qEnvironmentVariableIsSet("DOSSARA_FTP_LOG"))
         config.insert("log", qEnvironmentVariable("DOSSARA_FTP_LOG"));
+    m_config = config;
+    m_server = std::make_unique<PythonServer>(QStringLiteral("ftp_server.py"), config);
+}
+
+void FtpServer::restart()
+{
+    const quint16 port = m_server->port();
+    m_server->stop();
+    m_server.reset();
+    QJsonObject config = m_config;
+    config.insert("port", port);
     m_server = std::make_unique<PythonServer>(QStringLiteral("ftp_server.py"), config);
 }
 

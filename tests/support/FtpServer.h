@@ -60,9 +60,12 @@ public:
     const QString& password() const { return m_options.password; }
     bool running() const { return m_server->running(); }
     void stop() { m_server->stop(); }
+    // Starts a stopped server again on its port, with its disk as it was.
+    void restart();
 
 private:
     Options m_options;
+    QJsonObject m_config;
     QTemporaryDir m_home;
     std::unique_ptr<PythonServer> m_server;
 };

@@ -9,6 +9,7 @@ Usage: ftp_server.py CONFIG.json, where the configuration holds
                                   and data connection), as when the server's session process is killed; the
                                   partial file stays and the server goes on taking new connections
   log                 path        pyftpdlib's log of every command, for debugging
+  port                number      listen there instead (a server started again where it was)
 """
 import json
 import logging
@@ -71,7 +72,7 @@ def main():
         logging.basicConfig(filename=config["log"], level=logging.DEBUG)
     else:
         logging.basicConfig(level=logging.ERROR)
-    server = FTPServer(("127.0.0.1", 0), Handler)
+    server = FTPServer(("127.0.0.1", config.get("port", 0)), Handler)
     print(server.socket.getsockname()[1], flush=True)
     server.serve_forever()
 

@@ -1,0 +1,346 @@
+#include "CDocumentControl.h"
+
+#include "CGlobal.h"
+#include "Failure.h"
+#include "TConfigBO.h"
+#include "TMemoryBO.h"
+#include "controls/MessageBox.h"
+#include "modMessages.h"
+#include "win/Error.h"
+
+#include <QLoggingCategory>
+#include <exception>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDocuments, "dossara.addin.documents")
+
+constexpr int kMsgSaveFailed = 2501;
+constexpr int kMsgReadOnly = 2571;
+
+// The record's issaving mark for the length of one of the add-in's own saves, cleared on every road out.
+class SavingMark
+{
+public:
+    explicit SavingMark(TMemoryVO& vo) : m_vo(vo) { m_vo.issaving = true; }
+    ~SavingMark() { m_vo.issaving = false; }
+    SavingMark(const SavingMark&) = delete;
+    SavingMark& operator=(const SavingMark&) = delete;
+
+private:
+    TMemoryVO& m_vo;
+};
+
+QString fullNameOf(const com::Object& doc)
+{
+    return doc.get(QStringLiteral("FullName")).toString();
+}
+
+void markUnsaved(const com::Object& doc)
+{
+    try {
+        if (doc)
+            doc.put(QStringLiteral("Saved"), false);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void guarded(const char* what, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (...) {
+        qCWarning(lcDocuments).noquote() << what << "failed:" << describeFailure(std::current_exception());
+    }
+}
+
+void CDocumentControl::report(const QString& text) const
+{
+    const QString title = m_global.gConfigBO ? m_global.gConfigBO->getCaption() : QString();
+    controls::MsgBox(text, controls::MsgButtons::OK, title, controls::MsgIcon::Exclamation);
+}
+
+com::Object CDocumentControl::findDocument(const QString& fullName) const
+{
+    const QString wanted = fullName.toLower();
+    for (const QVariant& item : application().getObject(collectionName()).items()) {
+        const com::Object doc = com::toObject(item);
+        if (fullNameOf(doc).toLower() == wanted)
+            return doc;
+    }
+    return {};
+}
+
+com::Object CDocumentControl::findOpenDocument(const QString& key) const
+{
+    TMemoryBO& memory = *m_global.gMemoryBO;
+    if (memory.existRealName(key)) {
+        if (const com::Object doc = findDocument(memory.getVOByRealName(key)->virtualname))
+            return doc;
+    }
+    return findDocument(key);
+}
+
+std::shared_ptr<TMemoryVO> CDocumentControl::recordOf(const com::Object& doc) const
+{
+    return m_global.gMemoryBO->getVOByVirtualName(fullNameOf(doc));
+}
+
+void CDocumentControl::bringForward(const com::Object& doc)
+{
+    const com::Object window = doc.callObject(QStringLiteral("Windows"), {1});
+    if (!window.get(QStringLiteral("Visible")).toBool())
+        window.put(QStringLiteral("Visible"), true);
+    doc.call(QStringLiteral("Activate"));
+}
+
+void CDocumentControl::DoOpen(const QString& key)
+{
+    guarded("DoOpen", [&] {
+        if (const com::Object doc = findOpenDocument(key)) {
+            bringForward(doc);
+            return;
+        }
+        TMemoryBO& memory = *m_global.gMemoryBO;
+        TMemoryBO::Refusal why = TMemoryBO::Refusal::None;
+        const auto vo = memory.existRealName(key) ? memory.getVOByRealName(key) : memory.newMemoryVO(key, &why);
+        if (!vo) {
+            qCInfo(lcDocuments).noquote() << "no working copy of" << key << "reason" << static_cast<int>(why);
+            return;
+        }
+        openRecord(*vo);
+    });
+}
+
+void CDocumentControl::DoSave(const com::Object& doc)
+{
+    saveAndWriteBack(doc);
+}
+
+bool CDocumentControl::saveAndWriteBack(const com::Object& given)
+{
+    com::Object doc;
+    try {
+        doc = given ? given : activeDocument();
+        TMemoryBO& memory = *m_global.gMemoryBO;
+        const QString fullName = fullNameOf(doc);
+        if (!memory.isVirtualFile(fullName)) {
+            doc.call(QStringLiteral("Save"));
+            return true;
+        }
+        const auto vo = memory.getVOByVirtualName(fullName);
+        {
+            SavingMark mark(*vo);
+            doc.call(QStringLiteral("Save"));
+        }
+        // Only a save that happened is written back: a cancelled one left the working copy as it was.
+        if (!doc.get(QStringLiteral("Saved")).toBool())
+            throw win::Error(
+                TMemoryBO::kErrWriteBack,
+                QStringLiteral("%1 was not saved, so the library did not receive it.").arg(vo->getCaption()));
+        memory.saveMemoryVO(*vo);
+        return true;
+    } catch (...) {
+        const QString reason = describeFailure(std::current_exception());
+        qCWarning(lcDocuments).noquote() << "saving failed:" << reason;
+        markUnsaved(doc);
+        guarded("reporting a failed save",
+                [&] { report(LoadResString(kMsgSaveFailed) + QStringLiteral("\n") + reason); });
+        return false;
+    }
+}
+
+bool CDocumentControl::DoSaveAs(const QString& key, const com::Object& given)
+{
+    const com::Object app = application();
+    const bool screen = switchesScreenUpdating();
+    if (screen)
+        guarded("ScreenUpdating", [&] { app.put(QStringLiteral("ScreenUpdating"), false); });
+    struct ScreenBack
+    {
+        const com::Object& app;
+        bool on;
+        ~ScreenBack()
+        {
+            if (on)
+                guarded("ScreenUpdating", [this] { app.put(QStringLiteral("ScreenUpdating"), true); });
+        }
+    } screenBack{app, screen};
+
+    const auto fail = [this](const QString& reason) {
+        qCWarning(lcDocuments).noquote() << "saving into the library failed:" << reason;
+        guarded("reporting a failed save",
+                [&] { report(LoadResString(kMsgSaveFailed) + QStringLiteral("\n") + reason); });
+        return false;
+    };
+
+    com::Object doc;
+    std::shared_ptr<TMemoryVO> vo;
+    try {
+        doc = given ? given : activeDocument();
+        if (!doc)
+            throw win::Error(com::kErrObjectNotSet, QStringLiteral("No document is open."));
+        vo = m_global.gMemoryBO->addMemoryVO(key);
+    } catch (...) {
+        return fail(describeFailure(std::current_exception()));
+    }
+    try {
+        SavingMark mark(*vo);
+        saveAsRecord(key, doc, *vo);
+        if (fullNameOf(doc).toLower() != vo->virtualname.toLower())
+            throw win::Error(TMemoryBO::kErrWriteBack, QStringLiteral("The document was not saved."));
+    } catch (...) {
+        // Nothing reached the library: the record and its reserved working copy go.
+        const QString reason = describeFailure(std::current_exception());
+        guarded("withdrawing the record", [&] { m_global.gMemoryBO->removeMemoryVO(*vo); });
+        return fail(reason);
+    }
+    bool written = true;
+    try {
+        SavingMark mark(*vo);
+        m_global.gMemoryBO->saveMemoryVO(*vo);
+    } catch (...) {
+        // The document is the working copy now and keeps its record: a later save writes it back.
+        written = false;
+        markUnsaved(doc);
+        fail(describeFailure(std::current_exception()));
+    }
+    guarded("caption after saving into the library", [&] { showSavedCaption(doc, *vo); });
+    guarded("commands after saving into the library", [&] {
+        if (m_global.is2003)
+            enableCommandBar(false);
+        else if (m_global.gRibbonUI)
+            m_global.gRibbonUI.call(QStringLiteral("Invalidate"));
+    });
+    return written;
+}
+
+void CDocumentControl::enableCommandBar(bool enabled)
+{
+    const com::Object bars = application().getObject(QStringLiteral("CommandBars"));
+    for (int id : controlIds()) {
+        const com::Object found =
+            bars.callObject(QStringLiteral("FindControls"), {com::named(QStringLiteral("Id"), id)});
+        if (!found)
+            continue;
+        for (const QVariant& item : found.items())
+            com::toObject(item).put(QStringLiteral("Enabled"), enabled);
+    }
+}
+
+void CHostEvent::setApplication(const com::Object& application)
+{
+    m_connections.clear();
+    m_app = application;
+    if (m_app)
+        hook();
+}
+
+void CHostEvent::on(const QString& event, std::function<void(QVariantList&)> handler)
+{
+    const QByteArray name = event.toLatin1();
+    m_connections.push_back(com::connectEvent(m_app, event, [name, handler = std::move(handler)](QVariantList& args) {
+        guarded(name.constData(), [&] { handler(args); });
+    }));
+}
+
+CDocumentControl* CHostEvent::control() const
+{
+    auto* control = dynamic_cast<CDocumentControl*>(m_global.documentControl.get());
+    if (!control)
+        throw win::Error(com::kErrObjectNotSet, QStringLiteral("No document handler"));
+    return control;
+}
+
+bool CHostEvent::beforeSave(const com::Object& doc, bool saveAsUi, bool cancel)
+{
+    TMemoryBO& memory = *m_global.gMemoryBO;
+    const QString fullName = fullNameOf(doc);
+    if (!memory.isLibFile(fullName))
+        return cancel;
+    const auto vo = memory.getVOByVirtualName(fullName);
+    if (vo->issaving)
+        return cancel;
+    if (vo->isReadOnly) {
+        control()->report(LoadResString(kMsgReadOnly));
+        return true;
+    }
+    if (!memory.isVirtualFile(fullName))
+        return cancel;
+    const bool saved = control()->saveAndWriteBack(doc);
+    if (saveAsUi) {
+        // Save As would put the decrypted or downloaded document outside the library: it is saved into the
+        // library instead.
+        if (saved)
+            control()->report(QStringLiteral("%1 has been saved into its library. A library document is not saved "
+                                             "elsewhere with Save As.")
+                                  .arg(vo->getCaption()));
+        return true;
+    }
+    // A failed save or write-back stops the application's own save too, which would mark the edit as saved.
+    return saved ? cancel : true;
+}
+
+bool CHostEvent::beforeClose(const com::Object& doc, bool cancel, bool askPlain, int question)
+{
+    TMemoryBO& memory = *m_global.gMemoryBO;
+    const QString fullName = fullNameOf(doc);
+    if (!memory.isLibFile(fullName))
+        return cancel;
+    if (memory.getVOByVirtualName(fullName)->isReadOnly) {
+        doc.put(QStringLiteral("Saved"), true);
+        return false;
+    }
+    if (doc.get(QStringLiteral("Saved")).toBool() || (!askPlain && !memory.isVirtualFile(fullName)))
+        return cancel;
+    const QString title = m_global.gConfigBO->getCaption();
+    switch (controls::MsgBox(LoadResString(question), controls::MsgButtons::YesNoCancel, title,
+                             controls::MsgIcon::Question)) {
+    case controls::MsgResult::Yes:
+        // A save that failed keeps the document open and modified.
+        return control()->saveAndWriteBack(doc) ? cancel : true;
+    case controls::MsgResult::No:
+        doc.put(QStringLiteral("Saved"), true);
+        return false;
+    default:
+        return true;
+    }
+}
+
+void CHostEvent::activated(const com::Object& doc, const std::function<void(const QString&)>& setCaption)
+{
+    bool enabled = true;
+    TMemoryBO& memory = *m_global.gMemoryBO;
+    const QString fullName = fullNameOf(doc);
+    if (memory.isVirtualFile(fullName)) {
+        setCaption(memory.getVOByVirtualName(fullName)->getCaption());
+        enabled = false;
+    }
+    if (m_global.is2003)
+        control()->enableCommandBar(enabled);
+    else
+        invalidateRibbon();
+}
+
+void CHostEvent::invalidateRibbon()
+{
+    if (m_global.gRibbonUI)
+        m_global.gRibbonUI.call(QStringLiteral("Invalidate"));
+}
+
+void CHostEvent::paneForActiveWindow(bool searchExisting)
+{
+    if (searchExisting) {
+        const com::Object window = m_app.getObject(QStringLiteral("ActiveWindow"));
+        for (const auto& pane : std::vector(m_global.gCtpPanes)) {
+            if (pane && pane->isTaskPane(window) && pane->isVisible()) {
+                pane->ShowPane();
+                m_global.gPaneShown = true;
+                return;
+            }
+        }
+    }
+    newCtpLibraryPane(m_global)->ShowPane();
+}
