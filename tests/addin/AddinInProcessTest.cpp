@@ -2,6 +2,9 @@
 // with the password prompt and the message boxes answered by the test.
 #include "AddinNames.h"
 #include "CGlobal.h"
+#include "CLibraryPane.h"
+#include "frmName.h"
+#include "controls/TreeView.h"
 #include "DossaraConnector.h"
 #include "FormDriver.h"
 #include "Install.h"
@@ -400,4 +403,50 @@ TEST_F(AddinInProcess, ShutDownClosesAndDeletesWorkingCopiesOfEncryptedLibraries
     EXPECT_FALSE(QFileInfo::exists(vo->virtualname));
     EXPECT_TRUE(QFileInfo::exists(work() + "secret/Book.xls"));
     EXPECT_TRUE(m_boxes.texts().isEmpty()); // no shut-down error
+}
+
+TEST_F(AddinInProcess, PaneFolderAndDocumentCommandsChangeTheDiskAndTheTree)
+{
+    testsupport::writeFile(work() + "plain/A.doc", "a");
+    auto host = start(AppKind::Word);
+    auto global = host->connector->global();
+    CLibraryPane pane(global);
+    controls::TreeView tree;
+    pane.tree = &tree;
+    pane.DoFolderRefresh(); // nothing selected: the whole tree
+    ASSERT_TRUE(tree.Nodes().Exists("\\A.doc"));
+
+    FormDriver driver;
+    const auto enter = [](const QString& text) {
+        return [text](controls::Form& form) {
+            form.findChild<controls::Edit*>("edtName")->setText(text);
+            form.findChild<controls::PushButton*>("btnOK")->click();
+        };
+    };
+    driver.on("frmName", enter("Reports")).on("frmName", enter("Old")).on("frmName", enter("B"));
+
+    tree.Nodes().Item("\\").setSelected(true);
+    pane.DoAddFolder();
+    EXPECT_TRUE(QFileInfo(work() + "plain/Reports").isDir());
+    ASSERT_TRUE(tree.Nodes().Exists("\\Reports\\"));
+
+    tree.Nodes().Item("\\Reports\\").setSelected(true);
+    pane.DoModifyFolder();
+    EXPECT_TRUE(QFileInfo(work() + "plain/Old").isDir());
+    EXPECT_TRUE(tree.Nodes().Exists("\\Old\\"));
+
+    // A name without an extension gets its kind's.
+    tree.Nodes().Item("\\A.doc").setSelected(true);
+    pane.DoModify();
+    EXPECT_TRUE(QFileInfo::exists(work() + "plain/B.doc"));
+    ASSERT_TRUE(tree.Nodes().Exists("\\B.doc"));
+
+    m_boxes.answer(controls::MsgResult::No).answer(controls::MsgResult::Yes);
+    tree.Nodes().Item("\\B.doc").setSelected(true);
+    pane.DoDelete();
+    EXPECT_TRUE(QFileInfo::exists(work() + "plain/B.doc"));
+    pane.DoDelete();
+    EXPECT_FALSE(QFileInfo::exists(work() + "plain/B.doc"));
+    EXPECT_FALSE(tree.Nodes().Exists("\\B.doc"));
+    EXPECT_EQ(driver.unusedSteps(), 0);
 }

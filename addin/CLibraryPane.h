@@ -1,0 +1,42 @@
+#pragma once
+
+#include "MLibraryPane.h"
+
+#include <memory>
+
+class CGlobal;
+namespace controls {
+class TreeView;
+}
+
+// The pane commands of one library pane. Holds the module state weakly: a pane control that outlives the
+// connection gets commands that do nothing. Work in progress: the folder and document commands; open, save into,
+// new documents and the calls into other applications are still to come.
+class CLibraryPane : public MLibraryPane
+{
+public:
+    explicit CLibraryPane(const std::shared_ptr<CGlobal>& global);
+
+    controls::TreeView* tree = nullptr;
+
+    void DoFolderRefresh() override;
+    void DoAddFolder() override;
+    void DoModifyFolder() override;
+    void DoDeleteFolder() override;
+    void DoModify() override;
+    void DoDelete() override;
+    void DoOpen() override {}
+    void DoSaveIn() override {}
+    void DoAdd(const QString&) override {}
+    void AddFile(const QString&, const QString&, const QString&) override {}
+    void DoLock() override;
+    void DoSwitch() override {}
+    void DoClose() override;
+    void DoAbout() override;
+    // Packaging of the active document: the packaging dialog plugs in here.
+    void DoDeploy() override {}
+    void SetCurNode(const QString& key) override;
+
+private:
+    std::weak_ptr<CGlobal> m_global;
+};
