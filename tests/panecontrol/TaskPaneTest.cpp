@@ -172,12 +172,12 @@ TEST_F(TaskPane, PaneBelongsToItsWindowNotToItsCaption)
     ASSERT_EQ(first.get("Caption"), second.get("Caption"));
 
     CGlobal& g = word->global();
-    ASSERT_EQ(g.gCtpPanes.size(), 2u);
+    // While the pane is shown, the second window got a pane of its own when it opened.
+    ASSERT_EQ(g.gCtpPanes.size(), 3u);
     EXPECT_TRUE(g.gCtpPanes[1]->isTaskPane(first));
     EXPECT_FALSE(g.gCtpPanes[1]->isTaskPane(second));
-    word->clickLibrary(); // the window in front has no pane of its own yet: it gets one
-    ASSERT_EQ(g.gCtpPanes.size(), 3u);
     EXPECT_TRUE(g.gCtpPanes[2]->isTaskPane(second));
+    EXPECT_FALSE(g.gCtpPanes[2]->isTaskPane(first));
 }
 
 TEST_F(TaskPane, UnregisteredControlShowsTheReasonAndListsNothing)
