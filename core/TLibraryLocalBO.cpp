@@ -193,18 +193,30 @@ QString TLibraryLocalBO::LocalPath(const QString& rootFolder, const QString& key
     if (rest.isEmpty())
         return path;
     const bool isFolder = rest.endsWith(u'\\');
-    const QStringView parts = isFolder ? rest.chopped(1) : rest;
-    bool first = true;
-    for (const QStringView part : parts.tokenize(u'\\')) {
+    std::vector<QStringView> parts;
+    for (const QStringView part : (isFolder ? rest.chopped(1) : rest).tokenize(u'\\')) {
         if (!isPlainName(part))
             badName(key);
-        if (!first)
-            path += QLatin1Char('/');
-        path += part;
-        first = false;
+        parts.push_back(part);
     }
-    if (isFolder)
-        path += QLatin1Char('/');
+    // Every entry on the way that exists must be the library's own: a folder (last, the document or folder
+    // itself), never a link that would lead out of the root. What does not exist yet leads nowhere.
+    bool exists = true;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        path += parts[i];
+        const bool last = i + 1 == parts.size();
+        struct stat st = {};
+        if (exists && (exists = statOf(path, st))) {
+            if (S_ISLNK(st.st_mode))
+                throw win::Error(
+                    kErrPermissionDenied,
+                    QStringLiteral("Permission denied: %1 is a link; a library never reaches through one").arg(path));
+            if (!last && !S_ISDIR(st.st_mode))
+                throw win::Error(kErrPathNotFound, QStringLiteral("Path not found: %1").arg(path));
+        }
+        if (!last || isFolder)
+            path += QLatin1Char('/');
+    }
     return path;
 }
 
@@ -222,20 +234,12 @@ QString TLibraryLocalBO::FolderPath(const QString& key)
 {
     if (!key.endsWith(QLatin1Char('\\')))
         badName(key);
-    const QString root = rootFolder();
-    const QString path = LocalPath(root, key);
-    // Every folder on the way must be a folder of the library, not a link to somewhere else.
-    QString folder = LocalPath(root, QStringLiteral("\\"));
-    const QStringView inner = QStringView(key).mid(1); // empty for the root
-    for (const QStringView part : inner.tokenize(u'\\', Qt::SkipEmptyParts)) {
-        folder += part;
-        struct stat st
-        {
-        };
-        if (!statOf(folder, st) || !S_ISDIR(st.st_mode))
-            throw win::Error(kErrPathNotFound, QStringLiteral("Path not found: %1").arg(folder));
-        folder += QLatin1Char('/');
-    }
+    const QString path = LocalPath(rootFolder(), key);
+    struct stat st
+    {
+    };
+    if (!statOf(path, st) || !S_ISDIR(st.st_mode))
+        throw win::Error(kErrPathNotFound, QStringLiteral("Path not found: %1").arg(path));
     return path;
 }
 

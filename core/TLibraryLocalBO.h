@@ -35,9 +35,12 @@ public:
     qint32 getLibSize() override;
     void LoadRootNode(controls::TreeView& tree, const QString& rootkey) override;
 
-    // The native path of a tree key below a library root: the one place where keys become paths. A folder key
-    // gives a folder path ending with "/". Raises win::Error for an empty root and for a key that does not begin
-    // with "\" or has an empty, "." or ".." part or a "/" or NUL inside a part.
+    // The native path of a tree key below a library root: the one place where keys become paths, for the tree,
+    // the walk, deleting and renaming, and the working copies' open, write-back and first save. A folder key
+    // gives a folder path ending with "/". Raises win::Error for an empty root, for a key that does not begin
+    // with "\" or has an empty, "." or ".." part or a "/" or NUL inside a part, and when an entry on the way
+    // (or the entry itself) is a symbolic link or a folder on the way is a file. Entries that do not exist yet
+    // are no error.
     static QString LocalPath(const QString& rootFolder, const QString& key);
     // The kind of a local file (node image 3, 4, 5 or 0). Without short names, a file is judged as its short
     // name would be: by the extension after the last ".".
@@ -50,7 +53,7 @@ private:
     void LoadFolderNodes(controls::TreeView& tree, const QString& folder, const QString& key, const TConfigVO& config);
 
     QString rootFolder();
-    // The native path of a folder key, each folder on the way checked to be a folder (not a link).
+    // The native path of an existing folder key (LocalPath, and the folder must be there).
     QString FolderPath(const QString& key);
     // The path of `name` in the folder `parent`, with both checked.
     QString ItemPath(const QString& parent, const QString& name);

@@ -432,7 +432,9 @@ std::shared_ptr<TMemoryVO> TMemoryBO::fillRecord(const std::shared_ptr<TConfigLi
     vo->iscrypted = lib->isEncrypted();
     vo->isFtp = lib->isFtp();
     vo->realname = realname;
-    vo->virtualname = (vo->isFtp || vo->iscrypted) ? GetTempWorkFile(realname) : libraryFile(*lib, realname);
+    // A local document's key is checked (no "..", no link on the way) before anything is made for it.
+    const QString file = vo->isFtp ? QString() : libraryFile(*lib, realname);
+    vo->virtualname = (vo->isFtp || vo->iscrypted) ? GetTempWorkFile(realname) : file;
     return vo;
 }
 
@@ -492,6 +494,8 @@ QString TMemoryBO::realKey(const TConfigLibVO& lib, const QString& realname)
         .join(sep);
 }
 
+// Through the one function that turns keys into paths: it refuses links, so neither a read nor a write-back
+// reaches a file outside the library.
 QString TMemoryBO::libraryFile(const TConfigLibVO& lib, const QString& realname)
 {
     return TLibraryLocalBO::LocalPath(lib.rootFolder(), realname);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libcurl4-openssl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev python3-pyftpdlib dbus xvfb openssl)
+packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libcurl4-openssl-dev libssl-dev libgtest-dev
+          libgmock-dev libbenchmark-dev python3-pyftpdlib dbus xvfb openssl)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

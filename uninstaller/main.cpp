@@ -1,12 +1,18 @@
 // Uninstall.exe: one window; the program ends when it closes.
 #include "TUninstallForm.h"
+#include "win/MainGuard.h"
 
 #include <QApplication>
 
-int main(int argc, char** argv)
+static int runMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
     TUninstallForm form;
     form.show();
     return app.exec();
+}
+
+int main(int argc, char** argv)
+{
+    return win::guardedMain("Uninstall", [&] { return runMain(argc, argv); });
 }

@@ -5,6 +5,7 @@
 //
 //   DossaraSetup [program folder]      (default: the folder of this program)
 #include "win/Process.h"
+#include "win/MainGuard.h"
 #include "win/Registry.h"
 #include "win/SpecialFolders.h"
 
@@ -98,7 +99,7 @@ bool writeStartMenu(const QString& folder, const QString& startMenu, QTextStream
 
 } // namespace
 
-int main(int argc, char** argv)
+static int runMain(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
@@ -125,4 +126,9 @@ int main(int argc, char** argv)
     ok = writeInstallValues(folder, startMenu, err) && ok;
     ok = writeStartMenu(folder, startMenu, err) && ok;
     return ok ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    return win::guardedMain("setup", [&] { return runMain(argc, argv); });
 }

@@ -1,6 +1,7 @@
 // bench_driver <task> <args...>: runs one task once and prints "seconds <s> maxrss_kb <kb>".
 // Each task lives in its own file and registers itself in tasks().
 #include "Tasks.h"
+#include "win/MainGuard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,7 +15,7 @@ std::map<std::string, Task>& tasks()
     return all;
 }
 
-int main(int argc, char** argv)
+static int runMain(int argc, char** argv)
 {
     if (argc < 2 || !tasks().count(argv[1])) {
         std::fprintf(stderr, "usage: bench_driver <task> args...; tasks:");
@@ -42,4 +43,9 @@ int main(int argc, char** argv)
     getrusage(RUSAGE_SELF, &usage);
     std::printf("seconds %.4f maxrss_kb %ld\n", seconds, usage.ru_maxrss);
     return rc;
+}
+
+int main(int argc, char** argv)
+{
+    return win::guardedMain("bench_driver", [&] { return runMain(argc, argv); });
 }

@@ -7,6 +7,7 @@
 #include "TConfigVO.h"
 #include "clsRC4.h"
 #include "win/CodePage.h"
+#include "win/MainGuard.h"
 #include "win/SafeFile.h"
 
 #include <QFile>
@@ -63,7 +64,7 @@ bool setProperty(TConfigVO& vo, const QString& name, const QString& value, QStri
 
 } // namespace
 
-int main(int argc, char** argv)
+static int runMain(int argc, char** argv)
 {
     if (argc != 3)
         return fail(QStringLiteral("usage: make_libdat <source> <lib.dat>"));
@@ -104,4 +105,9 @@ int main(int argc, char** argv)
     if (!win::SafeFile::writeWhole(outputPath, bytes, &error))
         return fail(QStringLiteral("%1: %2").arg(outputPath, error));
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    return win::guardedMain("make_libdat", [&] { return runMain(argc, argv); });
 }

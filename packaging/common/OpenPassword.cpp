@@ -1,51 +1,85 @@
 #include "OpenPassword.h"
 
-#include <QCryptographicHash>
-#include <QRandomGenerator>
+#include "win/Error.h"
+
 #include <QStringList>
+#include <cstring>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
 
 namespace OpenPassword {
 namespace {
 
-const QString kScheme = QStringLiteral("S256");
+const QString kScheme = QStringLiteral("PBKDF2-SHA256");
+constexpr int kSaltSize = 16;
+constexpr int kSize = 32;
 
-QByteArray digest(const QByteArray& salt, const QString& password)
+struct Derived
 {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(salt);
-    h.addData(password.toUtf8());
-    return h.result();
+    QByteArray check;
+    QByteArray secret;
+};
+
+QByteArray hmac(const QByteArray& key, const char* label)
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), key.constData(), key.size(), reinterpret_cast<const unsigned char*>(label),
+              std::strlen(label), out, &length))
+        throw win::Error(win::kObjectError, QStringLiteral("The cryptographic library failed"));
+    return QByteArray(reinterpret_cast<const char*>(out), int(length));
+}
+
+// One slow derivation, then two cheap, independent values from its result: the check that is stored and the
+// secret that is not. Knowing the check tells nothing about the secret.
+Derived derive(const QString& password, const QByteArray& salt, quint32 cost)
+{
+    const QByteArray bytes = password.toUtf8();
+    QByteArray master(kSize, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(bytes.constData(), bytes.size(), reinterpret_cast<const unsigned char*>(salt.constData()),
+                          salt.size(), int(cost), EVP_sha256(), kSize,
+                          reinterpret_cast<unsigned char*>(master.data())) != 1)
+        throw win::Error(win::kObjectError, QStringLiteral("The cryptographic library failed"));
+    Derived d{hmac(master, "open password check"), hmac(master, "document key")};
+    OPENSSL_cleanse(master.data(), master.size());
+    return d;
 }
 
 } // namespace
 
-QString hash(const QString& password)
+Sealed seal(const QString& password, quint32 cost)
 {
-    QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
-    return kScheme + QLatin1Char('$') + QString::fromLatin1(salt.toHex()) + QLatin1Char('$') +
-           QString::fromLatin1(digest(salt, password).toHex());
+    QByteArray salt(kSaltSize, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), salt.size()) != 1)
+        throw win::Error(win::kObjectError, QStringLiteral("No random salt can be had"));
+    const Derived d = derive(password, salt, cost);
+    return {kScheme + QLatin1Char('$') + QString::number(cost) + QLatin1Char('$') + QString::fromLatin1(salt.toHex()) +
+                QLatin1Char('$') + QString::fromLatin1(d.check.toHex()),
+            d.secret};
 }
 
-bool matches(const QString& stored, const QString& typed)
+std::optional<QByteArray> unlock(const QString& stored, const QString& typed)
 {
     const QStringList parts = stored.split(QLatin1Char('$'));
-    if (parts.size() != 3 || parts[0] != kScheme)
-        return false;
-    const QByteArray salt = QByteArray::fromHex(parts[1].toLatin1());
-    const QByteArray expected = QByteArray::fromHex(parts[2].toLatin1());
-    if (salt.size() != 16 || expected.size() != 32)
-        return false;
-    const QByteArray actual = digest(salt, typed);
-    unsigned char diff = 0;
-    for (int i = 0; i < actual.size(); ++i)
-        diff |= static_cast<unsigned char>(actual[i] ^ expected[i]);
-    return diff == 0;
+    if (parts.size() != 4 || parts[0] != kScheme)
+        return std::nullopt;
+    bool ok = false;
+    const uint cost = parts[1].toUInt(&ok);
+    const QByteArray salt = QByteArray::fromHex(parts[2].toLatin1());
+    const QByteArray expected = QByteArray::fromHex(parts[3].toLatin1());
+    if (!ok || cost == 0 || cost > kMaxCost || salt.size() != kSaltSize || expected.size() != kSize)
+        return std::nullopt;
+    const Derived d = derive(typed, salt, cost);
+    if (CRYPTO_memcmp(d.check.constData(), expected.constData(), kSize) != 0)
+        return std::nullopt;
+    return d.secret;
 }
 
-QString documentKey(const QString& packagingKeyText, const QString& password)
+QString documentKey(const QString& packagingKeyText, const QByteArray& secret)
 {
-    return packagingKeyText + password;
+    return packagingKeyText + QString::fromLatin1(secret.toHex());
 }
 
 } // namespace OpenPassword

@@ -5,11 +5,15 @@
 #include "OpenPassword.h"
 #include "Settings.h"
 #include "Utility_U.h"
+#include "ViewerStub.h"
 #include "win/CodePage.h"
 #include "win/DataResources.h"
 #include "win/Error.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace {
 
@@ -24,6 +28,22 @@ struct TempFile
     QString path;
     ~TempFile() { Utility_U::ForceDeleteFile(path); }
 };
+
+// Whether two paths name one file: the same device and inode (a hard link, a link, another spelling of the
+// path). False when either does not exist.
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa = {};
+    struct stat sb = {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The folder that e would be written into.
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
 
 } // namespace
 
@@ -54,12 +74,11 @@ QString ViewerProgramFor(const QString& kind)
     return QStringLiteral("Slidecase.exe");
 }
 
-QString PropertyText(const DeployRequest& r)
+QString PropertyText(const DeployRequest& r, const QString& storedPassword)
 {
     return QStringLiteral("<k>") + r.k + QStringLiteral("</k><v>") +
            (r.v ? QStringLiteral("True") : QStringLiteral("False")) + QStringLiteral("</v><ext>") + r.t +
-           QStringLiteral("</ext><o>") + OpenPassword::hash(r.o) + QStringLiteral("</o><p>") + r.p +
-           QStringLiteral("</p>");
+           QStringLiteral("</ext><o>") + storedPassword + QStringLiteral("</o><p>") + r.p + QStringLiteral("</p>");
 }
 
 void DeployDocument(const DeployRequest& r)
@@ -78,13 +97,22 @@ void DeployDocument(const DeployRequest& r)
     const QString stub = r.a + ViewerProgramFor(r.k);
     if (!QFileInfo(stub).isFile())
         throw win::Error(win::kErrFileNotFound, QStringLiteral("%1: no such viewer program").arg(stub));
+    // The viewer is written over whatever stands at e: never over the tool's own inputs.
+    if (sameFile(r.e, r.s))
+        refuse(QStringLiteral("%1: the viewer program to write is the source document").arg(r.e));
+    if (sameFile(r.e, stub) || sameFile(folderOf(r.e), r.a))
+        refuse(QStringLiteral("%1: the viewer program to write lies in the program folder %2").arg(r.e, r.a));
+    const QString notAStub = ViewerStub::whyNotAStub(stub);
+    if (!notAStub.isEmpty())
+        refuse(QStringLiteral("%1 is not a viewer program (%2)").arg(stub, notAStub));
 
     const QString key = settings().packagingKeyText;
-    QByteArray property = Crypt_U::CryptBytes(win::toAnsi(PropertyText(r)), key, true);
+    const OpenPassword::Sealed password = OpenPassword::seal(r.o);
+    QByteArray property = Crypt_U::CryptBytes(win::toAnsi(PropertyText(r, password.stored)), key, true);
     property.append('\0');
 
     TempFile cipher{Utility_U::NewTempFileName(QStringLiteral(".tmp"))};
-    Crypt_U::CryptFile(r.s, cipher.path, OpenPassword::documentKey(key, r.o), true);
+    Crypt_U::CryptFile(r.s, cipher.path, OpenPassword::documentKey(key, password.secret), true);
 
     win::ResourceUpdate update(stub);
     update.update(win::RT_RCDATA, QStringLiteral("MYPROPERTY"), win::LANG_NEUTRAL, property);

@@ -20,6 +20,7 @@ struct DeployRequest
 
 // The viewer stub for a kind: "excel" Sheetcase, "word" Docucase, anything else Slidecase.
 QString ViewerProgramFor(const QString& kind);
-QString PropertyText(const DeployRequest& request);
+// The o value is the password's stored check text (OpenPassword::seal), never the password itself.
+QString PropertyText(const DeployRequest& request, const QString& storedPassword);
 // Writes the packaged viewer at e, whole or not at all; the source is only read. Throws win::Error.
 void DeployDocument(const DeployRequest& request);

@@ -1,5 +1,5 @@
 #include "DeployDocument.h"
-#include "win/Error.h"
+#include "win/MainGuard.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,12 +11,12 @@
 // Exit code 0 on success; otherwise 1 and one line on standard error.
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    auto fail = [](const QString& why) {
-        std::fprintf(stderr, "Deploy: %s\n", why.toLocal8Bit().constData());
-        return 1;
-    };
-    try {
+    return win::guardedMain("Deploy", [&] {
+        QCoreApplication app(argc, argv);
+        auto fail = [](const QString& why) {
+            std::fprintf(stderr, "Deploy: %s\n", why.toLocal8Bit().constData());
+            return 1;
+        };
         const QStringList args = QCoreApplication::arguments().mid(1);
         if (args.size() != 1)
             return fail(QStringLiteral("expected one argument: the tag text, or - to read it from standard input"));
@@ -31,9 +31,5 @@ int main(int argc, char** argv)
         }
         DeployDocument(DeployRequest::fromTagText(text));
         return 0;
-    } catch (const win::Error& e) {
-        return fail(e.description());
-    } catch (const std::exception& e) {
-        return fail(QString::fromLocal8Bit(e.what()));
-    }
+    });
 }

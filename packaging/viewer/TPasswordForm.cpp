@@ -48,16 +48,12 @@ void TPasswordForm::LoadCaptions()
     btnClose->setCaption(win::LoadResString(4));
 }
 
-void TPasswordForm::setExpected(const QString& storedHash)
+void TPasswordForm::setExpected(const QString& storedPassword)
 {
-    FPassword = storedHash;
+    FPassword = storedPassword;
+    FSecret.clear();
     FTryCount = 0;
     FPassed = false;
-}
-
-QString TPasswordForm::typedPassword() const
-{
-    return edtPassword->text();
 }
 
 void TPasswordForm::FormShow()
@@ -83,7 +79,8 @@ void TPasswordForm::typeEntries(const QStringList& entries)
 
 void TPasswordForm::btnOKClick()
 {
-    if (OpenPassword::matches(FPassword, edtPassword->text())) {
+    if (const auto secret = OpenPassword::unlock(FPassword, edtPassword->text())) {
+        FSecret = *secret;
         FPassed = true;
         hide();
         return;
@@ -101,10 +98,10 @@ void TPasswordForm::btnCloseClick()
     hide();
 }
 
-bool ShowPasswordDialog(const QString& storedHash, QString* typed)
+bool ShowPasswordDialog(const QString& storedPassword, QByteArray* secret)
 {
     TPasswordForm form;
-    form.setExpected(storedHash);
+    form.setExpected(storedPassword);
     std::optional<controls::Form::ModalObserver> previous;
     if (auto entries = ViewerSeam::typedPasswords())
         previous = controls::Form::setModalObserver([entries = *entries](controls::Form& shown) {
@@ -115,7 +112,7 @@ bool ShowPasswordDialog(const QString& storedHash, QString* typed)
     if (previous)
         controls::Form::setModalObserver(*previous);
     const bool ok = shown && form.passed();
-    if (ok && typed)
-        *typed = form.typedPassword();
+    if (ok && secret)
+        *secret = form.secret();
     return ok;
 }

@@ -12,16 +12,17 @@ class PushButton;
 } // namespace controls
 
 // Asks for the open password of a packaged document: three wrong entries show message 5 each, the fourth
-// closes the dialog. The expected password is known only as its salted hash.
+// closes the dialog. The expected password is known only as its stored check text (OpenPassword).
 class TPasswordForm : public controls::Form
 {
     Q_OBJECT
 
 public:
     explicit TPasswordForm(QWidget* parent = nullptr);
-    void setExpected(const QString& storedHash);
+    void setExpected(const QString& storedPassword);
     bool passed() const { return FPassed; }
-    QString typedPassword() const;
+    // The document's secret, once the password was given.
+    QByteArray secret() const { return FSecret; }
 
     void btnOKClick();
     void btnCloseClick();
@@ -44,9 +45,10 @@ private:
     controls::PushButton* btnOK;
     controls::PushButton* btnClose;
     QString FPassword;
+    QByteArray FSecret;
     int FTryCount = 0;
     bool FPassed = false;
 };
 
-// True only when the user typed the expected password; *typed receives it (the document key needs it).
-bool ShowPasswordDialog(const QString& storedHash, QString* typed);
+// True only when the user typed the expected password; *secret receives the document's secret.
+bool ShowPasswordDialog(const QString& storedPassword, QByteArray* secret);

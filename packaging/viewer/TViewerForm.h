@@ -19,8 +19,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Decrypts and opens the document; win::Error reaches the caller.
     virtual void openDocument() = 0;
-    // The copy beside the program: its path without the last four characters (the ".exe"), "." and the extension.
-    QString copyBesideProgram() const;
+    // Puts a copy of the decrypted document beside the program: its path without the last four characters (the
+    // ".exe"), "." and the extension, or the first free name after it (PlaceCopy). Returns where it went.
+    QString placeBesideProgram(const QString& plainFile) const;
 
     QString m_ext;
     QString m_documentKey;

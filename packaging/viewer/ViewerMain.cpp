@@ -9,13 +9,16 @@
 #include "ViewerResources.h"
 #include "ViewerSeam.h"
 #include "win/Error.h"
+#include "win/MainGuard.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
-// One source for the three viewers; VIEWER_FORM picks the window (1 Word, 2 Excel, 3 PowerPoint).
-int main(int argc, char** argv)
+namespace {
+
+int run(int argc, char** argv)
 {
     // The property text is read before the application object exists, so that an unpacked stub ends at once
     // even where no display can be reached.
@@ -29,6 +32,9 @@ int main(int argc, char** argv)
         // p, k and v are carried in the property text; the viewer has no use for them.
     } catch (const win::Error& e) {
         damage = QStringLiteral("This program is damaged and cannot show its document (%1).").arg(e.description());
+    } catch (const std::exception& e) {
+        damage = QStringLiteral("This program is damaged and cannot show its document (%1).")
+                     .arg(QString::fromLocal8Bit(e.what()));
     }
     if (damage.isEmpty() && o.isEmpty())
         return 0; // an unpacked stub, or no property text
@@ -40,10 +46,10 @@ int main(int argc, char** argv)
         ViewerSeam::ShowViewerMessage(damage);
         return 1;
     }
-    QString typed;
-    if (!ShowPasswordDialog(o, &typed))
+    QByteArray secret;
+    if (!ShowPasswordDialog(o, &secret))
         return 0;
-    const QString documentKey = OpenPassword::documentKey(key, typed);
+    const QString documentKey = OpenPassword::documentKey(key, secret);
     std::unique_ptr<TViewerForm> form;
 #if VIEWER_FORM == 1
     form = std::make_unique<TWordForm>(ext, documentKey);
@@ -56,4 +62,14 @@ int main(int argc, char** argv)
     form->showMaximized();
     app.exec();
     return 0;
+}
+
+} // namespace
+
+// One source for the three viewers; VIEWER_FORM picks the window (1 Word, 2 Excel, 3 PowerPoint).
+int main(int argc, char** argv)
+{
+    const char* slash = argc > 0 ? std::strrchr(argv[0], '/') : nullptr;
+    const char* name = slash ? slash + 1 : argc > 0 ? argv[0] : "viewer";
+    return win::guardedMain(name, [&] { return run(argc, argv); });
 }

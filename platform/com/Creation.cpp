@@ -35,6 +35,7 @@ quint64 g_nextFactory = 1;
 
 const QString kInproc = QStringLiteral("InprocServer32");
 const QString kLocal = QStringLiteral("LocalServer32");
+const QString kSingleInstance = QStringLiteral("SingleInstance");
 
 [[noreturn]] void cannotCreate(const QString& progId, const QString& reason)
 {
@@ -155,8 +156,16 @@ Object createObject(const QString& progId)
         }
     if (const QString path = inprocServerPath(progId); !path.isEmpty())
         return createInproc(progId, path);
-    if (const QString program = localServerPath(progId); !program.isEmpty())
+    if (const QString program = localServerPath(progId); !program.isEmpty()) {
+        if (defaultValue(progId + QLatin1Char('\\') + kLocal, kSingleInstance) == QLatin1String("1")) {
+            try {
+                return getObject(progId);
+            } catch (const Error&) {
+                // none runs: start it
+            }
+        }
         return createLocal(progId, program);
+    }
     cannotCreate(progId, QStringLiteral("the class is not registered"));
 }
 
@@ -165,11 +174,14 @@ void registerInprocServer(const QString& progId, const QString& libraryPath)
     writeKey(progId + QLatin1Char('\\') + kInproc, {{QString(), libraryPath}});
 }
 
-void registerLocalServer(const QString& progId, const QString& program, const QStringList& arguments)
+void registerLocalServer(const QString& progId, const QString& program, const QStringList& arguments,
+                         bool singleInstance)
 {
     const QString keyPath = progId + QLatin1Char('\\') + kLocal;
     win::RegDeleteTree(win::HKEY_CLASSES_ROOT, keyPath);
     QList<std::pair<QString, QString>> values{{QString(), program}};
+    if (singleInstance)
+        values.append({kSingleInstance, QStringLiteral("1")});
     for (qsizetype i = 0; i < arguments.size(); ++i)
         values.append({QStringLiteral("Argument%1").arg(i + 1), arguments[i]});
     writeKey(keyPath, values);

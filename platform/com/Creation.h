@@ -19,7 +19,10 @@ namespace com {
 Object createObject(const QString& progId);
 
 void registerInprocServer(const QString& progId, const QString& libraryPath);
-void registerLocalServer(const QString& progId, const QString& program, const QStringList& arguments = {});
+// A single-instance server serves every creation from its one running object: createObject gives the running
+// one while it runs, and starts the program only when none does.
+void registerLocalServer(const QString& progId, const QString& program, const QStringList& arguments = {},
+                         bool singleInstance = false);
 // Removes every registration of the class.
 void unregisterClass(const QString& progId);
 // The registered library or program of a class; empty when none is.

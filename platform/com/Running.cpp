@@ -49,14 +49,19 @@ QString nameElements(const QString& text)
 
 namespace detail {
 
-QString runningBusName(const QString& className)
+QString scopedBusName(const QString& prefix, const QString& name)
 {
-    QString name = QStringLiteral("org.dossara.Running.");
+    QString result = prefix + QLatin1Char('.');
     const QString scope = qEnvironmentVariable("DOSSARA_COM_SCOPE");
     if (!scope.isEmpty())
-        name += QStringLiteral("S") + nameElements(scope) + QLatin1Char('.');
+        result += QStringLiteral("S") + nameElements(scope) + QLatin1Char('.');
+    return result + nameElements(name);
+}
+
+QString runningBusName(const QString& className)
+{
     // Class names compare without regard to case, as on the platform.
-    return name + nameElements(className.toLower());
+    return scopedBusName(QStringLiteral("org.dossara.Running"), className.toLower());
 }
 
 QString activationBusName(const QString& token)

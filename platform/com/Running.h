@@ -44,6 +44,8 @@ Object findRunning(const QString& className);
 // The bus name under which a class's running object is found. $DOSSARA_COM_SCOPE, when set, keeps the running
 // objects of one test run apart from those of others on the same bus.
 QString runningBusName(const QString& className);
+// prefix + "." + the bus scope's element (when $DOSSARA_COM_SCOPE is set) + "." + the elements of a dotted name.
+QString scopedBusName(const QString& prefix, const QString& name);
 // The bus name by which a started program reports to its creator (token from $DOSSARA_COM_ACTIVATION).
 QString activationBusName(const QString& token);
 inline constexpr const char* kActivationVariable = "DOSSARA_COM_ACTIVATION";

@@ -57,6 +57,20 @@ void TabControl::setSelectedItem(int index)
         m_bar->setCurrentIndex(index);
 }
 
+void TabControl::setItemVisible(int index, bool visible)
+{
+    if (!m_bar || index < 0 || index >= itemCount())
+        return;
+    m_bar->setTabVisible(index, visible);
+    layoutParts();
+    showSelectedPage();
+}
+
+bool TabControl::isItemVisible(int index) const
+{
+    return m_bar && index >= 0 && index < itemCount() && m_bar->isTabVisible(index);
+}
+
 QWidget* TabControl::page(int index) const
 {
     return index >= 0 && index < itemCount() ? m_pages[static_cast<size_t>(index)] : nullptr;

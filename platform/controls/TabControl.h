@@ -22,6 +22,9 @@ public:
     QString itemCaption(int index) const;
     int selectedItem() const; // -1 without items
     void setSelectedItem(int index);
+    // A hidden item keeps its page and index but shows no tab; hiding the selected item selects a visible one.
+    void setItemVisible(int index, bool visible);
+    bool isItemVisible(int index) const;
     QWidget* page(int index) const;
     // The area inside the frame, below the tab strip, in the control's pixels.
     QRect pageRect() const;

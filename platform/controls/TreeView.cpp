@@ -13,26 +13,6 @@ namespace {
 
 constexpr qint32 kErrObjectNotSet = 91;
 
-int buttonOf(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton:
-        return kLeftButton;
-    case Qt::RightButton:
-        return kRightButton;
-    case Qt::MiddleButton:
-        return kMiddleButton;
-    default:
-        return 0;
-    }
-}
-
-int shiftOf(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? kShiftMask : 0) | (modifiers & Qt::ControlModifier ? kCtrlMask : 0) |
-           (modifiers & Qt::AltModifier ? kAltMask : 0);
-}
-
 [[noreturn]] void notFound(const QString& what)
 {
     throw win::Error(kErrElementNotFound, QStringLiteral("Element not found: %1").arg(what));
@@ -275,7 +255,7 @@ qint64 TreeIcons::cacheKey(int imageNumber) const
 
 // --- TreeView ---
 
-TreeView::TreeView(QWidget* parent) : QTreeWidget(parent), m_nodes(*this), m_icons(*this)
+TreeView::TreeView(QWidget* parent) : ItemView(parent), m_nodes(*this), m_icons(*this)
 {
     setColumnCount(1);
     setHeaderHidden(true);
@@ -319,21 +299,27 @@ QPoint TreeView::nodePosition(const TreeNode& node) const
     return QPoint(r.left() + 8, r.center().y());
 }
 
-void TreeView::mousePressEvent(QMouseEvent* event)
+void TreeView::reportMouseDown(int button, int shift, double x, double y)
 {
-    const QPointF at = event->position();
-    emit MouseDown(buttonOf(event->button()), shiftOf(event->modifiers()), at.x(), at.y());
-    if (event->button() == Qt::RightButton) {
-        setFocus(Qt::MouseFocusReason);
-        event->accept();
-        return;
-    }
-    QTreeWidget::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton) {
-        const TreeNode hit = HitTest(at.x(), at.y());
-        if (hit && hit.Selected())
-            emit NodeClick(hit);
-    }
+    emit MouseDown(button, shift, x, y);
+}
+
+void TreeView::reportClick(QTreeWidgetItem* item)
+{
+    emit NodeClick(handleOf(item));
+}
+
+void TreeView::reportDoubleClick()
+{
+    emit DblClick();
+    // The tree's own double-click opens or closes the node.
+    QTreeWidget::mouseDoubleClickEvent(m_doubleClick);
+}
+
+QTreeWidgetItem* TreeView::clickTarget(double x, double y) const
+{
+    const TreeNode hit = HitTest(x, y);
+    return hit ? hit.item() : nullptr;
 }
 
 void TreeView::mouseReleaseEvent(QMouseEvent* event)
@@ -348,21 +334,9 @@ void TreeView::mouseReleaseEvent(QMouseEvent* event)
 
 void TreeView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
-        mousePressEvent(event);
-        return;
-    }
-    emit DblClick();
-    QTreeWidget::mouseDoubleClickEvent(event);
-}
-
-void TreeView::keyPressEvent(QKeyEvent* event)
-{
-    QTreeWidgetItem* before = currentItem();
-    QTreeWidget::keyPressEvent(event);
-    QTreeWidgetItem* after = currentItem();
-    if (after && after != before && after->isSelected())
-        emit NodeClick(handleOf(after));
+    m_doubleClick = event;
+    ItemView::mouseDoubleClickEvent(event);
+    m_doubleClick = nullptr;
 }
 
 } // namespace controls

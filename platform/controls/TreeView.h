@@ -1,5 +1,8 @@
 #pragma once
 
+#include "controls/ItemView.h"
+#include "controls/MouseState.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QMetaType>
@@ -18,14 +21,6 @@ constexpr qint32 kErrResourceNotFound = 326;
 
 // Relationship of a new node to its relative node.
 constexpr int tvwChild = 4;
-
-// Mouse buttons and shift state as the tree reports them.
-constexpr int kLeftButton = 1;
-constexpr int kRightButton = 2;
-constexpr int kMiddleButton = 4;
-constexpr int kShiftMask = 1;
-constexpr int kCtrlMask = 2;
-constexpr int kAltMask = 4;
 
 class TreeView;
 class NodeItem;
@@ -121,7 +116,7 @@ private:
 // The tree-view control: a real Qt tree showing the nodes with their images. Pointer positions (MouseDown,
 // MouseUp, HitTest) are pixels in the tree's viewport. A right press never changes the selection, so a
 // right click on another node leaves the selected node as it was.
-class TreeView : public QTreeWidget
+class TreeView : public ItemView
 {
     Q_OBJECT
 
@@ -145,10 +140,12 @@ signals:
     void MouseUp(int button, int shift, double x, double y);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void reportMouseDown(int button, int shift, double x, double y) override;
+    void reportClick(QTreeWidgetItem* item) override;
+    void reportDoubleClick() override;
+    QTreeWidgetItem* clickTarget(double x, double y) const override;
 
 private:
     friend class TreeNodes;
@@ -158,6 +155,7 @@ private:
 
     TreeNodes m_nodes;
     TreeIcons m_icons;
+    QMouseEvent* m_doubleClick = nullptr; // the double-click being reported
 };
 
 } // namespace controls

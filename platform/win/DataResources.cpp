@@ -34,14 +34,22 @@ template <typename T> void append(QByteArray& bytes, T value)
     bytes.append(buf, sizeof(T));
 }
 
+quint64 addSaturated(quint64 a, quint64 b)
+{
+    return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max() : a + b;
+}
+
 // Where an ELF image ends: the furthest of its headers, segments and sections. Anything past it was appended.
 // -1 when the file is no 64-bit little-endian ELF image (such files carry resources only with a footer).
+// The header tables are read only once they are known to lie inside the file: their sizes come from the file
+// itself, and a damaged header must not decide how much is allocated.
 qint64 elfImageSize(QFile& file)
 {
-    auto readAt = [&file](qint64 at, qint64 size) {
-        if (!file.seek(at))
+    const auto fileSize = quint64(std::max<qint64>(file.size(), 0));
+    auto readAt = [&file](quint64 at, quint64 size) {
+        if (!file.seek(qint64(at)))
             return QByteArray();
-        return file.read(size);
+        return file.read(qint64(size));
     };
     const QByteArray header = readAt(0, 64);
     if (header.size() < 64 ||
@@ -55,22 +63,24 @@ qint64 elfImageSize(QFile& file)
     const auto phnum = get<quint16>(header, 0x38);
     const auto shentsize = get<quint16>(header, 0x3A);
     const auto shnum = get<quint16>(header, 0x3C);
-    quint64 end = 64;
-    end = std::max<quint64>(end, phoff + quint64(phentsize) * phnum);
-    end = std::max<quint64>(end, shoff + quint64(shentsize) * shnum);
+    const quint64 phsize = quint64(phentsize) * phnum;
+    const quint64 shsize = quint64(shentsize) * shnum;
+    const quint64 headersEnd = std::max({quint64(64), addSaturated(phoff, phsize), addSaturated(shoff, shsize)});
+    if (headersEnd > fileSize) // cut short or damaged: the caller refuses it
+        return headersEnd > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                        : qint64(headersEnd);
+    quint64 end = headersEnd;
     if (phentsize >= 0x38) {
-        const QByteArray table = readAt(qint64(phoff), qint64(phentsize) * phnum);
-        for (int i = 0; i + 1 <= phnum && qint64(i + 1) * phentsize <= table.size(); ++i)
-            end = std::max<quint64>(end, get<quint64>(table, i * phentsize + 0x08) +
-                                             get<quint64>(table, i * phentsize + 0x20));
+        const QByteArray table = readAt(phoff, phsize);
+        for (qint64 at = 0; at + phentsize <= table.size(); at += phentsize)
+            end = std::max(end, addSaturated(get<quint64>(table, at + 0x08), get<quint64>(table, at + 0x20)));
     }
     if (shentsize >= 0x40) {
-        const QByteArray table = readAt(qint64(shoff), qint64(shentsize) * shnum);
-        for (int i = 0; qint64(i + 1) * shentsize <= table.size() && i < shnum; ++i) {
-            const qint64 at = qint64(i) * shentsize;
+        const QByteArray table = readAt(shoff, shsize);
+        for (qint64 at = 0; at + shentsize <= table.size(); at += shentsize) {
             constexpr quint32 SHT_NOBITS = 8;
             if (get<quint32>(table, at + 0x04) != SHT_NOBITS)
-                end = std::max<quint64>(end, get<quint64>(table, at + 0x18) + get<quint64>(table, at + 0x20));
+                end = std::max(end, addSaturated(get<quint64>(table, at + 0x18), get<quint64>(table, at + 0x20)));
         }
     }
     return end > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(end);

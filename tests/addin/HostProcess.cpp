@@ -1,5 +1,6 @@
 #include "HostProcess.h"
 
+#include "TestEnv.h"
 #include "com/Running.h"
 #include "win/Error.h"
 
@@ -29,6 +30,12 @@ HostProcess::~HostProcess()
 
 com::Object HostProcess::application()
 {
+    if (m_app.isNull()) {
+        if (const auto bus = testsupport::sessionBusReachable(); !bus) {
+            ADD_FAILURE() << bus.message();
+            return m_app;
+        }
+    }
     QElapsedTimer clock;
     clock.start();
     while (m_app.isNull() && m_process.state() != QProcess::NotRunning && clock.elapsed() < 60000) {

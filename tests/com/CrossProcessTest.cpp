@@ -32,6 +32,7 @@ class CrossProcessTest : public testsupport::IsolatedTest
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(testsupport::sessionBusReachable());
         com::registerLocalServer(kPeerClass, QStringLiteral(COM_PEER),
                                  {QStringLiteral("--class"), kPeerClass, QStringLiteral("--parent"),
                                   QString::number(QCoreApplication::applicationPid())});

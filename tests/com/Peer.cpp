@@ -2,6 +2,7 @@
 // line and serves calls until told to quit, or until its parent (the test) is gone.
 #include "Sample.h"
 #include "com/Running.h"
+#include "win/MainGuard.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -48,7 +49,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
+static int runMain(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -64,6 +65,11 @@ int main(int argc, char** argv)
     watch.start(200);
     com::RunningObject running(className, com::Object::create<PeerApplication>());
     return app.exec();
+}
+
+int main(int argc, char** argv)
+{
+    return win::guardedMain("peer", [&] { return runMain(argc, argv); });
 }
 
 #include "Peer.moc"

@@ -2,6 +2,7 @@
 #include "controls/ProgressBar.h"
 #include "controls/TextBox.h"
 #include "win/Error.h"
+#include "TestEnv.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -10,17 +11,9 @@
 using controls::TreeNode;
 using controls::TreeView;
 
-namespace {
+using testsupport::errorOf;
 
-qint32 errorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const win::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
+namespace {
 
 // \ (root) with \A\ (holding \A\B\ and \A\x.doc) and \C\.
 void fill(TreeView& tree)

@@ -316,6 +316,48 @@ TEST_F(WorkingCopiesTest, DocumentOfAnotherLockIsRefusedAndLeavesNothing)
     EXPECT_TRUE(tempEntries().isEmpty());
 }
 
+TEST_F(WorkingCopiesTest, LinksInsideALocalLibraryLeadNowhereOutside)
+{
+    const QString outside = work() + "outside/";
+    writeFile(outside + "target.doc", "outside bytes");
+    for (bool encrypted : {true, false}) {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+        const QString name = encrypted ? "secret" : "plain";
+        addLib(name, encrypted);
+        const QString root = work() + name + "/";
+        putEncrypted("\\real\\kept.doc", "inside"); // a document of the library, for the road that works
+        QDir().mkpath(outside + "deep");
+        writeFile(outside + "deep/x.doc", readFile(root + "real/kept.doc")); // would open: same lock
+        ASSERT_TRUE(QFile::link(outside, root + "linkdir"));
+        ASSERT_TRUE(QFile::link(outside + "target.doc", root + "linkfile.doc"));
+        ASSERT_TRUE(QFile::link(outside, root + "real/inner"));
+        const auto outsideBefore = readFile(outside + "deep/x.doc");
+        const QStringList tempBefore = tempEntries();
+
+        for (const char* key : {"\\linkdir\\deep\\x.doc", "\\linkfile.doc", "\\real\\inner\\deep\\x.doc"}) {
+            SCOPED_TRACE(key);
+            EXPECT_THROW(m_memory->newMemoryVO(key), win::Error);
+            EXPECT_THROW(m_memory->addMemoryVO(key), win::Error);
+            EXPECT_FALSE(m_memory->existRealName(key));
+        }
+        EXPECT_EQ(tempEntries(), tempBefore);
+
+        // A link put in place of a registered document after it was opened: the write-back refuses it too.
+        const auto vo = m_memory->newMemoryVO("\\real\\kept.doc");
+        ASSERT_TRUE(vo);
+        if (encrypted) {
+            QFile::remove(root + "real/kept.doc");
+            ASSERT_TRUE(QFile::link(outside + "target.doc", root + "real/kept.doc"));
+            writeFile(vo->virtualname, "edited");
+            EXPECT_THROW(m_memory->saveMemoryVO(*vo), win::Error);
+            EXPECT_TRUE(vo->writeBackFailed);
+        }
+        EXPECT_EQ(readFile(outside + "target.doc"), "outside bytes");
+        EXPECT_EQ(readFile(outside + "deep/x.doc"), outsideBefore);
+        EXPECT_TRUE(QFileInfo(root + "linkfile.doc").isSymLink());
+    }
+}
+
 TEST_F(WorkingCopiesTest, MissingEncryptedDocumentFailsBeforeAnythingIsRegistered)
 {
     addLib("secret", true);

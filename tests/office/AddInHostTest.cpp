@@ -257,6 +257,7 @@ TEST_F(AddIns, OpenPresentationThroughTheLibrary)
 
 TEST_F(AddIns, AnotherProcessAttachesToARunningHostByClass)
 {
+    ASSERT_TRUE(testsupport::sessionBusReachable());
     testsupport::ScopedEnv scope("DOSSARA_COM_SCOPE", QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
     com::registerInprocServer("Test.RecorderAddIn", QStringLiteral(RECORDER_ADDIN_PATH));
     registerAddIn("Excel", "Test.RecorderAddIn", 3);

@@ -5,12 +5,20 @@
 #include "win/DataResources.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <poll.h>
+#include <unistd.h>
 
 using testsupport::patternBytes;
 using testsupport::readFile;
@@ -77,7 +85,42 @@ protected:
     }
     Result deploy(const Tags& tags) { return run(kBin + QStringLiteral("Deploy.exe"), {"-"}, tags.text().toUtf8()); }
 
+    ~PackagingEndToEnd() override
+    {
+        if (m_descendants >= 0)
+            ::close(m_descendants);
+    }
+
+    // Runs a viewer and returns when it has ended. Every process it starts (the opener and what that leaves
+    // running) inherits the write end of a pipe, so waitForItsProcesses can tell when the last of them ended.
     Result viewer(const QString& exe, const QStringList& typed)
+    {
+        int fds[2];
+        if (::pipe2(fds, 0) != 0 || ::fcntl(fds[0], F_SETFD, FD_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return {};
+        }
+        if (m_descendants >= 0)
+            ::close(m_descendants);
+        m_descendants = fds[0];
+        const Result r = runViewer(exe, typed);
+        ::close(fds[1]);
+        return r;
+    }
+    // After viewer(): true once no process the viewer started is left.
+    bool waitForItsProcesses()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        char buf[64];
+        while (clock.elapsed() < 30000) {
+            pollfd p{m_descendants, POLLIN, 0};
+            if (::poll(&p, 1, 100) > 0 && ::read(m_descendants, buf, sizeof buf) == 0)
+                return true;
+        }
+        return false;
+    }
+    Result runViewer(const QString& exe, const QStringList& typed)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -104,6 +147,9 @@ protected:
         }
         return std::nullopt;
     }
+
+private:
+    int m_descendants = -1;
 };
 
 } // namespace
@@ -151,6 +197,7 @@ TEST_F(PackagingEndToEnd, EachKindAndSizeReachesTheOpenerByteForByte)
 
             const QString name = QStringLiteral("Report.%1").arg(QLatin1String(kind.ext));
             QFile::remove(opened() + name);
+            QFile::remove(out() + name); // else this copy would go under a free name beside the last one
             const Result shown = viewer(tags.e, {QStringLiteral("pw")});
             EXPECT_EQ(shown.code, 0) << shown.err.toStdString();
             EXPECT_TRUE(messages().isEmpty()) << messages().join(';').toStdString();
@@ -163,7 +210,7 @@ TEST_F(PackagingEndToEnd, EachKindAndSizeReachesTheOpenerByteForByte)
     }
 }
 
-TEST_F(PackagingEndToEnd, PropertyTextHoldsAHashAndTheDocumentNeedsThePassword)
+TEST_F(PackagingEndToEnd, PropertyTextHoldsASlowCheckAndTheDocumentNeedsThePassword)
 {
     writeFile(work() + QStringLiteral("book.xls"), "workbook bytes");
     const QString key = compiledSettings().packagingKeyText;
@@ -204,16 +251,37 @@ TEST_F(PackagingEndToEnd, PropertyTextHoldsAHashAndTheDocumentNeedsThePassword)
         property.chop(1);
         const QString text = QString::fromLatin1(Crypt_U::CryptBytes(property, key, false));
         const QRegularExpression layout(
-            QStringLiteral("^<k>%1</k><v>%2</v><ext>xls</ext><o>(S256\\$[0-9a-f]{32}\\$[0-9a-f]{64})</o>"
-                           "<p>1111</p>$")
+            QStringLiteral(
+                "^<k>%1</k><v>%2</v><ext>xls</ext><o>PBKDF2-SHA256\\$([0-9]+)\\$([0-9a-f]{32})\\$([0-9a-f]{64})</o>"
+                "<p>1111</p>$")
                 .arg(QLatin1String(c.kText), QLatin1String(c.vText)));
         const auto match = layout.match(text);
         ASSERT_TRUE(match.hasMatch()) << text.toStdString();
-        EXPECT_TRUE(OpenPassword::matches(match.captured(1), QStringLiteral("Open Sesame")));
+        EXPECT_FALSE(text.contains(QStringLiteral("Open Sesame")));
+
+        // Apart from the code under test: the check and the document key both come from one PBKDF2 run over
+        // the password with the stored salt and cost, which is high enough to make each guess slow.
+        const int cost = match.captured(1).toInt();
+        EXPECT_GE(cost, 100000);
+        const QByteArray salt = QByteArray::fromHex(match.captured(2).toLatin1());
+        const QByteArray password("Open Sesame");
+        unsigned char master[32];
+        ASSERT_EQ(PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+                                    reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), cost,
+                                    EVP_sha256(), 32, master),
+                  1);
+        const auto hmac = [&](const char* label) {
+            unsigned char out[32];
+            unsigned int length = 0;
+            HMAC(EVP_sha256(), master, 32, reinterpret_cast<const unsigned char*>(label), std::strlen(label), out,
+                 &length);
+            return QByteArray(reinterpret_cast<const char*>(out), int(length));
+        };
+        EXPECT_EQ(match.captured(3), QString::fromLatin1(hmac("open password check").toHex()));
 
         const QByteArray document = table.load(*table.find(win::RT_RCDATA, QStringLiteral("MYFILE"), 0));
         EXPECT_NE(Crypt_U::CryptBytes(document, key, false), QByteArray("workbook bytes"));
-        EXPECT_EQ(Crypt_U::CryptBytes(document, key + QStringLiteral("Open Sesame"), false),
+        EXPECT_EQ(Crypt_U::CryptBytes(document, key + QString::fromLatin1(hmac("document key").toHex()), false),
                   QByteArray("workbook bytes"));
     }
 }
@@ -230,7 +298,7 @@ TEST_F(PackagingEndToEnd, PasswordDialogAllowsThreeWrongEntries)
     Result r = viewer(tags.e, {"", "PW", "pw ", "p"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(messages(), QStringList(3, kMessage5));
-    QThread::msleep(600); // longer than the opener's delay: nothing was handed to it
+    ASSERT_TRUE(waitForItsProcesses()); // nothing the viewer started is still running: nothing was handed over
     EXPECT_FALSE(QFileInfo::exists(out() + QStringLiteral("Letter.doc")));
     EXPECT_TRUE(QDir(opened()).isEmpty());
 
@@ -351,23 +419,144 @@ TEST_F(PackagingEndToEnd, BadRequestsAreRefusedAndNothingIsWritten)
     }
 }
 
+// Every file below `folder` (links read through, linked folders not entered) with its bytes.
+std::map<QString, QByteArray> snapshot(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        files[path] = readFile(path);
+    }
+    return files;
+}
+
+TEST_F(PackagingEndToEnd, OwnInputsAndWhatIsNoViewerStubAreRefused)
+{
+    // A program folder of the test's own, so that a refusal that does not hold cannot spoil the real stubs.
+    const QString prog = work() + QStringLiteral("prog/");
+    QDir().mkpath(prog);
+    for (const char* stub : {"Docucase.exe", "Sheetcase.exe", "Slidecase.exe"})
+        ASSERT_TRUE(QFile::copy(kBin + QLatin1String(stub), prog + QLatin1String(stub)));
+    const QString source = work() + QStringLiteral("keep.doc");
+    writeFile(source, "precious");
+    ASSERT_EQ(::link(QFile::encodeName(source).constData(), QFile::encodeName(out() + "Hard.exe").constData()), 0);
+    ASSERT_TRUE(QFile::link(source, out() + QStringLiteral("Soft.exe")));
+    ASSERT_TRUE(QFile::link(prog, work() + QStringLiteral("progLink")));
+    const auto badStubs = [&](const char* folder, const QByteArray& bytes) {
+        const QString a = work() + QLatin1String(folder) + QLatin1Char('/');
+        QDir().mkpath(a);
+        writeFile(a + QStringLiteral("Docucase.exe"), bytes);
+        QFile::setPermissions(a + QStringLiteral("Docucase.exe"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        return a;
+    };
+    const QString empty = badStubs("empty", {});
+    const QString script = badStubs("script", "#!/bin/sh\nexit 0\n");
+    const QString plainProgram = badStubs("plain", readFile(QStringLiteral("/bin/true")));
+
+    struct Case
+    {
+        const char* what;
+        QString e;
+        QString a;
+    };
+    const Case cases[] = {
+        {"e is s", source, prog},
+        {"e is s spelt another way", work() + QStringLiteral("out/../keep.doc"), prog},
+        {"e is a hard link to s", out() + QStringLiteral("Hard.exe"), prog},
+        {"e is a link to s", out() + QStringLiteral("Soft.exe"), prog},
+        {"e is the stub", prog + QStringLiteral("Docucase.exe"), prog},
+        {"e is another stub", prog + QStringLiteral("Sheetcase.exe"), prog},
+        {"e is new in the program folder", prog + QStringLiteral("New.exe"), prog},
+        {"e is in the program folder through a link", work() + QStringLiteral("progLink/New.exe"), prog},
+        {"an empty stub", out() + QStringLiteral("V.exe"), empty},
+        {"a script as the stub", out() + QStringLiteral("V.exe"), script},
+        {"a program without the placeholders", out() + QStringLiteral("V.exe"), plainProgram},
+    };
+    const auto before = snapshot(work());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tags tags;
+        tags.s = source;
+        tags.e = c.e;
+        tags.a = c.a;
+        const Result r = deploy(tags);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("Deploy: "))) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_TRUE(snapshot(work()) == before);
+        EXPECT_TRUE(leftInTemp().isEmpty());
+    }
+    Tags good; // the same folder packs fine
+    good.s = source;
+    good.e = out() + QStringLiteral("Fine.exe");
+    good.a = prog;
+    EXPECT_EQ(deploy(good).code, 0);
+}
+
 TEST_F(PackagingEndToEnd, CopyThatCannotBeWrittenIsReportedAndTheViewerEnds)
 {
     writeFile(work() + QStringLiteral("a.doc"), "abc");
+    // No copy name fits in a folder entry (the temporary names of the viewer still do).
+    const QString stem = QStringLiteral("Blocked").repeated(8);
+    const QString ext = QString(200, QLatin1Char('x'));
     for (const char* k : {"word", "ppt"}) {
         SCOPED_TRACE(k);
         Tags tags;
         tags.s = work() + QStringLiteral("a.doc");
-        tags.e = out() + QStringLiteral("Blocked.exe");
+        tags.e = out() + stem + QStringLiteral(".exe");
         tags.k = QLatin1String(k);
+        tags.t = ext;
         ASSERT_EQ(deploy(tags).code, 0);
-        QDir().mkpath(out() + QStringLiteral("Blocked.doc")); // a folder where the copy would go
         const Result r = viewer(tags.e, {"pw"});
         EXPECT_EQ(r.code, 0);
         ASSERT_EQ(messages().size(), 1);
-        EXPECT_TRUE(messages().first().contains(QStringLiteral("Blocked.doc"))) << messages().first().toStdString();
+        EXPECT_TRUE(messages().first().contains(stem + QLatin1Char('.'))) << messages().first().toStdString();
         EXPECT_TRUE(leftInTemp().isEmpty()) << leftInTemp().join(' ').toStdString();
-        QThread::msleep(600);
+        ASSERT_TRUE(waitForItsProcesses());
         EXPECT_TRUE(QDir(opened()).isEmpty());
+        EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList{tags.e.mid(out().size())});
+    }
+}
+
+TEST_F(PackagingEndToEnd, CopyNeverReplacesAFileTheViewerDidNotWrite)
+{
+    writeFile(work() + QStringLiteral("report.doc"), "the packaged report");
+    for (const char* k : {"word", "ppt"}) {
+        SCOPED_TRACE(k);
+        QDir(out()).removeRecursively();
+        QDir(opened()).removeRecursively();
+        QDir().mkpath(out());
+        QDir().mkpath(opened());
+        Tags tags;
+        tags.s = work() + QStringLiteral("report.doc");
+        tags.e = out() + QStringLiteral("Report.exe");
+        tags.k = QLatin1String(k);
+        ASSERT_EQ(deploy(tags).code, 0);
+        writeFile(out() + QStringLiteral("Report.doc"), "the user's newer report");
+        QDir().mkpath(out() + QStringLiteral("Report (2).doc")); // a folder takes a name as well
+
+        ASSERT_EQ(viewer(tags.e, {"pw"}).code, 0);
+        const auto first = waitForOpened(QStringLiteral("Report (3).doc"));
+        ASSERT_TRUE(first);
+        EXPECT_EQ(*first, QByteArray("the packaged report"));
+        EXPECT_EQ(readFile(out() + QStringLiteral("Report.doc")), QByteArray("the user's newer report"));
+        ASSERT_TRUE(waitForItsProcesses());
+
+        // The copy the viewer wrote before holds the same bytes: it is opened again, no fourth name.
+        QFile::remove(opened() + QStringLiteral("Report (3).doc"));
+        ASSERT_EQ(viewer(tags.e, {"pw"}).code, 0);
+        ASSERT_TRUE(waitForOpened(QStringLiteral("Report (3).doc")));
+        ASSERT_TRUE(waitForItsProcesses());
+        EXPECT_FALSE(QFileInfo::exists(out() + QStringLiteral("Report (4).doc")));
+
+        // Once the user has changed that copy, it is theirs too.
+        writeFile(out() + QStringLiteral("Report (3).doc"), "edited");
+        ASSERT_EQ(viewer(tags.e, {"pw"}).code, 0);
+        const auto again = waitForOpened(QStringLiteral("Report (4).doc"));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, QByteArray("the packaged report"));
+        EXPECT_EQ(readFile(out() + QStringLiteral("Report (3).doc")), QByteArray("edited"));
+        EXPECT_TRUE(leftInTemp().isEmpty()) << leftInTemp().join(' ').toStdString();
     }
 }

@@ -113,16 +113,40 @@ TEST(GetTagValue, Cases)
             << c.text;
 }
 
-TEST(OpenPassword, SaltedHashMatchesOnlyTheExactPassword)
+TEST(OpenPassword, SealedPasswordUnlocksOnlyWithItself)
 {
-    const QString a = OpenPassword::hash(QStringLiteral("Secret"));
-    const QString b = OpenPassword::hash(QStringLiteral("Secret"));
-    EXPECT_NE(a, b); // fresh salt each time
-    EXPECT_FALSE(a.contains(QStringLiteral("Secret")));
-    EXPECT_TRUE(OpenPassword::matches(a, QStringLiteral("Secret")));
-    EXPECT_TRUE(OpenPassword::matches(b, QStringLiteral("Secret")));
+    constexpr quint32 cost = 1000; // the form, not the price, is under test here
+    const OpenPassword::Sealed a = OpenPassword::seal(QStringLiteral("Secret"), cost);
+    const OpenPassword::Sealed b = OpenPassword::seal(QStringLiteral("Secret"), cost);
+    EXPECT_NE(a.stored, b.stored); // fresh salt each time
+    EXPECT_NE(a.secret, b.secret);
+    EXPECT_EQ(a.secret.size(), 32);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^PBKDF2-SHA256\\$1000\\$[0-9a-f]{32}\\$[0-9a-f]{64}$"))
+                    .match(a.stored)
+                    .hasMatch())
+        << a.stored.toStdString();
+    EXPECT_EQ(OpenPassword::unlock(a.stored, QStringLiteral("Secret")), a.secret);
+    EXPECT_EQ(OpenPassword::unlock(b.stored, QStringLiteral("Secret")), b.secret);
     for (const char* wrong : {"secret", "", "Secret ", "Secre"})
-        EXPECT_FALSE(OpenPassword::matches(a, QString::fromUtf8(wrong))) << wrong;
-    for (const char* stored : {"Secret", "", "S256$00$00", "Test"})
-        EXPECT_FALSE(OpenPassword::matches(QString::fromUtf8(stored), QStringLiteral("Secret"))) << stored;
+        EXPECT_FALSE(OpenPassword::unlock(a.stored, QString::fromUtf8(wrong))) << wrong;
+
+    // The cost and the salt are part of what is checked; texts of another form never unlock.
+    QStringList parts = a.stored.split(QLatin1Char('$'));
+    const auto with = [&](int at, const QString& value) {
+        QStringList changed = parts;
+        changed[at] = value;
+        return changed.join(QLatin1Char('$'));
+    };
+    const QString others[] = {with(1, QStringLiteral("1001")),
+                              with(1, QStringLiteral("0")),
+                              with(1, QString::number(OpenPassword::kMaxCost + 1ull)),
+                              with(2, QString(32, QLatin1Char('0'))),
+                              with(0, QStringLiteral("S256")),
+                              QStringLiteral("Secret"),
+                              QString(),
+                              QStringLiteral("Test"),
+                              a.stored + QStringLiteral("$")};
+    for (const QString& stored : others)
+        EXPECT_FALSE(OpenPassword::unlock(stored, QStringLiteral("Secret"))) << stored.toStdString();
+    EXPECT_EQ(OpenPassword::documentKey(QStringLiteral("K"), QByteArray("\x01\xab", 2)), QStringLiteral("K01ab"));
 }

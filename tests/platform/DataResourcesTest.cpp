@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace win;
 using testsupport::readFile;
@@ -99,4 +102,65 @@ TEST_F(DataResourcesTest, DamagedTrailerIsAnErrorAndAFailedWriteChangesNothing)
     outside[outside.size() - 33] = '\x01'; // the last entry's size reaches past the index
     writeFile(path, outside);
     EXPECT_THROW(DataResources::read(path), Error);
+}
+
+// The reader must not size its reads by what a damaged header claims: in a child whose address space allows
+// little more than it already uses, each file must be refused with win::Error, not std::bad_alloc.
+TEST_F(DataResourcesTest, DamagedElfHeaderTablesAreRefusedWithoutAllocatingTheirClaimedSize)
+{
+    struct Case
+    {
+        const char* what;
+        int at;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"program headers 0xffff x 0xffff", 0x36, QByteArray("\xff\xff\xff\xff", 4)},
+        {"section headers 0xffff x 0xffff", 0x3A, QByteArray("\xff\xff\xff\xff", 4)},
+        {"program table offset wraps around", 0x20, QByteArray("\x00\xff\xff\xff\xff\xff\xff\xff", 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray file("\x7f"
+                        "ELF\x02\x01\x00\x00",
+                        8);
+        file.append(QByteArray(56, '\0'));
+        file.replace(c.at, c.bytes.size(), c.bytes);
+        if (c.at == 0x20)
+            file.replace(0x36, 4, QByteArray("\x38\x00\x0a\x00", 4));
+        ASSERT_EQ(file.size(), 64);
+        const QString path = work() + QStringLiteral("damaged.exe");
+        writeFile(path, file);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+            long pages = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld", &pages) != 1)
+                    pages = 0;
+                std::fclose(statm);
+            }
+            const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+            const rlimit as{limit, limit};
+            ::setrlimit(RLIMIT_AS, &as);
+#endif
+            int rc = 3;
+            try {
+                DataResources::read(path);
+            } catch (const Error&) {
+                rc = 0;
+            } catch (const std::bad_alloc&) {
+                rc = 2;
+            } catch (...) {
+                rc = 4;
+            }
+            ::_exit(rc);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "2: bad_alloc, 3: accepted, 4: another exception";
+    }
 }

@@ -2,9 +2,12 @@
 
 #include "crypt/Rc4.h"
 #include "win/CodePage.h"
+#include "win/Error.h"
 #include "win/SafeFile.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusError>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -65,6 +68,16 @@ WriteFailure::~WriteFailure()
     win::SafeFile::setFaultHook({});
 }
 
+qint32 errorOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const win::Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);
@@ -91,6 +104,16 @@ QByteArray patternBytes(qint64 size, unsigned seed)
         out[i] = static_cast<char>(x >> 16);
     }
     return out;
+}
+
+::testing::AssertionResult sessionBusReachable()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no D-Bus session bus can be reached ("
+                                         << bus.lastError().message().toStdString()
+                                         << "); run the tests under dbus-run-session, as scripts/test.sh does";
 }
 
 QByteArray rc4(QByteArray bytes, const QString& key)

@@ -56,6 +56,14 @@ private:
     std::shared_ptr<int> m_failures;
 };
 
+// Whether the D-Bus session bus, over which running objects and other processes' windows travel, can be reached.
+// A test that needs it asserts this first, so that without a bus it fails at once with a clear message instead
+// of waiting for a peer that can never answer: ASSERT_TRUE(testsupport::sessionBusReachable()).
+::testing::AssertionResult sessionBusReachable();
+
+// The number of the win::Error that a call throws; 0 when it throws none.
+qint32 errorOf(const std::function<void()>& call);
+
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& data);
 QByteArray patternBytes(qint64 size, unsigned seed = 1);

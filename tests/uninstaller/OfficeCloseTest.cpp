@@ -33,6 +33,7 @@ public:
     }
     QProcess& start(const char* application, const char* windowClass)
     {
+        EXPECT_TRUE(testsupport::sessionBusReachable()); // the windows are found over it
         const int before = count(windowClass);
         auto host = std::make_unique<QProcess>();
         host->setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -409,6 +409,7 @@ TEST_F(UninstallerTest, TheWebAddressOpensWithTheDesktopsOpener)
 
 TEST_F(UninstallerTest, TheProgramOpensItsWindowWithItsOwnTexts)
 {
+    ASSERT_TRUE(testsupport::sessionBusReachable());
     install();
     const QString program = DOSSARA_BIN_DIR "/Uninstall.exe";
     QProcess uninstall;

@@ -1,6 +1,8 @@
 // regsvr32 [/u] [/s] library: registers (or with /u unregisters) the classes of an in-process server library.
 // /s is silent. Exit codes: 0 done, 1 bad command line, 3 library not loaded, 4 entry point missing, 5 the
 // server's registration failed.
+#include "../../win/MainGuard.h" // header-only; this tool links no platform library
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibrary>
@@ -19,7 +21,7 @@ void say(bool silent, FILE* stream, const QString& text)
 
 } // namespace
 
-int main(int argc, char** argv)
+static int runMain(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     bool unregister = false;
@@ -71,4 +73,9 @@ int main(int argc, char** argv)
     }
     say(silent, stdout, QStringLiteral("%1 in \"%2\" succeeded.").arg(QString::fromLatin1(entry), path));
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    return win::guardedMain("regsvr32", [&] { return runMain(argc, argv); });
 }

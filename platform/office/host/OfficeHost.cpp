@@ -10,6 +10,7 @@
 #include "office/ExcelApplication.h"
 #include "office/PowerPointApplication.h"
 #include "office/WordApplication.h"
+#include "win/MainGuard.h"
 #include "win/SafeFile.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ const Kind kKinds[] = {
 
 } // namespace
 
-int main(int argc, char** argv)
+static int runMain(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--headless") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -53,8 +54,10 @@ int main(int argc, char** argv)
 
     if (parser.isSet(QStringLiteral("register"))) {
         for (const Kind& k : kKinds)
+            // PowerPoint runs once per session: creating it while it runs gives the running one.
             com::registerLocalServer(QString::fromLatin1(k.className), QCoreApplication::applicationFilePath(),
-                                     {QString::fromLatin1(k.name), QStringLiteral("--Embedding")});
+                                     {QString::fromLatin1(k.name), QStringLiteral("--Embedding")},
+                                     qstrcmp(k.name, "powerpoint") == 0);
         return 0;
     }
     const QString which = parser.positionalArguments().value(0).toLower();
@@ -103,4 +106,9 @@ int main(int argc, char** argv)
     if (!app->hasQuit())
         app->Quit();
     return rc;
+}
+
+int main(int argc, char** argv)
+{
+    return win::guardedMain("OfficeHost", [&] { return runMain(argc, argv); });
 }

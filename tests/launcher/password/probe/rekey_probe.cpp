@@ -7,13 +7,14 @@
 #include "TConfigBO.h"
 
 #include "controls/MessageBox.h"
+#include "win/MainGuard.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
 #include <thread>
 
-int main(int argc, char** argv)
+static int runMain(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -40,4 +41,9 @@ int main(int argc, char** argv)
     for (const QString& text : answers.texts())
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     return result == LockChangeResult::Completed ? 0 : result == LockChangeResult::Incomplete ? 1 : 2;
+}
+
+int main(int argc, char** argv)
+{
+    return win::guardedMain("rekey_probe", [&] { return runMain(argc, argv); });
 }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "controls/Form.h"
+
+#include <QtGlobal>
+
+namespace controls {
+class ListItem;
+class ListView;
+class PushButton;
+class TabControl;
+} // namespace controls
+
+namespace launcher {
+class CLauncher;
+}
+
+// The launcher's main window: the list of libraries, the choice of Office application, and the buttons that add,
+// edit, delete and re-key libraries and hand the chosen library over to Office.
+class frmStartup : public controls::Form
+{
+    Q_OBJECT
+public:
+    explicit frmStartup(launcher::CLauncher& launcher);
+
+    // Unchecks the three choice buttons.
+    void clearOfficeCheck();
+    // The choice buttons' click: only the clicked one stays checked.
+    void choose(controls::PushButton* button);
+
+    void LoadCaptions();
+    void LoadLibList();
+    void UpdatePasswordButton();
+    // True when the selected row's library is not encrypted, has no lock password, or its lock password was typed.
+    bool CheckLibPassword();
+
+    void btnAdd_Click();
+    void btnModify_Click();
+    void btnDelete_Click();
+    void btnPassword_Click();
+    void btnOK_Click();
+    void btnClose_Click();
+
+    controls::TabControl* TabControl1;
+    controls::PushButton* btnWord;
+    controls::PushButton* btnExcel;
+    controls::PushButton* btnPowerPoint;
+    controls::ListView* lvLib;
+    controls::PushButton* btnAdd;
+    controls::PushButton* btnModify;
+    controls::PushButton* btnDelete;
+    controls::PushButton* btnPassword;
+    controls::PushButton* btnOK;
+    controls::PushButton* btnClose;
+
+protected:
+    void onCloseRequest() override { btnClose_Click(); }
+
+private:
+    void lvLib_ItemClick(const controls::ListItem& item);
+    void lvLib_DblClick();
+    // The selected row's number, 0 when no row is selected.
+    qint16 selectedRow() const;
+
+    launcher::CLauncher& m_launcher;
+    double m_mouseX = 0;
+    double m_mouseY = 0;
+};
