@@ -49,7 +49,8 @@ void CGlobal::Load(const com::Object& application)
     qsizetype digits = 0;
     while (digits < version.size() && version.at(digits).isDigit())
         ++digits;
-    is2003 = version.left(digits).toInt() < 12;
+    majorVersion = version.left(digits).toInt();
+    is2003 = majorVersion < 12;
 }
 
 QString CGlobal::getKind() const

@@ -46,6 +46,8 @@ public:
     bool isDebug = false;
     QString appPath;
     bool is2003 = false;
+    // The leading number of the host's Version.
+    int majorVersion = 0;
     // Records the host and fills is2003 from its Version (below 12: the Office 2003 road).
     void Load(const com::Object& application);
     void Unload() {}

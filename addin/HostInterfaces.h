@@ -8,6 +8,10 @@
 class CGlobal;
 class MLibraryPane;
 
+namespace controls {
+class TreeView;
+}
+
 // The seams between the module state and the per-host parts of the add-in. Each has a null implementation that
 // does nothing, so that a host whose part is not there yet still connects, clicks and shuts down cleanly.
 
@@ -60,3 +64,6 @@ public:
 std::unique_ptr<IDocumentControl> newDocumentControl(CGlobal& global);
 std::unique_ptr<IHostEventSink> newEventSink(CGlobal& global);
 std::shared_ptr<ILibraryPaneView> newCtpLibraryPane(CGlobal& global);
+// The pane commands of one pane: its tree, and the pane that holds them (weakly: the pane owns the commands).
+std::shared_ptr<MLibraryPane> newLibraryPane(CGlobal& global, std::weak_ptr<ILibraryPaneView> container,
+                                             controls::TreeView& tree);

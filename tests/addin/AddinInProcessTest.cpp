@@ -13,6 +13,7 @@
 #include "TLockBO.h"
 #include "TMemoryBO.h"
 #include "TestEnv.h"
+#include "com/Creation.h"
 #include "com/Errors.h"
 #include "com/Running.h"
 #include "controls/Edit.h"
@@ -99,6 +100,7 @@ protected:
     {
         // A program folder of its own, so that a test may put a launcher there.
         m_program = testsupport::linkedProgramFolder(kBin, work() + "program", {"Dossaros.exe"});
+        com::registerInprocServer("DossaraPane.ucLibraryPane", m_program + "DossaraPane.ocx");
         QDir().mkpath(work() + "plain");
         QDir().mkpath(work() + "secret");
         QDir().mkpath(work() + "other");

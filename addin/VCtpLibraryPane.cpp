@@ -1,0 +1,151 @@
+#include "VCtpLibraryPane.h"
+
+#include "CGlobal.h"
+#include "PaneRecords.h"
+#include "TConfigLibVO.h"
+#include "TConfigVO.h"
+#include "TLibraryBO.h"
+#include "controls/MessageBox.h"
+#include "controls/TreeView.h"
+#include "win/Error.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCtp, "dossara.addin.pane", QtInfoMsg)
+
+const QString kPaneProgId = QStringLiteral("DossaraPane.ucLibraryPane");
+constexpr int kPaneWidth = 215;
+constexpr int kDockLeft = 0;
+constexpr int kDockRestrictNoChange = 1;
+
+} // namespace
+
+std::shared_ptr<VCtpLibraryPane> VCtpLibraryPane::create(CGlobal& global)
+{
+    std::shared_ptr<VCtpLibraryPane> pane(new VCtpLibraryPane(global));
+    pane->m_self = pane;
+    return pane;
+}
+
+VCtpLibraryPane::~VCtpLibraryPane()
+{
+    m_visibleHook.disconnect();
+}
+
+void VCtpLibraryPane::ShowPane()
+{
+    if (!pCustomPane) {
+        if (!CreatePane())
+            return;
+        if (!m_listed) {
+            m_listed = true;
+            m_global.gCtpPanes.push_back(m_self.lock());
+        }
+    } else if (m_global.gConfigBO && m_global.gConfigBO->curLib() != m_filledWith) {
+        // The current library changed since the pane was filled (a lock password opened another one).
+        fill();
+    }
+    pCustomPane.put(QStringLiteral("Visible"), true);
+    m_global.gPaneShown = true;
+}
+
+bool VCtpLibraryPane::CreatePane()
+{
+    try {
+        const QString ribbonName = m_global.gConfigBO->getConfigVO()->ribbonName();
+        const QString title = ribbonName.isEmpty() ? QStringLiteral("Library") : ribbonName;
+        pCustomPane = m_global.gCtpFactory.callObject(QStringLiteral("CreateCTP"), {kPaneProgId, title});
+        pCustomPane.put(QStringLiteral("DockPosition"), kDockLeft);
+        pCustomPane.put(QStringLiteral("DockPositionRestrict"), kDockRestrictNoChange);
+        pCustomPane.put(QStringLiteral("Width"), kPaneWidth);
+        m_controlRef = pCustomPane.getObject(QStringLiteral("ContentControl"));
+        pControl = qobject_cast<IPaneControl*>(m_controlRef.local());
+        if (!pControl)
+            throw win::Error(com::kErrTypeMismatch,
+                             QStringLiteral("%1 is not the library pane control.").arg(kPaneProgId));
+        m_global.gPaneShown = false;
+        controls::TreeView* tree = pControl->getTree();
+        if (!tree)
+            throw win::Error(com::kErrObjectNotSet, QStringLiteral("The library pane control has no tree."));
+        m_pane = newLibraryPane(m_global, m_self.lock(), *tree);
+        pControl->setPane(m_pane);
+        pControl->setKind(m_global.getKind());
+        fill();
+        std::weak_ptr<VCtpLibraryPane> self = m_self;
+        m_visibleHook = com::connectEvent(pCustomPane, QStringLiteral("VisibleStateChange"), [self](QVariantList&) {
+            if (auto pane = self.lock())
+                pane->pCustomPane_VisibleStateChange();
+        });
+        return true;
+    } catch (const std::exception& e) {
+        const QString description = QString::fromStdString(e.what());
+        qCWarning(lcCtp).noquote() << "the library pane was not made:" << description;
+        // Nothing half-made stays: no task pane without its wired control.
+        m_visibleHook.disconnect();
+        if (pCustomPane) {
+            try {
+                pCustomPane.call(QStringLiteral("Delete"));
+            } catch (const std::exception&) {
+            }
+        }
+        pCustomPane = {};
+        m_controlRef = {};
+        pControl = nullptr;
+        m_pane.reset();
+        m_filledWith.reset();
+        QString caption;
+        try {
+            caption = m_global.gConfigBO->getCaption();
+        } catch (const std::exception&) {
+        }
+        controls::MsgBox(description, controls::MsgButtons::OK, caption);
+        return false;
+    }
+}
+
+void VCtpLibraryPane::fill()
+{
+    auto config = m_global.gConfigBO->getConfigVO();
+    auto library = m_global.gConfigBO->curLib();
+    pControl->setCurLib(std::make_shared<PaneConfigFlags>(config), std::make_shared<PaneLibraryFlags>(library),
+                        config->isCrypt());
+    m_filledWith = library;
+    m_global.gLibraryBO->LoadTree(*pControl->getTree());
+}
+
+void VCtpLibraryPane::HidePane()
+{
+    if (pCustomPane)
+        pCustomPane.put(QStringLiteral("Visible"), false);
+}
+
+bool VCtpLibraryPane::isVisible()
+{
+    return pCustomPane && pCustomPane.get(QStringLiteral("Visible")).toBool();
+}
+
+bool VCtpLibraryPane::isTaskPane(const com::Object& window)
+{
+    // The window itself, not its caption: two windows of documents with the same name are two windows.
+    try {
+        return pCustomPane && window && pCustomPane.getObject(QStringLiteral("Window")) == window;
+    } catch (const std::exception& e) {
+        qCDebug(lcCtp).noquote() << "isTaskPane:" << e.what();
+        return false;
+    }
+}
+
+void VCtpLibraryPane::pCustomPane_VisibleStateChange()
+{
+    try {
+        // Word 2010 and later keep the flag whatever the pane of one window does.
+        if (m_global.isWord() && m_global.majorVersion > 12)
+            return;
+        m_global.gPaneShown =
+            !pCustomPane.getObject(QStringLiteral("Window")) || pCustomPane.get(QStringLiteral("Visible")).toBool();
+    } catch (const std::exception& e) {
+        qCWarning(lcCtp).noquote() << "VisibleStateChange:" << e.what();
+    }
+}

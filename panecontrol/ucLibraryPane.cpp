@@ -1,0 +1,332 @@
+#include "ucLibraryPane.h"
+
+#include "MLibraryPane.h"
+#include "PaneCaptions.h"
+#include "controls/PopupMenu.h"
+#include "controls/PushButton.h"
+#include "controls/TreeView.h"
+#include "controls/Twips.h"
+
+#include <QFrame>
+#include <QLoggingCategory>
+#include <QResizeEvent>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPane, "dossara.pane.control", QtInfoMsg)
+
+constexpr int kImageRoot = 1;
+constexpr int kImageFolder = 2;
+
+bool isDocument(const controls::TreeNode& node)
+{
+    return node.Image() > kImageFolder;
+}
+
+// Every handler runs inside the host's event handling: a failure ends the handler and goes no further.
+template <class F> void guarded(const char* handler, F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        qCWarning(lcPane).noquote() << handler << "failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcPane).noquote() << handler << "failed";
+    }
+}
+
+// Items named ...S<digit> are the separators; the others show their name until the captions are loaded.
+void addMenuItem(controls::PopupMenu& menu, const char* item)
+{
+    const QString name = QLatin1String(item);
+    const bool separator = name.size() > 2 && name.back().isDigit() && name.at(name.size() - 2) == QLatin1Char('S');
+    menu.addItem(name, separator ? QStringLiteral("-") : name);
+}
+
+qint32 nearest(double v)
+{
+    // Halves to even: the default rounding mode.
+    const double r = std::nearbyint(v);
+    if (!(r >= std::numeric_limits<qint32>::min()))
+        return std::numeric_limits<qint32>::min();
+    if (r > std::numeric_limits<qint32>::max())
+        return std::numeric_limits<qint32>::max();
+    return static_cast<qint32>(r);
+}
+
+} // namespace
+
+ucLibraryPane::ucLibraryPane(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ucLibraryPane"));
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    controls::place(Frame1, 0, 0, 3135, 9495);
+
+    tree = new controls::TreeView(Frame1);
+    tree->setObjectName(QStringLiteral("tree"));
+    controls::place(tree, 0, 360, 3135, 8775);
+    btnSwitch = new controls::PushButton(Frame1, QStringLiteral("btnSwitch"));
+    controls::place(btnSwitch, 0, 0, 705, 375);
+    btnModify = new controls::PushButton(Frame1, QStringLiteral("btnModify"));
+    controls::place(btnModify, 685, 0, 705, 375);
+    btnOpen = new controls::PushButton(Frame1, QStringLiteral("btnOpen"));
+    controls::place(btnOpen, 1370, 0, 705, 375);
+    btnOperate = new controls::PushButton(Frame1, QStringLiteral("btnOperate"));
+    btnOperate->setDropDownStyle(true);
+    controls::place(btnOperate, 2040, 0, 1100, 375);
+    setTabOrder(tree, btnSwitch);
+    setTabOrder(btnSwitch, btnModify);
+    setTabOrder(btnModify, btnOpen);
+    setTabOrder(btnOpen, btnOperate);
+    // Design-time texts, until setPane loads the captions.
+    btnSwitch->setCaption(QStringLiteral("Switch"));
+    btnModify->setCaption(QStringLiteral("Add"));
+    btnOpen->setCaption(QStringLiteral("Open"));
+    btnOperate->setCaption(QStringLiteral("Operate"));
+
+    mnuOperate = new controls::PopupMenu(this, QStringLiteral("mnuOperate"));
+    for (const char* item : {"miOperateDeploy", "miOperateS1", "miOperateSwitch", "miOperateLock", "miOperateS3",
+                             "miOperateAbout", "miOperateS4", "miOperateClose"})
+        addMenuItem(*mnuOperate, item);
+    mnuFolder = new controls::PopupMenu(this, QStringLiteral("mnuFolder"));
+    for (const char* item : {"miAddFolder", "miAddWord", "miAddExcel", "miAddPowerPoint", "miFolderS1",
+                             "miModifyFolder", "miDeleteFolder", "miFolderS2", "miFolderRefresh"})
+        addMenuItem(*mnuFolder, item);
+    mnuFile = new controls::PopupMenu(this, QStringLiteral("mnuFile"));
+    for (const char* item : {"miModifyFile", "miDeleteFile"})
+        addMenuItem(*mnuFile, item);
+    resize(Frame1->size());
+
+    connect(btnSwitch, &QPushButton::clicked, this,
+            [this] { guarded("btnSwitch_Click", [this] { btnSwitch_Click(); }); });
+    connect(btnModify, &QPushButton::clicked, this,
+            [this] { guarded("btnModify_Click", [this] { btnModify_Click(); }); });
+    connect(btnOpen, &QPushButton::clicked, this, [this] { guarded("btnOpen_Click", [this] { btnOpen_Click(); }); });
+    connect(btnOperate, &controls::PushButton::DropDown, this,
+            [this] { guarded("btnOperate_DropDown", [this] { btnOperate_DropDown(); }); });
+    for (controls::PopupMenu* menu : {mnuOperate, mnuFolder, mnuFile}) {
+        connect(menu, &controls::PopupMenu::itemChosen, this,
+                [this](const QString& name) { guarded("menu item", [&] { menuItem(name); }); });
+    }
+    connect(tree, &controls::TreeView::NodeClick, this,
+            [this](const controls::TreeNode& node) { guarded("tree_NodeClick", [&] { tree_NodeClick(node); }); });
+    connect(tree, &controls::TreeView::MouseDown, this, [this](int button, int shift, double x, double y) {
+        guarded("tree_MouseDown", [&] { tree_MouseDown(button, shift, x, y); });
+    });
+    connect(tree, &controls::TreeView::MouseUp, this, [this](int button, int shift, double x, double y) {
+        guarded("tree_MouseUp", [&] { tree_MouseUp(button, shift, x, y); });
+    });
+    connect(tree, &controls::TreeView::DblClick, this,
+            [this] { guarded("tree_DblClick", [this] { tree_DblClick(); }); });
+    // A selection made without a click (the tree's filling selects a node) shows its state as well: a read-only
+    // library's Add button is off from the start.
+    connect(tree, &QTreeWidget::itemSelectionChanged, this,
+            [this] { guarded("tree selection", [this] { showNodeState(tree->SelectedItem()); }); });
+}
+
+ucLibraryPane::~ucLibraryPane() = default;
+
+void ucLibraryPane::setPane(std::shared_ptr<MLibraryPane> pane)
+{
+    mPane = std::move(pane);
+    LoadPaneCaptions();
+}
+
+void ucLibraryPane::setKind(const QString& kind)
+{
+    mKind = kind;
+}
+
+void ucLibraryPane::setCurLib(std::shared_ptr<const IPaneConfig> configVO, std::shared_ptr<const IPaneLibrary> libVO,
+                              bool iscrypt)
+{
+    mConfigVO = std::move(configVO);
+    mLibVO = std::move(libVO);
+    mIsCrypt = iscrypt;
+    showNodeState(tree->SelectedItem());
+}
+
+void ucLibraryPane::LoadPaneCaptions()
+{
+    btnModify->setCaption(panecontrol::paneCaption(2127));
+    btnOpen->setCaption(panecontrol::paneCaption(2102));
+    btnOperate->setCaption(panecontrol::paneCaption(2104));
+    btnSwitch->setCaption(panecontrol::paneCaption(2105));
+    const std::pair<const char*, int> items[] = {
+        {"miOperateSwitch", 2105}, {"miOperateLock", 2101},   {"miOperateDeploy", 2111}, {"miOperateAbout", 2028},
+        {"miOperateClose", 2115},  {"miFolderRefresh", 2120}, {"miAddFolder", 2121},     {"miAddWord", 2122},
+        {"miAddExcel", 2123},      {"miAddPowerPoint", 2124}, {"miModifyFolder", 2128},  {"miModifyFile", 2128},
+        {"miDeleteFolder", 2129},  {"miDeleteFile", 2129},
+    };
+    for (const auto& [name, id] : items) {
+        for (controls::PopupMenu* menu : {mnuOperate, mnuFolder, mnuFile})
+            menu->setItemCaption(QLatin1String(name), panecontrol::paneCaption(id));
+    }
+}
+
+bool ucLibraryPane::readOnly() const
+{
+    return mLibVO && mLibVO->isReadOnly();
+}
+
+void ucLibraryPane::showNodeState(const controls::TreeNode& node)
+{
+    if (!node)
+        return;
+    btnSwitch->setCaption(panecontrol::paneCaption(2105));
+    mnuFolder->setItemEnabled(QStringLiteral("miDeleteFolder"), node.Children() == 0 && node.Image() == kImageFolder);
+    if (isDocument(node)) {
+        btnOpen->setCaption(panecontrol::paneCaption(2102));
+        btnModify->setCaption(panecontrol::paneCaption(2128));
+    } else {
+        btnOpen->setCaption(panecontrol::paneCaption(readOnly() ? 2120 : 2103));
+        btnModify->setCaption(panecontrol::paneCaption(2127));
+    }
+    btnModify->setEnabled(!readOnly());
+}
+
+void ucLibraryPane::btnSwitch_Click()
+{
+    if (!mPane)
+        return;
+    mPane->DoSwitch();
+    mPane->DoClose();
+}
+
+void ucLibraryPane::btnModify_Click()
+{
+    // A read-only library takes nothing, whatever state the button was left in.
+    const controls::TreeNode node = tree->SelectedItem();
+    if (!mPane || !node || readOnly())
+        return;
+    if (node.Image() == kImageRoot)
+        mPane->DoAddFolder();
+    else if (node.Image() == kImageFolder)
+        mPane->DoAdd(mKind);
+    else
+        mPane->DoModify();
+}
+
+void ucLibraryPane::btnOpen_Click()
+{
+    const controls::TreeNode node = tree->SelectedItem();
+    if (!mPane || !node)
+        return;
+    if (isDocument(node))
+        mPane->DoOpen();
+    else if (readOnly())
+        mPane->DoFolderRefresh();
+    else
+        mPane->DoSaveIn();
+}
+
+void ucLibraryPane::btnOperate_DropDown()
+{
+    mnuOperate->setItemVisible(QStringLiteral("miOperateLock"), mLibVO && mLibVO->isEncrypted());
+    mnuOperate->setItemVisible(QStringLiteral("miOperateDeploy"), mIsCrypt);
+    mnuOperate->setItemVisible(QStringLiteral("miOperateS1"), mIsCrypt);
+    const QPoint container = Frame1->pos();
+    const int x = controls::pixelsToTwips(container.x() + btnOperate->x()) + 50;
+    const int y = controls::pixelsToTwips(container.y() + btnOperate->y() + btnOperate->height()) + 5;
+    mnuOperate->popUp(this, QPoint(controls::twipsToPixels(x), controls::twipsToPixels(y)));
+}
+
+void ucLibraryPane::menuItem(const QString& name)
+{
+    if (!mPane)
+        return;
+    MLibraryPane& pane = *mPane;
+    // The Operate menu acts on the library, the other two on the selected node.
+    if (name == QLatin1String("miOperateDeploy"))
+        pane.DoDeploy();
+    else if (name == QLatin1String("miOperateSwitch")) {
+        pane.DoSwitch();
+        pane.DoClose();
+    } else if (name == QLatin1String("miOperateLock")) {
+        pane.DoLock();
+        pane.DoClose();
+    } else if (name == QLatin1String("miOperateAbout"))
+        pane.DoAbout();
+    else if (name == QLatin1String("miOperateClose"))
+        pane.DoClose();
+    else if (!tree->SelectedItem())
+        return;
+    else if (name == QLatin1String("miAddFolder"))
+        pane.DoAddFolder();
+    else if (name == QLatin1String("miAddWord"))
+        pane.DoAdd(QStringLiteral("word"));
+    else if (name == QLatin1String("miAddExcel"))
+        pane.DoAdd(QStringLiteral("excel"));
+    else if (name == QLatin1String("miAddPowerPoint"))
+        pane.DoAdd(QStringLiteral("ppt"));
+    else if (name == QLatin1String("miModifyFolder"))
+        pane.DoModifyFolder();
+    else if (name == QLatin1String("miDeleteFolder"))
+        pane.DoDeleteFolder();
+    else if (name == QLatin1String("miFolderRefresh"))
+        pane.DoFolderRefresh();
+    else if (name == QLatin1String("miModifyFile"))
+        pane.DoModify();
+    else if (name == QLatin1String("miDeleteFile"))
+        pane.DoDelete();
+}
+
+void ucLibraryPane::tree_NodeClick(const controls::TreeNode& node)
+{
+    showNodeState(node);
+    if (mPane)
+        mPane->SetCurNode(node.Key());
+}
+
+void ucLibraryPane::tree_MouseDown(int, int, double x, double y)
+{
+    mX = nearest(x);
+    mY = nearest(y);
+}
+
+void ucLibraryPane::tree_MouseUp(int button, int, double x, double y)
+{
+    if (readOnly() || button != controls::kRightButton)
+        return;
+    const controls::TreeNode selected = tree->SelectedItem();
+    if (!selected || tree->HitTest(x, y) != selected)
+        return;
+    const QPoint at = tree->viewport()->mapTo(this, QPoint(nearest(x), nearest(y)));
+    if (isDocument(selected)) {
+        mnuFile->popUp(this, at);
+        return;
+    }
+    mnuFolder->setItemVisible(QStringLiteral("miAddWord"), mConfigVO && mConfigVO->isWordLib());
+    mnuFolder->setItemVisible(QStringLiteral("miAddExcel"), mConfigVO && mConfigVO->isExcelLib());
+    mnuFolder->setItemVisible(QStringLiteral("miAddPowerPoint"), mConfigVO && mConfigVO->isPowerPointLib());
+    // From the folder as it is now: a child added since the last click keeps Delete off.
+    mnuFolder->setItemEnabled(QStringLiteral("miDeleteFolder"),
+                              selected.Children() == 0 && selected.Image() == kImageFolder);
+    mnuFolder->popUp(this, at);
+}
+
+void ucLibraryPane::tree_DblClick()
+{
+    const controls::TreeNode selected = tree->SelectedItem();
+    if (!selected || !mPane)
+        return;
+    if (isDocument(selected) && tree->HitTest(mX, mY) == selected)
+        mPane->DoOpen();
+}
+
+void ucLibraryPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The steps in twips, each on its own: one that cannot be done leaves the others.
+    const int height = controls::pixelsToTwips(event->size().height());
+    const int width = controls::pixelsToTwips(event->size().width());
+    Frame1->resize(Frame1->width(), controls::twipsToPixels(height));
+    const int treeHeight = controls::pixelsToTwips(Frame1->height()) - controls::pixelsToTwips(btnOpen->height()) - 10;
+    if (treeHeight >= 0)
+        tree->resize(tree->width(), controls::twipsToPixels(treeHeight));
+    Frame1->resize(controls::twipsToPixels(width), Frame1->height());
+    tree->resize(controls::twipsToPixels(width), tree->height());
+}
