@@ -29,13 +29,12 @@ public:
 
     // Message 1534 when the server was reached but the root folder cannot be entered.
     void checkRootExist() override;
-    void AddFolder(const QString& parent, const QString& name) override;
-    void ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName) override;
+    bool AddFolder(const QString& parent, const QString& name) override;
+    bool ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName) override;
     // Only an empty folder goes (the server's rule).
-    void DeleteFolder(const QString& parent, const QString& name) override;
-    // Never replaces an existing document.
-    void ModifyFile(const QString& parent, const QString& OldName, const QString& NewName) override;
-    void DeleteFile(const QString& parent, const QString& name) override;
+    bool DeleteFolder(const QString& parent, const QString& name) override;
+    bool ModifyFile(const QString& parent, const QString& OldName, const QString& NewName) override;
+    bool DeleteFile(const QString& parent, const QString& name) override;
     // Each document is downloaded into a copy of its own in the walk's temporary folder, re-keyed there by the
     // per-file step and uploaded back in its place. Message 1533 when the server cannot be reached; any other
     // failure ends the walk quietly, except for copies whose upload failed (kErrCopiesKept).
