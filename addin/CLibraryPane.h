@@ -5,6 +5,7 @@
 #include <memory>
 
 class CGlobal;
+class ILibraryPaneView;
 namespace controls {
 class TreeNode;
 class TreeView;
@@ -19,6 +20,8 @@ public:
     explicit CLibraryPane(const std::shared_ptr<CGlobal>& global);
 
     controls::TreeView* tree = nullptr;
+    // The pane that owns these commands (weakly: it holds them); no command reads it.
+    std::weak_ptr<ILibraryPaneView> pContainer;
 
     void DoFolderRefresh() override;
     void DoAddFolder() override;
