@@ -126,13 +126,12 @@ bool isReadOnly(const struct stat& st)
     return S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
 }
 
-// Deletes a folder with everything in it, never following a link. A read-only file stops it with an error.
-void removeTree(const QByteArray& folder)
+// Every name in a folder as the file system holds it, "." and ".." apart; false (errno set) when it cannot be read.
+bool rawNames(const QByteArray& folder, std::vector<QByteArray>& names)
 {
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
-        systemError(QFile::decodeName(folder));
-    std::vector<QByteArray> names;
+        return false;
     for (;;) {
         errno = 0;
         const dirent* e = ::readdir(dir);
@@ -145,10 +144,16 @@ void removeTree(const QByteArray& folder)
     }
     const int listError = errno;
     ::closedir(dir);
-    if (listError != 0) {
-        errno = listError;
+    errno = listError;
+    return listError == 0;
+}
+
+// Deletes a folder with everything in it, never following a link. A read-only file stops it with an error.
+void removeTree(const QByteArray& folder)
+{
+    std::vector<QByteArray> names;
+    if (!rawNames(folder, names))
         systemError(QFile::decodeName(folder));
-    }
     for (const QByteArray& name : names) {
         const QByteArray path = folder + '/' + name;
         struct stat st
@@ -174,23 +179,8 @@ void removeTree(const QByteArray& folder)
 // read-only, every name one a tree key can carry.
 bool holdsOnlyShown(const QByteArray& folder, const TConfigVO& config)
 {
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return false;
     std::vector<QByteArray> names;
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(dir);
-        if (!e)
-            break;
-        const char* raw = e->d_name;
-        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
-            continue;
-        names.emplace_back(raw);
-    }
-    const int listError = errno;
-    ::closedir(dir);
-    if (listError != 0)
+    if (!rawNames(folder, names))
         return false;
     for (const QByteArray& raw : names) {
         const QString name = QFile::decodeName(raw);
