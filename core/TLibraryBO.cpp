@@ -5,6 +5,7 @@
 #include "TLibraryFtpBO.h"
 #include "TLibraryLocalBO.h"
 #include "controls/TreeView.h"
+#include "win/Error.h"
 #include "win/Swallowed.h"
 
 TLibraryBO::TLibraryBO(TConfigBO& config, ChangeFilePasswordFn changeFilePassword)
@@ -132,6 +133,14 @@ bool TLibraryBO::DeleteFile(const QString& parent, const QString& name)
                           "a configuration that cannot be read leaves the operation undone");
         return false;
     }
+}
+
+bool TLibraryBO::FileExists(const QString& parent, const QString& name)
+{
+    TLibraryStorage* s = storage();
+    if (!s)
+        throw win::Error(win::kErrPathFileAccess, QStringLiteral("The library cannot be reached"));
+    return s->FileExists(parent, name);
 }
 
 void TLibraryBO::LoadTree(controls::TreeView& tree)

@@ -413,6 +413,11 @@ public:
         return record("ModifyFile " + p + o + ">" + n);
     }
     bool DeleteFile(const QString& p, const QString& n) override { return record("DeleteFile " + p + n); }
+    bool FileExists(const QString& p, const QString& n) override
+    {
+        m_calls << "FileExists " + p + n;
+        return true;
+    }
     void ChangeLockPassword(const QString& o, const QString& n, controls::ProgressBar&, controls::TextBox&) override
     {
         m_calls << "ChangeLockPassword " + o + ">" + n;
