@@ -126,6 +126,7 @@ void CGlobal::UnloadForms()
         passwordForm.unload();
         nameForm.unload();
         aboutForm.unload();
+        deployForm.unload();
     } catch (...) {
         qCWarning(lcGlobal) << "unloading the password form failed";
     }

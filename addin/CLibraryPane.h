@@ -36,8 +36,8 @@ public:
     void DoSwitch() override {}
     void DoClose() override;
     void DoAbout() override;
-    // Packaging of the active document: the packaging dialog plugs in here.
-    void DoDeploy() override {}
+    // Packaging of the active document through the packaging dialog; errors end it quietly.
+    void DoDeploy() override;
     void SetCurNode(const QString& key) override;
 
 private:
