@@ -11,12 +11,12 @@ class Object;
 class CGlobal;
 class ILibraryPaneView;
 namespace controls {
+class TreeNode;
 class TreeView;
-}
+} // namespace controls
 
 // The pane commands of one library pane. Holds the module state weakly: a pane control that outlives the
-// connection gets commands that do nothing. Work in progress: the folder and document commands; open, save into,
-// new documents and the calls into other applications are still to come.
+// connection gets commands that do nothing.
 class CLibraryPane : public MLibraryPane
 {
 public:
@@ -39,7 +39,7 @@ public:
     void DoAdd(const QString& kind) override;
     void AddFile(const QString& kind, const QString& path, const QString& name) override;
     void DoLock() override;
-    void DoSwitch() override {}
+    void DoSwitch() override;
     void DoClose() override;
     void DoAbout() override;
     // Packaging of the active document through the packaging dialog; errors end it quietly.
@@ -62,6 +62,11 @@ private:
     bool NameIsFree(CGlobal& g, const QString& path, const QString& name);
     // The node of a document saved into the folder `path`, or, when it was not, that folder reloaded.
     void ShowSaved(CGlobal& g, const QString& path, const QString& name, int image, bool saved);
+    // Replaces a folder node's children with what the storage holds below it now.
+    void ReloadFolder(CGlobal& g, const controls::TreeNode& node);
+    // Gives a renamed node its new text and key, or, when another node already holds that key, reloads the
+    // parent instead (false: the node is gone).
+    bool Rekey(CGlobal& g, controls::TreeNode& node, const QString& text, const QString& key);
 
     std::weak_ptr<CGlobal> m_global;
 };

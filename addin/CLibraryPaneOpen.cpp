@@ -249,10 +249,7 @@ void CLibraryPane::ShowSaved(CGlobal& g, const QString& path, const QString& nam
                 tree->Nodes().Add(path, controls::tvwChild, path + name, name, image);
             return;
         }
-        const controls::TreeNode folder = tree->Nodes().Item(path);
-        while (folder.Children() > 0)
-            tree->Nodes().Remove(folder.Child().Key());
-        g.gLibraryBO->LoadTreeNode(*tree, path);
+        ReloadFolder(g, tree->Nodes().Item(path));
     } catch (...) {
         win::logSwallowed(lcOpen(), "ShowSaved", "the tree keeps what it showed");
     }
