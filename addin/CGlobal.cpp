@@ -4,6 +4,9 @@
 #include "TLibraryBO.h"
 #include "TLockBO.h"
 #include "TMemoryBO.h"
+#include "VCommandBarControl.h"
+#include "VOfficeTaskPaneBar.h"
+#include "VWordPaneControl.h"
 #include "VRibbonControl.h"
 #include "win/Error.h"
 #include "win/ModuleFolder.h"
@@ -20,7 +23,7 @@ void moduleAnchor() {}
 } // namespace
 
 CGlobal::CGlobal(QString path)
-    : appPath(std::move(path)),
+    : appPath(std::move(path)), hiddenForm([this] { return std::make_unique<frmHidden>(*this); }),
       passwordForm([this] { return std::make_unique<frmPassword>(*gConfigBO); }),
       aboutForm([this] { return std::make_unique<frmAbout>(gConfigBO->getConfigVO()->productName()); })
 {
@@ -32,6 +35,7 @@ CGlobal::CGlobal(QString path)
 
 CGlobal::~CGlobal()
 {
+    UnloadOffice2003();
     UnloadForms();
     FreeBusinessObjects();
 }
@@ -126,6 +130,7 @@ void CGlobal::UnloadForms()
         passwordForm.unload();
         nameForm.unload();
         aboutForm.unload();
+        hiddenForm.unload();
     } catch (...) {
         qCWarning(lcGlobal) << "unloading the password form failed";
     }
@@ -133,6 +138,15 @@ void CGlobal::UnloadForms()
 
 void CGlobal::ClosePanes()
 {
+    if (gOfficeTaskPaneBar) {
+        try {
+            gOfficeTaskPaneBar->CloseTaskPanel();
+        } catch (...) {
+            qCWarning(lcGlobal) << "closing the pane bar failed";
+        }
+    }
+    if (gWordPaneControl)
+        gWordPaneControl->CloseAll();
     // Copies: a pane may be listed while the list is walked.
     const auto panes = gCtpPanes;
     for (const auto& pane : panes) {
@@ -153,4 +167,43 @@ void CGlobal::WriteLog(const QString& text)
 {
     logForm->log(text);
     qCDebug(lcGlobal).noquote() << text;
+}
+
+void CGlobal::LoadOffice2003()
+{
+    gCommandBarControl = std::make_unique<VCommandBarControl>(*this);
+    gCommandBarControl->LoadCommandBars();
+    if (isWord()) {
+        gWordPaneControl = std::make_unique<VWordPaneControl>(*this);
+        gWordPaneControl->LoadPanes(gWordApp);
+    } else {
+        gOfficeTaskPaneBar = std::make_unique<VOfficeTaskPaneBar>(*this);
+        gOfficeTaskPaneBar->initTaskPanel(QStringLiteral("DossaraPane"), &OfficeBarWndProc, 0);
+    }
+}
+
+void CGlobal::UnloadOffice2003()
+{
+    // Each part on its own: whatever fails, no bar window keeps a procedure of this add-in.
+    try {
+        if (gWordPaneControl)
+            gWordPaneControl->UnloadPanes();
+    } catch (...) {
+        qCWarning(lcGlobal) << "unloading the Word pane bars failed";
+    }
+    gWordPaneControl.reset();
+    try {
+        if (gOfficeTaskPaneBar)
+            gOfficeTaskPaneBar->CloseTaskPanel();
+    } catch (...) {
+        qCWarning(lcGlobal) << "closing the pane bar failed";
+    }
+    gOfficeTaskPaneBar.reset();
+    try {
+        if (gCommandBarControl)
+            gCommandBarControl->UnloadCommandBars();
+    } catch (...) {
+        qCWarning(lcGlobal) << "unloading the command bars failed";
+    }
+    gCommandBarControl.reset();
 }

@@ -5,6 +5,7 @@
 #include "com/Object.h"
 #include "controls/FormInstance.h"
 #include "frmAbout.h"
+#include "frmHidden.h"
 #include "frmLog.h"
 #include "frmName.h"
 #include "frmPassword.h"
@@ -18,7 +19,10 @@ class TCryptBO;
 class TLibraryBO;
 class TLockBO;
 class TMemoryBO;
+class VCommandBarControl;
+class VOfficeTaskPaneBar;
 class VRibbonControl;
+class VWordPaneControl;
 
 // The add-in's module state: everything one connection to one Office application holds, from the host facts and
 // references to the library services and the panes. One object per connection (never globals), so that several
@@ -80,6 +84,18 @@ public:
     std::vector<std::shared_ptr<ILibraryPaneView>> gCtpPanes;
     // The library pane counts as shown in this host.
     bool gPaneShown = false;
+
+    // Office 2003: the Library button and command hooks, and the pane bar of Excel and PowerPoint or the pane bars
+    // of Word.
+    std::unique_ptr<VCommandBarControl> gCommandBarControl;
+    std::unique_ptr<VOfficeTaskPaneBar> gOfficeTaskPaneBar;
+    std::unique_ptr<VWordPaneControl> gWordPaneControl;
+    // The Office 2003 panes' menus and print-preview watch, loaded on first use.
+    controls::FormInstance<frmHidden> hiddenForm;
+    // Makes the Office 2003 objects of the host (connection start-up).
+    void LoadOffice2003();
+    // Closes and releases them (shut-down).
+    void UnloadOffice2003();
 
     // The library services; they exist exactly while an active host is connected. Made in this order and
     // released in the reverse one: the later ones hold references to the earlier.
