@@ -189,7 +189,7 @@ void VCommandBarControl::pSaveasControl_Click(const com::Object&, bool& CancelDe
     dialog.put(QStringLiteral("InitialFileName"), folder.isEmpty() ? name : QDir(folder).filePath(name));
     if (dialog.call(QStringLiteral("Show")).toInt() != -1)
         return;
-    const QString path = dialog.getObject(QStringLiteral("SelectedItems")).call(QStringLiteral("Item"), {1}).toString();
+    const QString path = dialog.call(QStringLiteral("SelectedItems"), {1}).toString();
     exportCopy(doc, path);
 }
 
