@@ -5,6 +5,7 @@
 #include "TLibraryBO.h"
 #include "TLockBO.h"
 #include "com/Errors.h"
+#include "win/Swallowed.h"
 
 #include <QLoggingCategory>
 
@@ -124,6 +125,7 @@ void CAddinObject::DoAdd(const QString& path, const QString& name, qint16 libInd
         try {
             window = global->hostApp().getObject(QStringLiteral("ActiveWindow"));
         } catch (const win::Error&) {
+            win::logSwallowed(lcAutomation(), "CAddinObject", "without an active window any shown pane serves");
         }
         for (const auto& pane : global->gCtpPanes) {
             if (pane && pane->pPane() && pane->isVisible() && (!target || (window && pane->isTaskPane(window))))

@@ -130,6 +130,7 @@ void CGlobal::UnloadForms()
         passwordForm.unload();
         nameForm.unload();
         aboutForm.unload();
+        deployForm.unload();
         hiddenForm.unload();
     } catch (...) {
         qCWarning(lcGlobal) << "unloading the password form failed";

@@ -5,6 +5,7 @@
 #include "com/Object.h"
 #include "controls/FormInstance.h"
 #include "frmAbout.h"
+#include "frmDeploy.h"
 #include "frmHidden.h"
 #include "frmLog.h"
 #include "frmName.h"
@@ -111,6 +112,8 @@ public:
     // The name prompt and the About box, loaded on first use and unloaded with the other forms.
     controls::FormInstance<frmName> nameForm;
     controls::FormInstance<frmAbout> aboutForm;
+    // The packaging dialog, kept between uses for its folder and passwords.
+    controls::FormInstance<frmDeploy> deployForm;
     // The trace list; it stays loaded until the add-in itself goes.
     controls::FormInstance<frmLog> logForm;
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 class CGlobal;
+class ILibraryPaneView;
 namespace controls {
 class TreeView;
 }
@@ -18,6 +19,8 @@ public:
     explicit CLibraryPane(const std::shared_ptr<CGlobal>& global);
 
     controls::TreeView* tree = nullptr;
+    // The pane that owns these commands (weakly: it holds them); no command reads it.
+    std::weak_ptr<ILibraryPaneView> pContainer;
 
     void DoFolderRefresh() override;
     void DoAddFolder() override;
@@ -33,8 +36,8 @@ public:
     void DoSwitch() override {}
     void DoClose() override;
     void DoAbout() override;
-    // Packaging of the active document: the packaging dialog plugs in here.
-    void DoDeploy() override {}
+    // Packaging of the active document through the packaging dialog; errors end it quietly.
+    void DoDeploy() override;
     void SetCurNode(const QString& key) override;
 
 private:

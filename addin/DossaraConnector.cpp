@@ -10,6 +10,7 @@
 #include "VRibbonControl.h"
 #include "controls/MessageBox.h"
 #include "win/Error.h"
+#include "win/Swallowed.h"
 
 #include <QLoggingCategory>
 #include <exception>
@@ -52,6 +53,7 @@ void DossaraConnector::OnConnection(const com::Object& Application, int, const c
             if (AddInInst)
                 AddInInst.put(QStringLiteral("Object"), QVariant());
         } catch (...) {
+            win::logSwallowed(lcConnector(), "OnConnection", "the start-up error is the one reported");
         }
         auto global = std::move(m_global);
         global->UnloadForms();
@@ -160,6 +162,7 @@ void DossaraConnector::OnDisconnection(int, const QVariant&)
         controls::MsgBox(QStringLiteral("IDTExtensibility2_OnDisconnection:") + failure, controls::MsgButtons::OK,
                          QString());
     } catch (...) {
+        win::logSwallowed(lcConnector(), "OnDisconnection", "the failure is logged; the host is unloading us");
     }
 }
 

@@ -59,8 +59,8 @@ public:
     virtual std::shared_ptr<MLibraryPane> pPane() = 0;
 };
 
-// The per-host parts, made by the module at connection. The null parts live in NullHostParts.cpp; each real part
-// replaces its factory there.
+// The per-host parts, made by the module at connection (the document parts in HostDocumentParts.cpp, the pane
+// parts in PaneParts.cpp).
 std::unique_ptr<IDocumentControl> newDocumentControl(CGlobal& global);
 std::unique_ptr<IHostEventSink> newEventSink(CGlobal& global);
 std::shared_ptr<ILibraryPaneView> newCtpLibraryPane(CGlobal& global);

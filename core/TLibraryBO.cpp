@@ -5,6 +5,7 @@
 #include "TLibraryFtpBO.h"
 #include "TLibraryLocalBO.h"
 #include "controls/TreeView.h"
+#include "win/Error.h"
 #include "win/Swallowed.h"
 
 TLibraryBO::TLibraryBO(TConfigBO& config, ChangeFilePasswordFn changeFilePassword)
@@ -127,6 +128,14 @@ void TLibraryBO::DeleteFile(const QString& parent, const QString& name)
         win::logSwallowed(lcCore(), "TLibraryBO::DeleteFile",
                           "a configuration that cannot be read leaves the operation undone");
     }
+}
+
+bool TLibraryBO::FileExists(const QString& parent, const QString& name)
+{
+    TLibraryStorage* s = storage();
+    if (!s)
+        throw win::Error(win::kErrPathFileAccess, QStringLiteral("The library cannot be reached"));
+    return s->FileExists(parent, name);
 }
 
 void TLibraryBO::LoadTree(controls::TreeView& tree)

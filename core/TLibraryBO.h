@@ -40,6 +40,8 @@ public:
     void DeleteFolder(const QString& parent, const QString& name);
     void ModifyFile(const QString& parent, const QString& OldName, const QString& NewName);
     void DeleteFile(const QString& parent, const QString& name);
+    // Unlike the operations above, raises when the storage cannot tell: callers about to save must not guess.
+    bool FileExists(const QString& parent, const QString& name);
     // Clears and refills the whole tree, then expands and selects SelectedKey. Ends quietly on any error (a
     // SelectedKey that names no node too); the nodes added so far stay.
     void LoadTree(controls::TreeView& tree);

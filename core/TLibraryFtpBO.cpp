@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kMsgFtpFailed = 1533;
 constexpr int kMsgRootNotExist = 1534;
+constexpr qint32 kErrBadFileName = 52;
+constexpr qint32 kErrPathNotFound = 76;
 
 bool isDotEntry(const QString& name)
 {
@@ -154,6 +156,24 @@ void TLibraryFtpBO::DeleteFile(const QString& parent, const QString& name)
     } catch (...) {
         LogSwallowedError("TLibraryFtpBO::DeleteFile", "folder and document operations report nothing");
     }
+}
+
+bool TLibraryFtpBO::FileExists(const QString& parent, const QString& name)
+{
+    if (!validFolderKey(parent) || !validName(name))
+        throw win::Error(kErrBadFileName, QStringLiteral("Bad file name: %1").arg(parent + name));
+    const auto lib = m_config.curLib();
+    FTPClass client;
+    if (!OpenFtp(client, *lib))
+        throw win::Error(static_cast<qint32>(inet::ERROR_INTERNET_CANNOT_CONNECT), QStringLiteral("The FTP server cannot be reached"));
+    const bool entered = client.SetCurrentFolder(lib->rootFolder() + parent);
+    client.CloseFTP();
+    if (!entered)
+        throw win::Error(kErrPathNotFound, QStringLiteral("Path not found: %1").arg(parent));
+    const auto sameName = [&](const FTPFileClass& entry) { return entry.filename.compare(name, Qt::CaseInsensitive) == 0; };
+    const FTPFileCollection files = client.Files();
+    const FTPFileCollection folders = client.Folders();
+    return std::any_of(files.begin(), files.end(), sameName) || std::any_of(folders.begin(), folders.end(), sameName);
 }
 
 void TLibraryFtpBO::LoadRootNode(controls::TreeView& tree, const QString& rootkey)

@@ -36,6 +36,8 @@ public:
     // Never replaces an existing document.
     void ModifyFile(const QString& parent, const QString& OldName, const QString& NewName) override;
     void DeleteFile(const QString& parent, const QString& name) override;
+    // Names are compared without regard to letter case: many servers keep only one of two such names.
+    bool FileExists(const QString& parent, const QString& name) override;
     // Each document is downloaded into a copy of its own in the walk's temporary folder, re-keyed there by the
     // per-file step and uploaded back in its place. Message 1533 when the server cannot be reached; any other
     // failure ends the walk quietly, except for copies whose upload failed (kErrCopiesKept).

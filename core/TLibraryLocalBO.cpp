@@ -332,6 +332,19 @@ void TLibraryLocalBO::DeleteFile(const QString& parent, const QString& name)
     }
 }
 
+bool TLibraryLocalBO::FileExists(const QString& parent, const QString& name)
+{
+    const QString path = ItemPath(parent, name);
+    struct stat st
+    {
+    };
+    if (statOf(path, st))
+        return true;
+    if (errno != ENOENT)
+        systemError(path);
+    return false;
+}
+
 void TLibraryLocalBO::ChangeLockPassword(const QString& oldpassword, const QString& newpassword,
                                          controls::ProgressBar& pb, controls::TextBox& edt)
 {

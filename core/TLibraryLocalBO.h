@@ -28,6 +28,8 @@ public:
     void ModifyFile(const QString& parent, const QString& OldName, const QString& NewName) override;
     // A read-only document (no owner write permission) is not deleted.
     void DeleteFile(const QString& parent, const QString& name) override;
+    // A symbolic link of that name counts as taken.
+    bool FileExists(const QString& parent, const QString& name) override;
     // Raises every error: a root or folder that cannot be read, an error of the per-file step.
     void ChangeLockPassword(const QString& oldpassword, const QString& newpassword, controls::ProgressBar& pb,
                             controls::TextBox& edt) override;

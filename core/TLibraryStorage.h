@@ -32,6 +32,10 @@ public:
     virtual void DeleteFolder(const QString& parent, const QString& name) = 0;
     virtual void ModifyFile(const QString& parent, const QString& OldName, const QString& NewName) = 0;
     virtual void DeleteFile(const QString& parent, const QString& name) = 0;
+    // Whether the folder `parent` holds an entry `name` (a document of any kind, shown or not, or a folder), so
+    // that a save under that name would replace something. Raises when the storage cannot tell (a folder that
+    // cannot be read, a server that cannot be reached, a name that is no plain name).
+    virtual bool FileExists(const QString& parent, const QString& name) = 0;
     // Visits every document that has a kind, each folder's subfolders (whole subtrees) before its own files:
     // prepends its path and "\r\n" to edt's Text, lets the message loop run once, calls the per-file step on a
     // local path, then adds 1 to pb's value.

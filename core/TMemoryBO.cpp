@@ -5,6 +5,8 @@
 #include "TCryptBO.h"
 #include "TLibraryLocalBO.h"
 #include "modFile.h"
+#include "Logging.h"
+#include "win/Swallowed.h"
 #include "modString.h"
 #include "win/SafeFile.h"
 #include "win/TempFolder.h"
@@ -297,12 +299,14 @@ void TMemoryBO::removeVirtualFiles(IDocumentHost* host)
         try {
             open = host->openDocumentNames();
         } catch (...) {
+            win::logSwallowed(lcCore(), "TMemoryBO::removeVirtualFiles", "nothing open is closed");
         }
         for (const QString& name : std::as_const(open)) {
             try {
                 if (isLibFile(name))
                     host->closeDocument(name);
             } catch (...) {
+                win::logSwallowed(lcCore(), "TMemoryBO::removeVirtualFiles", "a document that stays open keeps its copy");
             }
         }
         try {
@@ -319,6 +323,7 @@ void TMemoryBO::removeVirtualFiles(IDocumentHost* host)
             if ((vo->iscrypted || vo->isFtp) && !vo->writeBackFailed && !stillOpen.contains(vo->virtualname.toLower()))
                 removeWorkingCopy(vo->virtualname);
         } catch (...) {
+            win::logSwallowed(lcCore(), "TMemoryBO::removeVirtualFiles", "a copy that cannot go stays on disk");
         }
     }
 }

@@ -359,9 +359,7 @@ void frmLib::btnOK_Click()
         return;
     }
     if (ftp) {
-        const QString suffix = settings().reservedFtpSuffix;
-        const QString server = edtFtpServer->text();
-        if (!suffix.isEmpty() && server.right(suffix.size()).toLower() == suffix) {
+        if (isReservedFtpServer(edtFtpServer->text())) {
             say(LoadResString(1541));
             return;
         }

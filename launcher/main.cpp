@@ -1,10 +1,13 @@
 // Dossaros.exe: the launcher and library manager.
 #include "PMain.h"
+#include "win/MainGuard.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return launcher::Main(launcher::commandLineOf(QCoreApplication::arguments().mid(1)));
+    return win::guardedMain("Dossaros", [&] {
+        QApplication app(argc, argv);
+        return launcher::Main(launcher::commandLineOf(QCoreApplication::arguments().mid(1)));
+    });
 }

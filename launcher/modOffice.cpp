@@ -2,11 +2,16 @@
 
 #include "com/Creation.h"
 #include "com/Running.h"
+#include "win/Swallowed.h"
+
+#include <QLoggingCategory>
 
 #include <functional>
 
 namespace launcher {
 namespace {
+
+Q_LOGGING_CATEGORY(lcLauncher, "dossara.launcher.office", QtInfoMsg)
 
 const QString kWord = QStringLiteral("Word.Application");
 const QString kExcel = QStringLiteral("Excel.Application");
@@ -18,6 +23,7 @@ void attempt(const std::function<void()>& step)
     try {
         step();
     } catch (...) {
+        win::logSwallowed(lcLauncher(), "modOffice", "the hand-over goes on without this step");
     }
 }
 

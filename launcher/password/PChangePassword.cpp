@@ -8,6 +8,7 @@
 #include "office/OpenPpt.h"
 #include "win/CodePage.h"
 #include "win/Error.h"
+#include "win/Swallowed.h"
 #include "win/TempFolder.h"
 
 #include <QDir>
@@ -20,7 +21,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QLoggingCategory>
+
 namespace {
+
+Q_LOGGING_CATEGORY(lcPassword, "dossara.launcher.password", QtInfoMsg)
 
 constexpr qint64 kLengthField = 16;
 constexpr qint64 kBatchBytes = qint64(512) << 20;
@@ -70,6 +75,7 @@ public:
         try {
             close();
         } catch (...) {
+            win::logSwallowed(lcPassword(), "PasswordWalk", "a destructor must not throw; the document stays as it is");
         }
     }
     OpenedDocument(const OpenedDocument&) = delete;
@@ -141,6 +147,7 @@ PasswordWalk::~PasswordWalk()
     try {
         finish();
     } catch (...) {
+        win::logSwallowed(lcPassword(), "PasswordWalk", "a destructor must not throw");
     }
     CloseOfficeInstances();
 }
@@ -341,6 +348,7 @@ void PasswordWalk::knowUserApps()
         try {
             m_userApps.push_back(com::getObject(QString::fromLatin1(name)));
         } catch (...) {
+            win::logSwallowed(lcPassword(), "PasswordWalk", "an application that is not running is not the user's");
         }
     }
 }
@@ -369,6 +377,7 @@ com::Object PasswordWalk::application(App app)
         try {
             m_powerPoint = com::getObject(QStringLiteral("PowerPoint.Application"));
         } catch (...) {
+            win::logSwallowed(lcPassword(), "PasswordWalk", "no running PowerPoint: the walk starts its own");
         }
         if (m_powerPoint.isNull()) {
             m_powerPoint = com::createObject(QStringLiteral("PowerPoint.Application"));
@@ -530,6 +539,7 @@ void PasswordWalk::CloseOfficeInstances()
         try {
             app->call(QStringLiteral("Quit"));
         } catch (...) {
+            win::logSwallowed(lcPassword(), "PasswordWalk", "an application that is gone has quit");
         }
         *app = com::Object();
     }
@@ -538,6 +548,7 @@ void PasswordWalk::CloseOfficeInstances()
             try {
                 m_powerPoint.call(QStringLiteral("Quit"));
             } catch (...) {
+                win::logSwallowed(lcPassword(), "PasswordWalk", "a PowerPoint that is gone has quit");
             }
         }
         m_powerPoint = com::Object();

@@ -4,10 +4,15 @@
 #include "TConfigBO.h"
 #include "frmPasswordProgress.h"
 #include "win/Error.h"
+#include "win/Swallowed.h"
 
 #include "controls/MessageBox.h"
 
+#include <QLoggingCategory>
+
 namespace {
+
+Q_LOGGING_CATEGORY(lcPassword, "dossara.launcher.password", QtInfoMsg)
 
 std::shared_ptr<TConfigLibVO> libraryAt(TConfigBO& config, qint16 libNumber)
 {
@@ -34,6 +39,7 @@ void showError(TConfigBO& config, const QString& text)
     try {
         controls::MsgBox(text, controls::MsgButtons::OK, config.getCaption(), controls::MsgIcon::Exclamation);
     } catch (...) {
+        win::logSwallowed(lcPassword(), "PasswordChange", "the error is logged when no box can be shown");
     }
 }
 

@@ -17,13 +17,6 @@ constexpr int kMsgNoPermission = 1541;
 constexpr int kMsgOldPasswordWrong = 2221;
 constexpr int kMsgPasswordsDiffer = 2222;
 
-// Servers of the product's own domain keep their lock password.
-bool isReservedServer(const QString& server)
-{
-    const QString suffix = settings().reservedFtpSuffix.toLower();
-    return !suffix.isEmpty() && server.right(suffix.size()).toLower() == suffix;
-}
-
 } // namespace
 
 frmPasswordModify::frmPasswordModify(TConfigBO& config, QWidget* owner)
@@ -104,7 +97,7 @@ void frmPasswordModify::btnOK_Click()
             message(kMsgPasswordEmpty);
             return;
         }
-        if (lib->isFtp() && isReservedServer(lib->ftpServer())) {
+        if (lib->isFtp() && isReservedFtpServer(lib->ftpServer())) {
             message(kMsgNoPermission);
             return;
         }

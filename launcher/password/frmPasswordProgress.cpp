@@ -5,6 +5,7 @@
 #include "TLibraryBO.h"
 #include "modMessages.h"
 #include "win/Error.h"
+#include "win/Swallowed.h"
 
 #include "controls/Label.h"
 #include "controls/ProgressBar.h"
@@ -13,7 +14,11 @@
 
 #include <QSet>
 
+#include <QLoggingCategory>
+
 namespace {
+
+Q_LOGGING_CATEGORY(lcPassword, "dossara.launcher.password", QtInfoMsg)
 
 constexpr int kMsgProcess = 1551;
 constexpr int kMsgFtpFailed = 1533;
@@ -110,6 +115,7 @@ void frmPasswordProgress::Execute()
         try {
             walk.finish();
         } catch (...) {
+            win::logSwallowed(lcPassword(), "frmPasswordProgress", "the walk's own outcome is the one reported");
         }
         walk.CloseOfficeInstances();
         bool blocked = !outcome.unchanged.isEmpty();

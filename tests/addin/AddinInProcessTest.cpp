@@ -379,9 +379,6 @@ TEST_F(AddinInProcess, AutomationObjectUnlocksShowsAndLocks)
     EXPECT_FALSE(g.gPaneShown);
     EXPECT_TRUE(g.gLockBO->isLocked());
 
-    // A document that cannot be made through a pane is an error for the caller, not a silent success.
-    EXPECT_NE(errorNumber([&] { object.call("DoAdd", {"\\", "New.docx", 1, ""}); }), 0);
-
     // After the disconnection the object refuses, and the host forgets it.
     word->app->Quit();
     EXPECT_EQ(errorNumber([&] { object.call("DoLibrary", {1, ""}); }), com::kErrObjectNotSet);

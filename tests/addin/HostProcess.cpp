@@ -81,7 +81,8 @@ int HostProcess::quit()
     } else if (m_process.state() != QProcess::NotRunning) {
         m_process.terminate();
     }
-    if (!m_process.waitForFinished(30000))
+    // waitForFinished is false for a process already seen to end (the Quit call may have run the event loop).
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(30000))
         return -1;
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }

@@ -387,6 +387,11 @@ public:
         m_calls << "ModifyFile " + p + o + ">" + n;
     }
     void DeleteFile(const QString& p, const QString& n) override { m_calls << "DeleteFile " + p + n; }
+    bool FileExists(const QString& p, const QString& n) override
+    {
+        m_calls << "FileExists " + p + n;
+        return true;
+    }
     void ChangeLockPassword(const QString& o, const QString& n, controls::ProgressBar&, controls::TextBox&) override
     {
         m_calls << "ChangeLockPassword " + o + ">" + n;

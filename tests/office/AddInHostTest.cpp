@@ -300,7 +300,7 @@ TEST_F(AddIns, AnotherProcessAttachesToARunningHostByClass)
     EXPECT_EQ(win::GetWindowText(main), "Microsoft Excel - Book1");
     EXPECT_EQ(win::FindWindowEx(0, main, "XLMAIN", QString()), 0u);
     win::SendMessage(main, win::WM_CLOSE, 0, 0);
-    EXPECT_TRUE(host.waitForFinished(30000));
+    EXPECT_TRUE(host.state() == QProcess::NotRunning || host.waitForFinished(30000));
     EXPECT_EQ(win::FindWindow("XLMAIN", QString()), 0u);
     EXPECT_EQ(host.exitCode(), 0);
 }
@@ -355,7 +355,8 @@ TEST_F(AddIns, AnotherProcessPressesARibbonButtonAndSeesThePaneItOpens)
         com::getObject("Excel.Application").call("Quit");
     } catch (const win::Error&) {
     }
-    EXPECT_TRUE(host.waitForFinished(30000));
+    // The call's own event loop may already have seen the host end.
+    EXPECT_TRUE(host.state() == QProcess::NotRunning || host.waitForFinished(30000));
 }
 
 TEST_F(AddIns, CreatingByClassStartsTheHostProgram)

@@ -3,12 +3,15 @@
 #include "AddinNames.h"
 #include "CGlobal.h"
 #include "DossaraConnector.h"
+#include "FormDriver.h"
 #include "Install.h"
 #include "PaneControl.h"
 #include "TConfigBO.h"
 #include "TestEnv.h"
 #include "com/Running.h"
+#include "controls/Edit.h"
 #include "controls/MessageBox.h"
+#include "controls/PushButton.h"
 #include "controls/TreeView.h"
 #include "office/AddInHost.h"
 #include "office/CustomTaskPane.h"
@@ -141,6 +144,29 @@ TEST_F(TaskPane, SecondShowOnlyShowsAndTheFlagFollowsTheUsersClose)
     g.ClosePanes();
     EXPECT_FALSE(pane->Visible());
     EXPECT_FALSE(g.gCtpPanes.back()->isVisible());
+}
+
+TEST_F(TaskPane, ThePanesButtonsReachTheLibrary)
+{
+    registerPaneControl();
+    auto excel = start(AppKind::Excel, "16.0");
+    excel->clickLibrary();
+    ASSERT_EQ(excel->panes().size(), 1);
+    QWidget* control = qobject_cast<QWidget*>(excel->panes().first()->ContentControl());
+    ASSERT_NE(control, nullptr);
+    controls::TreeView* tree = treeOf(excel->panes().first());
+    ASSERT_EQ(tree->SelectedItem().Key(), "\\");
+
+    // Add on the root adds a folder, on disk and in the tree.
+    testsupport::FormDriver forms;
+    forms.on("frmName", [](controls::Form& form) {
+        form.findChild<controls::Edit*>("edtName")->setText("Minutes");
+        form.findChild<controls::PushButton*>("btnOK")->click();
+    });
+    control->findChild<controls::PushButton*>("btnModify")->click();
+    EXPECT_EQ(forms.shown(), QList<QString>{"frmName"});
+    EXPECT_TRUE(QDir(work() + "plain/Minutes").exists());
+    EXPECT_TRUE(tree->Nodes().Item("\\Minutes\\"));
 }
 
 TEST_F(TaskPane, Word2010KeepsTheShownFlagWhenThePaneIsClosed)

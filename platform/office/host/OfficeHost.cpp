@@ -15,13 +15,17 @@
 #include "office/WordApplication.h"
 #include "win/MainGuard.h"
 #include "win/SafeFile.h"
+#include "win/Swallowed.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLoggingCategory>
 #include <QTextStream>
 #include <memory>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcHost, "dossara.office.host", QtInfoMsg)
 
 struct Kind
 {
@@ -101,6 +105,7 @@ static int runMain(int argc, char** argv)
                 if (!app->isVisible() && !app->hasQuit())
                     app->Quit();
             } catch (...) {
+                win::logSwallowed(lcHost(), "OfficeHost", "a host that cannot quit stays until it is ended");
             }
         });
     }
