@@ -7,6 +7,7 @@
 #include "VCommandBarControl.h"
 #include "VOfficeTaskPaneBar.h"
 #include "VWordPaneControl.h"
+#include "controls/TreeView.h"
 #include "VRibbonControl.h"
 #include "win/Error.h"
 #include "win/ModuleFolder.h"
@@ -185,26 +186,48 @@ void CGlobal::LoadOffice2003()
 
 void CGlobal::UnloadOffice2003()
 {
-    // Each part on its own: whatever fails, no bar window keeps a procedure of this add-in.
-    try {
+    // Each part on its own: whatever fails, no bar window keeps a procedure of this add-in (the bars put the
+    // procedures back when they go).
+    auto step = [](const char* what, const std::function<void()>& f) {
+        try {
+            f();
+        } catch (...) {
+            qCWarning(lcGlobal) << what << "failed";
+        }
+    };
+    step("unloading the Word pane bars", [this] {
         if (gWordPaneControl)
             gWordPaneControl->UnloadPanes();
-    } catch (...) {
-        qCWarning(lcGlobal) << "unloading the Word pane bars failed";
-    }
+    });
     gWordPaneControl.reset();
-    try {
+    step("closing the pane bar", [this] {
         if (gOfficeTaskPaneBar)
             gOfficeTaskPaneBar->CloseTaskPanel();
-    } catch (...) {
-        qCWarning(lcGlobal) << "closing the pane bar failed";
-    }
+    });
     gOfficeTaskPaneBar.reset();
-    try {
+    step("unloading the command bars", [this] {
         if (gCommandBarControl)
             gCommandBarControl->UnloadCommandBars();
-    } catch (...) {
-        qCWarning(lcGlobal) << "unloading the command bars failed";
-    }
+    });
     gCommandBarControl.reset();
+}
+
+frmLibraryPane* CGlobal::ShowPane2003()
+{
+    frmLibraryPane* form = nullptr;
+    if (gWordPaneControl) {
+        form = gWordPaneControl->ShowTemplatePane();
+    } else if (gOfficeTaskPaneBar) {
+        gOfficeTaskPaneBar->ShowTaskPanel();
+        form = gOfficeTaskPaneBar->TaskForm();
+    }
+    if (form && gLibraryBO) {
+        const QString key = gLibraryBO->SelectedKey;
+        try {
+            form->tree->Nodes().Item(key).setSelected(true);
+        } catch (const win::Error& e) {
+            qCInfo(lcGlobal).noquote() << "no node" << key << "in the pane:" << e.number();
+        }
+    }
+    return form;
 }

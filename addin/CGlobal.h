@@ -97,6 +97,9 @@ public:
     void LoadOffice2003();
     // Closes and releases them (shut-down).
     void UnloadOffice2003();
+    // Shows the Office 2003 pane of the host (Word: of the active window) with the node of the library's
+    // SelectedKey selected; its form, or null when no bar window took it.
+    frmLibraryPane* ShowPane2003();
 
     // The library services; they exist exactly while an active host is connected. Made in this order and
     // released in the reverse one: the later ones hold references to the earlier.

@@ -1,11 +1,10 @@
 #include "VCommandBarEvent.h"
 
+#include "CAddinObject.h"
 #include "CDocumentControl.h"
 #include "CGlobal.h"
 #include "TLibraryBO.h"
 #include "TLockBO.h"
-#include "VOfficeTaskPaneBar.h"
-#include "VWordPaneControl.h"
 
 #include "win/Process.h"
 
@@ -51,15 +50,8 @@ void VCommandBarEvent::pCmdCtrl_Click(const com::Object& Ctrl, bool&)
     if (g.gLockBO->IsLockedByForm())
         return;
     guarded("checking the library root", [&] { g.gLibraryBO->checkRootExist(); });
-    if (g.isWord()) {
-        if (!g.gWordPaneControl)
-            return;
-        const com::Object documents = g.gWordApp.getObject(QStringLiteral("Documents"));
-        if (documents.get(QStringLiteral("Count")).toInt() == 0)
-            documents.call(QStringLiteral("Add"));
-        g.gWordPaneControl->ShowTemplatePane();
-    } else if (g.gOfficeTaskPaneBar) {
-        g.gOfficeTaskPaneBar->ShowTaskPanel();
-    }
+    if (g.isWord())
+        CAddinObject::ensureDocument(g);
+    g.ShowPane2003();
     g.gPaneShown = true;
 }

@@ -1,5 +1,6 @@
 #include "VOfficeTaskPaneBar.h"
 
+#include "CAddinObject.h"
 #include "CGlobal.h"
 #include "frmLibraryPane.h"
 
@@ -20,16 +21,7 @@ void VOfficeTaskPaneBar::handToForm(frmLibraryPane& form)
 void VOfficeTaskPaneBar::prepareNewBar(const com::Object&)
 {
     // The spacers are sized from the active window, so there must be one.
-    const com::Object app = m_global.hostApp();
-    if (m_global.isExcel()) {
-        const com::Object books = app.getObject(QStringLiteral("Workbooks"));
-        if (books.get(QStringLiteral("Count")).toInt() == 0)
-            books.call(QStringLiteral("Add"));
-    } else if (m_global.isPowerPoint()) {
-        const com::Object presentations = app.getObject(QStringLiteral("Presentations"));
-        if (presentations.get(QStringLiteral("Count")).toInt() == 0)
-            presentations.call(QStringLiteral("Add"), {-1});
-    }
+    CAddinObject::ensureDocument(m_global);
 }
 
 win::HWND VOfficeTaskPaneBar::getTaskPanelBarLong()

@@ -23,6 +23,7 @@
 #include "frmLibraryPane.h"
 #include "modSpecialFolder.h"
 #include "office/AddInHost.h"
+#include "office/COMAddIns.h"
 #include "office/CommandBar.h"
 #include "office/CommandBarControl.h"
 #include "office/CommandBarControls.h"
@@ -502,4 +503,20 @@ TEST_F(Office2003, SaveAsOfOtherDocumentsIsLeftToOffice)
     CommandBarControl* saveAs = host->control(748);
     emit saveAs->Click(saveAs, cancel);
     EXPECT_FALSE(cancel);
+}
+
+TEST_F(Office2003, AutomationShowsTheBarPaneAtTheNode)
+{
+    for (const AppKind kind : {AppKind::Word, AppKind::Excel}) {
+        auto host = start(kind);
+        const com::Object automation = com::toObject(host->app->addIns()->list().first()->Object());
+        automation.call("DoLibrary", {1, QString()});
+        EXPECT_TRUE(host->global().gPaneShown);
+        frmLibraryPane* form = kind == AppKind::Word
+                                   ? host->global().gWordPaneControl->panes.begin()->second->TaskForm()
+                                   : host->global().gOfficeTaskPaneBar->TaskForm();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->tree->SelectedItem().Key(), "\\");
+        EXPECT_EQ(paneForms(), 1);
+    }
 }
