@@ -2,19 +2,22 @@
 
 #include "AddInHost.h"
 #include "CustomTaskPane.h"
-#include "MainFrame.h"
 #include "Logging.h"
+#include "MainFrame.h"
 #include "OfficeApplication.h"
 #include "RibbonHost.h"
 
 #include "controls/Form.h"
 #include "controls/MessageBox.h"
 #include "controls/TreeView.h"
+#include "win/Error.h"
 #include "win/Windows.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QWidget>
 
 namespace office {
@@ -63,6 +66,15 @@ void collectWindows(win::HWND parent, const QString& cls, const QString& title, 
         }
         collectWindows(h, cls, title, result);
     }
+}
+
+controls::TreeView* treeOf(CustomTaskPane* pane)
+{
+    QObject* content = pane ? pane->ContentControl() : nullptr;
+    auto* tree = qobject_cast<controls::TreeView*>(content);
+    if (!tree && content)
+        tree = content->findChild<controls::TreeView*>();
+    return tree;
 }
 
 void dumpNodes(controls::TreeNode node, int depth, QStringList& lines)
@@ -154,18 +166,18 @@ QVariantList HostDriver::TaskPanes() const
     return result;
 }
 
+CustomTaskPane* HostDriver::taskPane(int index) const
+{
+    if (!m_addIns)
+        return nullptr;
+    const QList<CustomTaskPane*> panes = m_addIns->taskPanes()->panes();
+    return index >= 1 && index <= panes.size() ? panes[index - 1] : nullptr;
+}
+
 QStringList HostDriver::TaskPaneTree(int index) const
 {
     QStringList lines;
-    if (!m_addIns)
-        return lines;
-    const QList<CustomTaskPane*> panes = m_addIns->taskPanes()->panes();
-    if (index < 1 || index > panes.size())
-        return lines;
-    QObject* content = panes[index - 1]->ContentControl();
-    auto* tree = qobject_cast<controls::TreeView*>(content);
-    if (!tree && content)
-        tree = content->findChild<controls::TreeView*>();
+    controls::TreeView* tree = treeOf(taskPane(index));
     if (!tree)
         return lines;
     const controls::TreeNodes& nodes = tree->Nodes();
@@ -175,6 +187,76 @@ QStringList HostDriver::TaskPaneTree(int index) const
             dumpNodes(node, 0, lines);
     }
     return lines;
+}
+
+bool HostDriver::ClickTaskPaneNode(int index, const QString& key)
+{
+    controls::TreeView* tree = treeOf(taskPane(index));
+    if (!tree || !tree->isVisible())
+        return false;
+    controls::TreeNode node;
+    try {
+        node = tree->Nodes().Item(key);
+    } catch (const win::Error&) {
+        return false;
+    }
+    // As a person would: open the folders above it first; a node out of sight cannot be clicked.
+    for (controls::TreeNode up = node.Parent(); up; up = up.Parent())
+        up.setExpanded(true);
+    const QPoint spot = tree->nodePosition(node);
+    if (!tree->viewport()->rect().contains(spot))
+        return false;
+    const QPointF at(spot);
+    const QPointF global = tree->viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &release);
+    return true;
+}
+
+QVariantList HostDriver::TaskPaneButtons(int index) const
+{
+    QVariantList result;
+    CustomTaskPane* pane = taskPane(index);
+    QObject* content = pane ? pane->ContentControl() : nullptr;
+    if (!content)
+        return result;
+    for (QAbstractButton* button : content->findChildren<QAbstractButton*>())
+        result << QVariantMap{{QStringLiteral("Name"), button->objectName()},
+                              {QStringLiteral("Caption"), button->text()},
+                              {QStringLiteral("Enabled"), button->isEnabled()}};
+    return result;
+}
+
+bool HostDriver::PressTaskPaneButton(int index, const QString& name)
+{
+    CustomTaskPane* pane = taskPane(index);
+    QObject* content = pane ? pane->ContentControl() : nullptr;
+    auto* button = content ? content->findChild<QAbstractButton*>(name) : nullptr;
+    if (!button || button->isHidden() || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
+}
+
+QByteArray HostDriver::WindowPicture() const
+{
+    QByteArray png;
+    MainFrame* frame = m_app ? m_app->frameOf(m_app->activeWindow()) : nullptr;
+    if (!frame)
+        return png;
+    // A hidden host (automation, tests) is shown for the picture only: its layouts are made when it shows.
+    const bool hidden = !frame->isVisible();
+    if (hidden)
+        frame->show();
+    QCoreApplication::processEvents();
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    frame->grab().save(&buffer, "PNG");
+    if (hidden)
+        frame->hide();
+    return png;
 }
 
 bool HostDriver::AnswerMessageBoxes(const QStringList& answers)

@@ -18,6 +18,7 @@ class MessageBoxAnswers;
 namespace office {
 
 class AddInHost;
+class CustomTaskPane;
 class OfficeApplication;
 
 // What a person does in a running host, offered by name to other processes: press a ribbon button and read it,
@@ -54,6 +55,16 @@ public:
     // The nodes of the tree view shown in pane `index` (from 1), in tree order, one line each: two spaces per
     // level, then the text and the key in brackets. Empty when the pane shows no tree.
     Q_INVOKABLE QStringList TaskPaneTree(int index) const;
+    // Clicks the node of that key in the tree of pane `index` with the left button, as the pointer would;
+    // false when the pane, its tree or the node is not there.
+    Q_INVOKABLE bool ClickTaskPaneNode(int index, const QString& key);
+    // The push buttons of pane `index`, in creation order: Name, Caption, Enabled.
+    Q_INVOKABLE QVariantList TaskPaneButtons(int index) const;
+    // Presses the push button of that name in pane `index`; false when it is missing, hidden or disabled.
+    // Returns once its action ran.
+    Q_INVOKABLE bool PressTaskPaneButton(int index, const QString& name);
+    // A PNG picture of the main window of the active window, as it would be on screen; empty when there is none.
+    Q_INVOKABLE QByteArray WindowPicture() const;
 
     // Queues answers for the next message boxes of the host ("OK", "Cancel", "Yes", "No"); false for a name
     // that is none of these (nothing is queued then).
@@ -78,6 +89,7 @@ public:
 
 private:
     void driveForm(controls::Form& form);
+    CustomTaskPane* taskPane(int index) const;
 
     QPointer<OfficeApplication> m_app;
     QPointer<AddInHost> m_addIns;
