@@ -8,6 +8,7 @@
 
 #include "controls/Form.h"
 #include "controls/MessageBox.h"
+#include "controls/PopupMenu.h"
 #include "controls/TreeView.h"
 
 #include <QAbstractButton>
@@ -18,9 +19,9 @@ namespace office {
 namespace {
 
 const std::pair<const char*, controls::MsgResult> kAnswers[] = {{"OK", controls::MsgResult::OK},
-                                                                 {"Cancel", controls::MsgResult::Cancel},
-                                                                 {"Yes", controls::MsgResult::Yes},
-                                                                 {"No", controls::MsgResult::No}};
+                                                                {"Cancel", controls::MsgResult::Cancel},
+                                                                {"Yes", controls::MsgResult::Yes},
+                                                                {"No", controls::MsgResult::No}};
 
 QString answerName(controls::MsgResult result)
 {
@@ -109,25 +110,30 @@ QVariantList HostDriver::TaskPanes() const
         return result;
     for (CustomTaskPane* pane : m_addIns->taskPanes()->panes()) {
         QObject* window = pane->Window();
-        result << QVariantMap{{QStringLiteral("Title"), pane->Title()},
-                              {QStringLiteral("Width"), pane->Width()},
-                              {QStringLiteral("DockPosition"), pane->DockPosition()},
-                              {QStringLiteral("Visible"), pane->Visible()},
-                              {QStringLiteral("WindowCaption"),
-                               window ? window->property("Caption").toString() : QString()}};
+        result << QVariantMap{
+            {QStringLiteral("Title"), pane->Title()},
+            {QStringLiteral("Width"), pane->Width()},
+            {QStringLiteral("DockPosition"), pane->DockPosition()},
+            {QStringLiteral("Visible"), pane->Visible()},
+            {QStringLiteral("WindowCaption"), window ? window->property("Caption").toString() : QString()}};
     }
     return result;
+}
+
+QObject* HostDriver::paneContent(int index) const
+{
+    if (!m_addIns)
+        return nullptr;
+    const QList<CustomTaskPane*> panes = m_addIns->taskPanes()->panes();
+    if (index < 1 || index > panes.size())
+        return nullptr;
+    return panes[index - 1]->ContentControl();
 }
 
 QStringList HostDriver::TaskPaneTree(int index) const
 {
     QStringList lines;
-    if (!m_addIns)
-        return lines;
-    const QList<CustomTaskPane*> panes = m_addIns->taskPanes()->panes();
-    if (index < 1 || index > panes.size())
-        return lines;
-    QObject* content = panes[index - 1]->ContentControl();
+    QObject* content = paneContent(index);
     auto* tree = qobject_cast<controls::TreeView*>(content);
     if (!tree && content)
         tree = content->findChild<controls::TreeView*>();
@@ -140,6 +146,30 @@ QStringList HostDriver::TaskPaneTree(int index) const
             dumpNodes(node, 0, lines);
     }
     return lines;
+}
+
+bool HostDriver::PressTaskPaneButton(int index, const QString& button, const QString& menuItem)
+{
+    QObject* content = paneContent(index);
+    auto* pressed = content ? content->findChild<QAbstractButton*>(button) : nullptr;
+    if (!pressed || !pressed->isEnabled())
+        return false;
+    // The first menu the press pops up takes the item; any later one (popped up by the command) chooses nothing.
+    bool asked = false;
+    bool chosen = menuItem.isEmpty();
+    controls::PopupMenu::setChooser([&](const controls::PopupRecord& menu) {
+        if (asked || menuItem.isEmpty())
+            return QString();
+        asked = true;
+        chosen = menu.enabled().contains(menuItem);
+        return chosen ? menuItem : QString();
+    });
+    struct ChooserGone
+    {
+        ~ChooserGone() { controls::PopupMenu::setChooser({}); }
+    } gone;
+    pressed->click();
+    return chosen;
 }
 
 bool HostDriver::AnswerMessageBoxes(const QStringList& answers)

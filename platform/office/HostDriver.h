@@ -54,6 +54,10 @@ public:
     // The nodes of the tree view shown in pane `index` (from 1), in tree order, one line each: two spaces per
     // level, then the text and the key in brackets. Empty when the pane shows no tree.
     Q_INVOKABLE QStringList TaskPaneTree(int index) const;
+    // Presses the button named `button` in pane `index` (from 1) as a click would; when the press pops up a
+    // menu, its item `menuItem` is chosen (when shown and enabled). Returns once the command ran: false when the
+    // button is missing or disabled, or the item was not there to choose.
+    Q_INVOKABLE bool PressTaskPaneButton(int index, const QString& button, const QString& menuItem = QString());
 
     // Queues answers for the next message boxes of the host ("OK", "Cancel", "Yes", "No"); false for a name
     // that is none of these (nothing is queued then).
@@ -69,6 +73,7 @@ public:
 
 private:
     void driveForm(controls::Form& form);
+    QObject* paneContent(int index) const;
 
     QPointer<OfficeApplication> m_app;
     QPointer<AddInHost> m_addIns;
