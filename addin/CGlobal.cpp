@@ -7,6 +7,7 @@
 #include "VRibbonControl.h"
 #include "win/Error.h"
 #include "win/ModuleFolder.h"
+#include "win/Process.h"
 
 #include <QLoggingCategory>
 
@@ -148,6 +149,15 @@ void CGlobal::ClosePanes()
         }
     }
     gPaneShown = false;
+}
+
+bool CGlobal::StartLauncher()
+{
+    // Not hidden: that would keep the launcher's window off every screen; the launcher shows its own window.
+    const win::StartResult result = win::StartProgram(appPath + QStringLiteral("Dossaros.exe"), {getKind()});
+    if (!result.started)
+        qCWarning(lcGlobal).noquote() << "the launcher did not start:" << result.errorText;
+    return result.started;
 }
 
 void CGlobal::WriteLog(const QString& text)

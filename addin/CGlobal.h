@@ -114,6 +114,9 @@ public:
     void UnloadForms();
     // Closes every library pane of this host and clears gPaneShown; errors are ignored pane by pane.
     void ClosePanes();
+    // Starts the launcher of the program folder with the host kind as its argument ("word" in Word); false,
+    // logged, when it could not start.
+    bool StartLauncher();
     // The trace list.
     void WriteLog(const QString& text);
     QStringList traceLines() { return logForm.isLoaded() ? logForm->lines() : QStringList(); }

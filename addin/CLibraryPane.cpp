@@ -7,86 +7,163 @@
 
 #include "controls/MessageBox.h"
 #include "controls/TreeView.h"
+#include "win/Swallowed.h"
+
+#include <QLoggingCategory>
+#include <QStringList>
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcPane, "dossara.addin.commands", QtInfoMsg)
+
+void showMessage(CGlobal& g, int message)
+{
+    controls::MsgBox(LoadResString(message), controls::MsgButtons::OK, g.gConfigBO->getCaption());
+}
+
 // Runs a command under the trap every pane command has: no exception goes back into the pane control, and a
 // failure shows `failMessage` (0: nothing).
-template <class F> void trapped(CGlobal* g, int failMessage, F&& body)
+template <class F> void trapped(CGlobal* g, const char* command, int failMessage, F&& body)
 {
     try {
         if (g && g->servicesReady())
             body(*g);
         return;
     } catch (...) {
+        win::logSwallowed(lcPane(), command, "a pane command ends at its first error");
     }
     if (failMessage == 0 || !g || !g->gConfigBO)
         return;
     try {
-        controls::MsgBox(LoadResString(failMessage), controls::MsgButtons::OK, g->gConfigBO->getCaption());
+        showMessage(*g, failMessage);
     } catch (...) {
+        win::logSwallowed(lcPane(), command, "the failure message could not be shown");
     }
+}
+
+// The name of the file or folder a node stands for, from its key: the text of a node is only what it shows.
+QString nameOf(const controls::TreeNode& node, const QString& parentKey)
+{
+    QString name = node.Key().mid(parentKey.size());
+    if (name.endsWith(QLatin1Char('\\')))
+        name.chop(1);
+    return name;
+}
+
+// The keys of every node below `node`, sorted.
+QStringList keysBelow(const controls::TreeNode& node)
+{
+    QStringList keys;
+    for (controls::TreeNode child = node.Child(); child; child = child.Next()) {
+        keys << child.Key();
+        keys << keysBelow(child);
+    }
+    keys.sort();
+    return keys;
+}
+
+bool confirmDelete(CGlobal& g)
+{
+    return controls::MsgBox(LoadResString(2502), controls::MsgButtons::YesNo, g.gConfigBO->getCaption()) ==
+           controls::MsgResult::Yes;
 }
 
 } // namespace
 
 CLibraryPane::CLibraryPane(const std::shared_ptr<CGlobal>& global) : m_global(global) {}
 
+void CLibraryPane::ReloadFolder(CGlobal& g, const controls::TreeNode& node)
+{
+    while (node.Children() > 0)
+        tree->Nodes().Remove(node.Child().Key());
+    g.gLibraryBO->LoadTreeNode(*tree, node.Key());
+}
+
+bool CLibraryPane::Rekey(CGlobal& g, controls::TreeNode& node, const QString& text, const QString& key)
+{
+    // A node the tree still holds under the new key stands for nothing on disk any more (the storage renamed
+    // onto a free name): the parent's listing tells what is there.
+    if (tree->Nodes().Exists(key) && !(tree->Nodes().Item(key) == node)) {
+        ReloadFolder(g, node.Parent());
+        return false;
+    }
+    node.setText(text);
+    node.setKey(key);
+    return true;
+}
+
 void CLibraryPane::DoFolderRefresh()
 {
-    trapped(m_global.lock().get(), 0, [this](CGlobal& g) {
+    trapped(m_global.lock().get(), "DoFolderRefresh", 0, [this](CGlobal& g) {
         const controls::TreeNode node = tree->SelectedItem();
         if (!node) {
             g.gLibraryBO->LoadTree(*tree);
             return;
         }
-        while (node.Children() > 0)
-            tree->Nodes().Remove(node.Child().Key());
-        g.gLibraryBO->LoadTreeNode(*tree, node.Key());
+        ReloadFolder(g, node);
     });
 }
 
 void CLibraryPane::DoAddFolder()
 {
-    trapped(m_global.lock().get(), 0, [this](CGlobal& g) {
+    trapped(m_global.lock().get(), "DoAddFolder", 0, [this](CGlobal& g) {
         QString name;
         if (!g.nameForm->inputName(name))
             return;
         const controls::TreeNode node = tree->SelectedItem();
-        g.gLibraryBO->AddFolder(node.Key(), name);
-        tree->Nodes().Add(node.Key(), 4, node.Key() + name + QLatin1Char('\\'), name, TLibraryBO::kImageFolder);
+        const QString key = node.Key() + name + QLatin1Char('\\');
+        // A folder that was not made (a name taken, a server out of reach) gets no node: the folder's listing
+        // shows what is there instead.
+        if (g.gLibraryBO->AddFolder(node.Key(), name) && !tree->Nodes().Exists(key))
+            tree->Nodes().Add(node.Key(), controls::tvwChild, key, name, TLibraryBO::kImageFolder);
+        else
+            ReloadFolder(g, node);
     });
 }
 
 void CLibraryPane::DoModifyFolder()
 {
-    trapped(m_global.lock().get(), 2501, [this](CGlobal& g) {
+    trapped(m_global.lock().get(), "DoModifyFolder", 2501, [this](CGlobal& g) {
         controls::TreeNode node = tree->SelectedItem();
         QString name = node.Text();
         if (!g.nameForm->inputName(name))
             return;
         const QString parent = node.Parent().Key();
-        g.gLibraryBO->ModifyFolder(parent, node.Text(), name);
-        node.setText(name);
-        node.setKey(parent + name + QLatin1Char('\\'));
+        if (!g.gLibraryBO->ModifyFolder(parent, nameOf(node, parent), name)) {
+            showMessage(g, 2501);
+            return;
+        }
+        // The children's keys named the old folder.
+        if (Rekey(g, node, name, parent + name + QLatin1Char('\\')))
+            ReloadFolder(g, node);
     });
 }
 
 void CLibraryPane::DoDeleteFolder()
 {
-    trapped(m_global.lock().get(), 2503, [this](CGlobal& g) {
-        if (controls::MsgBox(LoadResString(2502), controls::MsgButtons::YesNo, g.gConfigBO->getCaption()) !=
-            controls::MsgResult::Yes)
+    trapped(m_global.lock().get(), "DoDeleteFolder", 2503, [this](CGlobal& g) {
+        if (!confirmDelete(g))
             return;
         const controls::TreeNode node = tree->SelectedItem();
-        g.gLibraryBO->DeleteFolder(node.Parent().Key(), node.Text());
-        tree->Nodes().Remove(node.Key());
+        const QString parent = node.Parent().Key();
+        // What the user was shown is all that may go: content that came since the last load keeps the folder,
+        // and so does content the tree never shows (the storage's rule).
+        const QStringList shown = keysBelow(node);
+        ReloadFolder(g, node);
+        const bool asShown = keysBelow(node) == shown;
+        if (asShown && g.gLibraryBO->DeleteFolder(parent, nameOf(node, parent))) {
+            tree->Nodes().Remove(node.Key());
+            return;
+        }
+        if (asShown)
+            ReloadFolder(g, node); // what kept it, as far as the tree shows it
+        showMessage(g, 2503);
     });
 }
 
 void CLibraryPane::DoModify()
 {
-    trapped(m_global.lock().get(), 2501, [this](CGlobal& g) {
+    trapped(m_global.lock().get(), "DoModify", 2501, [this](CGlobal& g) {
         controls::TreeNode node = tree->SelectedItem();
         QString name = node.Text();
         if (!g.nameForm->inputName(name))
@@ -96,41 +173,60 @@ void CLibraryPane::DoModify()
                     : node.Image() == TLibraryBO::kImagePresentation ? QStringLiteral(".ppt")
                                                                      : QStringLiteral(".doc");
         const QString parent = node.Parent().Key();
-        g.gLibraryBO->ModifyFile(parent, node.Text(), name);
-        node.setText(name);
-        node.setKey(parent + name);
+        if (!g.gLibraryBO->ModifyFile(parent, nameOf(node, parent), name)) {
+            showMessage(g, 2501);
+            return;
+        }
+        Rekey(g, node, name, parent + name);
     });
 }
 
 void CLibraryPane::DoDelete()
 {
-    trapped(m_global.lock().get(), 2503, [this](CGlobal& g) {
-        if (controls::MsgBox(LoadResString(2502), controls::MsgButtons::YesNo, g.gConfigBO->getCaption()) !=
-            controls::MsgResult::Yes)
+    trapped(m_global.lock().get(), "DoDelete", 2503, [this](CGlobal& g) {
+        if (!confirmDelete(g))
             return;
         const controls::TreeNode node = tree->SelectedItem();
-        g.gLibraryBO->DeleteFile(node.Parent().Key(), node.Text());
+        const QString parent = node.Parent().Key();
+        if (!g.gLibraryBO->DeleteFile(parent, nameOf(node, parent))) {
+            showMessage(g, 2503);
+            return;
+        }
         tree->Nodes().Remove(node.Key());
     });
 }
 
 void CLibraryPane::DoLock()
 {
-    trapped(m_global.lock().get(), 0, [](CGlobal& g) {
+    trapped(m_global.lock().get(), "DoLock", 0, [](CGlobal& g) {
         g.gLockBO->DoLock();
         g.gLockBO->LockOthers();
     });
 }
 
+void CLibraryPane::DoSwitch()
+{
+    trapped(m_global.lock().get(), "DoSwitch", 0, [](CGlobal& g) {
+        // Locked here and in the other applications before the launcher can make another library current.
+        g.gLockBO->DoLock();
+        g.gLockBO->LockOthers();
+        g.StartLauncher();
+    });
+}
+
 void CLibraryPane::DoClose()
 {
-    trapped(m_global.lock().get(), 0, [](CGlobal& g) { g.ClosePanes(); });
+    trapped(m_global.lock().get(), "DoClose", 0, [](CGlobal& g) { g.ClosePanes(); });
 }
 
 void CLibraryPane::DoAbout()
 {
-    if (const auto g = m_global.lock(); g && g->gConfigBO)
-        g->aboutForm->showModal();
+    try {
+        if (const auto g = m_global.lock(); g && g->gConfigBO)
+            g->aboutForm->showModal();
+    } catch (...) {
+        win::logSwallowed(lcPane(), "DoAbout", "no error goes back into the pane control");
+    }
 }
 
 void CLibraryPane::SetCurNode(const QString& key)

@@ -7,8 +7,9 @@
 class CGlobal;
 class ILibraryPaneView;
 namespace controls {
+class TreeNode;
 class TreeView;
-}
+} // namespace controls
 
 // The pane commands of one library pane. Holds the module state weakly: a pane control that outlives the
 // connection gets commands that do nothing. Work in progress: the folder and document commands; open, save into,
@@ -33,7 +34,7 @@ public:
     void DoAdd(const QString&) override {}
     void AddFile(const QString&, const QString&, const QString&) override {}
     void DoLock() override;
-    void DoSwitch() override {}
+    void DoSwitch() override;
     void DoClose() override;
     void DoAbout() override;
     // Packaging of the active document through the packaging dialog; errors end it quietly.
@@ -41,5 +42,11 @@ public:
     void SetCurNode(const QString& key) override;
 
 private:
+    // Replaces a folder node's children with what the storage holds below it now.
+    void ReloadFolder(CGlobal& g, const controls::TreeNode& node);
+    // Gives a renamed node its new text and key, or, when another node already holds that key, reloads the
+    // parent instead (false: the node is gone).
+    bool Rekey(CGlobal& g, controls::TreeNode& node, const QString& text, const QString& key);
+
     std::weak_ptr<CGlobal> m_global;
 };

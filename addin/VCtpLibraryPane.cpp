@@ -1,6 +1,7 @@
 #include "VCtpLibraryPane.h"
 
 #include "CGlobal.h"
+#include "Failure.h"
 #include "PaneRecords.h"
 #include "TConfigLibVO.h"
 #include "TConfigVO.h"
@@ -8,6 +9,7 @@
 #include "controls/MessageBox.h"
 #include "controls/TreeView.h"
 #include "win/Error.h"
+#include "win/Swallowed.h"
 
 #include <QLoggingCategory>
 
@@ -79,15 +81,16 @@ bool VCtpLibraryPane::CreatePane()
                 pane->pCustomPane_VisibleStateChange();
         });
         return true;
-    } catch (const std::exception& e) {
-        const QString description = QString::fromStdString(e.what());
+    } catch (...) {
+        const QString description = describeFailure(std::current_exception());
         qCWarning(lcCtp).noquote() << "the library pane was not made:" << description;
         // Nothing half-made stays: no task pane without its wired control.
         m_visibleHook.disconnect();
         if (pCustomPane) {
             try {
                 pCustomPane.call(QStringLiteral("Delete"));
-            } catch (const std::exception&) {
+            } catch (...) {
+                win::logSwallowed(lcCtp(), "CreatePane", "the task pane goes with its host");
             }
         }
         pCustomPane = {};
@@ -98,7 +101,8 @@ bool VCtpLibraryPane::CreatePane()
         QString caption;
         try {
             caption = m_global.gConfigBO->getCaption();
-        } catch (const std::exception&) {
+        } catch (...) {
+            win::logSwallowed(lcCtp(), "CreatePane", "the reason is shown without the product caption");
         }
         controls::MsgBox(description, controls::MsgButtons::OK, caption);
         return false;
@@ -131,8 +135,8 @@ bool VCtpLibraryPane::isTaskPane(const com::Object& window)
     // The window itself, not its caption: two windows of documents with the same name are two windows.
     try {
         return pCustomPane && window && pCustomPane.getObject(QStringLiteral("Window")) == window;
-    } catch (const std::exception& e) {
-        qCDebug(lcCtp).noquote() << "isTaskPane:" << e.what();
+    } catch (...) {
+        win::logSwallowed(lcCtp(), "isTaskPane", "a window that cannot be compared is another window");
         return false;
     }
 }
@@ -145,7 +149,7 @@ void VCtpLibraryPane::pCustomPane_VisibleStateChange()
             return;
         m_global.gPaneShown =
             !pCustomPane.getObject(QStringLiteral("Window")) || pCustomPane.get(QStringLiteral("Visible")).toBool();
-    } catch (const std::exception& e) {
-        qCWarning(lcCtp).noquote() << "VisibleStateChange:" << e.what();
+    } catch (...) {
+        win::logSwallowed(lcCtp(), "VisibleStateChange", "the flag keeps its value; Office's close goes on");
     }
 }

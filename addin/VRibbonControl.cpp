@@ -6,7 +6,6 @@
 #include "TLockBO.h"
 #include "TMemoryBO.h"
 #include "win/Error.h"
-#include "win/Process.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -125,11 +124,7 @@ bool VRibbonControl::GetButtonEnabled(const com::Object&)
 
 void VRibbonControl::startLauncher()
 {
-    // Not hidden: here that would keep the launcher's window off every screen; the launcher shows its own window.
-    const QString program = m_global.appPath + QStringLiteral("Dossaros.exe");
-    const win::StartResult result = win::StartProgram(program, {m_global.getKind()});
-    if (!result.started)
-        qCWarning(lcRibbon).noquote() << "the launcher did not start:" << result.errorText;
+    m_global.StartLauncher();
 }
 
 void VRibbonControl::showPane()

@@ -43,11 +43,12 @@ private:
     qint64 m_lastRun = -1;
 };
 
-// The operations that report nothing still leave the server's refusal in the log.
-void noteRefusal(bool ok, const char* what, const QString& path)
+// A refusal leaves the server's reply in the log.
+bool noteRefusal(bool ok, const char* what, const QString& path)
 {
     if (!ok)
         qCInfo(lcFtpClient).noquote() << what << path << "refused:" << InternetGetLastResponseInfo().text;
+    return ok;
 }
 
 } // namespace
@@ -96,11 +97,10 @@ void CFtp::disconnect()
     m_session.reset();
 }
 
-void CFtp::DeleteFile(const QString& remoteFileName)
+bool CFtp::DeleteFile(const QString& remoteFileName)
 {
-    if (m_connection)
-        noteRefusal(FtpDeleteFile(m_connection.get(), ToFtpPath(remoteFileName)), "Delete",
-                    ToFtpPath(remoteFileName));
+    return m_connection && noteRefusal(FtpDeleteFile(m_connection.get(), ToFtpPath(remoteFileName)), "Delete",
+                                       ToFtpPath(remoteFileName));
 }
 
 void CFtp::downloadFile(const QString& localFileName, const QString& remoteFileName)
@@ -112,31 +112,37 @@ void CFtp::downloadFile(const QString& localFileName, const QString& remoteFileN
                     "Download", ToFtpPath(remoteFileName));
 }
 
-void CFtp::CreateDirectory(const QString& remotePath)
+bool CFtp::CreateDirectory(const QString& remotePath)
 {
     if (!m_connection)
-        return;
+        return false;
     FtpCreateDirectory(m_connection.get(), m_root); // there already, as a rule
-    noteRefusal(FtpCreateDirectory(m_connection.get(), ToFtpPath(remotePath)), "Create", ToFtpPath(remotePath));
+    return noteRefusal(FtpCreateDirectory(m_connection.get(), ToFtpPath(remotePath)), "Create",
+                       ToFtpPath(remotePath));
 }
 
-void CFtp::RenameFile(const QString& remotePath, const QString& OldName, const QString& NewName)
+bool CFtp::RenameFile(const QString& remotePath, const QString& OldName, const QString& NewName)
 {
     if (!m_connection)
-        return;
+        return false;
     const QString target = ToFtpPath(remotePath + NewName);
-    // Many servers rename over an existing file without a word: the document of that name would be lost.
-    if (const InternetHandlePtr found{FtpFindFirstFile(m_connection.get(), target, nullptr, 0, 0)}) {
+    // Many servers rename over an existing file, or over an empty folder, without a word: what has that name
+    // would be lost. A folder answers to being entered; a file or a folder with content to a listing.
+    const bool taken = FtpSetCurrentDirectory(m_connection.get(), target) ||
+                       InternetHandlePtr{FtpFindFirstFile(m_connection.get(), target, nullptr, 0, 0)} != nullptr;
+    if (taken) {
         qCInfo(lcFtpClient).noquote() << "Rename onto" << target << "refused: the name is taken";
-        return;
+        return false;
     }
-    noteRefusal(FtpRenameFile(m_connection.get(), ToFtpPath(remotePath + OldName), target), "Rename onto", target);
+    return noteRefusal(FtpRenameFile(m_connection.get(), ToFtpPath(remotePath + OldName), target), "Rename onto",
+                       target);
 }
 
-void CFtp::DeleteDirectory(const QString& remotePath)
+bool CFtp::DeleteDirectory(const QString& remotePath)
 {
-    if (ExistDirectory(remotePath))
-        noteRefusal(FtpRemoveDirectory(m_connection.get(), ToFtpPath(remotePath)), "Remove", ToFtpPath(remotePath));
+    return ExistDirectory(remotePath) &&
+           noteRefusal(FtpRemoveDirectory(m_connection.get(), ToFtpPath(remotePath)), "Remove",
+                       ToFtpPath(remotePath));
 }
 
 bool CFtp::ExistDirectory(const QString& remotePath)

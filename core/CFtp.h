@@ -23,14 +23,15 @@ public:
     bool connect(const QString& ftpServer, const QString& ftpUser, const QString& ftppass, const QString& root);
     void disconnect();
 
-    // These report nothing; the server's refusals are ignored.
-    void DeleteFile(const QString& remoteFileName);
+    // True when the server did it; a refusal is logged and reported as false.
+    bool DeleteFile(const QString& remoteFileName);
     void downloadFile(const QString& localFileName, const QString& remoteFileName);
-    void CreateDirectory(const QString& remotePath);
-    // Files and folders alike; a new name that is taken already is left alone, and nothing is renamed.
-    void RenameFile(const QString& remotePath, const QString& OldName, const QString& NewName);
+    bool CreateDirectory(const QString& remotePath);
+    // Files and folders alike; a new name that is taken already (by a file or a folder, empty or not) is left
+    // alone, and nothing is renamed.
+    bool RenameFile(const QString& remotePath, const QString& OldName, const QString& NewName);
     // Only an empty folder can be removed (the server's rule).
-    void DeleteDirectory(const QString& remotePath);
+    bool DeleteDirectory(const QString& remotePath);
     // True when the folder can be entered; the connection then stands in it.
     bool ExistDirectory(const QString& remotePath);
     // Uploads in blocks of 100 bytes with a pass of the message loop after each. The document on the server is

@@ -61,7 +61,7 @@ bool TLibraryBO::IsShown(int image, const TConfigVO& config)
     }
 }
 
-// The folder and document operations, the count and the partial loads end quietly: the storages trap their own
+// The folder and document operations (false), the count and the partial loads end quietly: the storages trap their own
 // errors, and these traps cover a configuration that cannot be read.
 
 void TLibraryBO::checkRootExist()
@@ -75,58 +75,63 @@ void TLibraryBO::checkRootExist()
     }
 }
 
-void TLibraryBO::AddFolder(const QString& parent, const QString& name)
+bool TLibraryBO::AddFolder(const QString& parent, const QString& name)
 {
     try {
-        if (TLibraryStorage* s = storage())
-            s->AddFolder(parent, name);
+        TLibraryStorage* s = storage();
+        return s && s->AddFolder(parent, name);
     } catch (...) {
         win::logSwallowed(lcCore(), "TLibraryBO::AddFolder",
                           "a configuration that cannot be read leaves the operation undone");
+        return false;
     }
 }
 
-void TLibraryBO::ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName)
+bool TLibraryBO::ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName)
 {
     try {
-        if (TLibraryStorage* s = storage())
-            s->ModifyFolder(parent, OldName, NewName);
+        TLibraryStorage* s = storage();
+        return s && s->ModifyFolder(parent, OldName, NewName);
     } catch (...) {
         win::logSwallowed(lcCore(), "TLibraryBO::ModifyFolder",
                           "a configuration that cannot be read leaves the operation undone");
+        return false;
     }
 }
 
-void TLibraryBO::DeleteFolder(const QString& parent, const QString& name)
+bool TLibraryBO::DeleteFolder(const QString& parent, const QString& name)
 {
     try {
-        if (TLibraryStorage* s = storage())
-            s->DeleteFolder(parent, name);
+        TLibraryStorage* s = storage();
+        return s && s->DeleteFolder(parent, name);
     } catch (...) {
         win::logSwallowed(lcCore(), "TLibraryBO::DeleteFolder",
                           "a configuration that cannot be read leaves the operation undone");
+        return false;
     }
 }
 
-void TLibraryBO::ModifyFile(const QString& parent, const QString& OldName, const QString& NewName)
+bool TLibraryBO::ModifyFile(const QString& parent, const QString& OldName, const QString& NewName)
 {
     try {
-        if (TLibraryStorage* s = storage())
-            s->ModifyFile(parent, OldName, NewName);
+        TLibraryStorage* s = storage();
+        return s && s->ModifyFile(parent, OldName, NewName);
     } catch (...) {
         win::logSwallowed(lcCore(), "TLibraryBO::ModifyFile",
                           "a configuration that cannot be read leaves the operation undone");
+        return false;
     }
 }
 
-void TLibraryBO::DeleteFile(const QString& parent, const QString& name)
+bool TLibraryBO::DeleteFile(const QString& parent, const QString& name)
 {
     try {
-        if (TLibraryStorage* s = storage())
-            s->DeleteFile(parent, name);
+        TLibraryStorage* s = storage();
+        return s && s->DeleteFile(parent, name);
     } catch (...) {
         win::logSwallowed(lcCore(), "TLibraryBO::DeleteFile",
                           "a configuration that cannot be read leaves the operation undone");
+        return false;
     }
 }
 

@@ -35,11 +35,12 @@ public:
     QString SelectedKey = QStringLiteral("\\");
 
     void checkRootExist();
-    void AddFolder(const QString& parent, const QString& name);
-    void ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName);
-    void DeleteFolder(const QString& parent, const QString& name);
-    void ModifyFile(const QString& parent, const QString& OldName, const QString& NewName);
-    void DeleteFile(const QString& parent, const QString& name);
+    // True when the storage did it (TLibraryStorage); false on every failure, never an error.
+    bool AddFolder(const QString& parent, const QString& name);
+    bool ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName);
+    bool DeleteFolder(const QString& parent, const QString& name);
+    bool ModifyFile(const QString& parent, const QString& OldName, const QString& NewName);
+    bool DeleteFile(const QString& parent, const QString& name);
     // Unlike the operations above, raises when the storage cannot tell: callers about to save must not guess.
     bool FileExists(const QString& parent, const QString& name);
     // Clears and refills the whole tree, then expands and selects SelectedKey. Ends quietly on any error (a

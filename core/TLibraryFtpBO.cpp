@@ -97,64 +97,68 @@ void TLibraryFtpBO::checkRootExist()
     }
 }
 
-void TLibraryFtpBO::AddFolder(const QString& parent, const QString& name)
+bool TLibraryFtpBO::AddFolder(const QString& parent, const QString& name)
 {
     try {
         if (!validFolderKey(parent) || !validName(name))
-            return;
+            return false;
         CFtp client;
-        if (ConnectFtp(client, *m_config.curLib()))
-            client.CreateDirectory(parent + name);
+        const bool done = ConnectFtp(client, *m_config.curLib()) && client.CreateDirectory(parent + name);
         client.disconnect();
+        return done;
     } catch (...) {
-        LogSwallowedError("TLibraryFtpBO::AddFolder", "folder and document operations report nothing");
+        LogSwallowedError("TLibraryFtpBO::AddFolder", "a folder or document operation reports only its failure");
+        return false;
     }
 }
 
-void TLibraryFtpBO::ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName)
+bool TLibraryFtpBO::ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName)
 {
     try {
         if (!validFolderKey(parent) || !validName(OldName) || !validName(NewName))
-            return;
+            return false;
         CFtp client;
-        if (ConnectFtp(client, *m_config.curLib()))
-            client.RenameFile(parent, OldName, NewName);
+        const bool done = ConnectFtp(client, *m_config.curLib()) && client.RenameFile(parent, OldName, NewName);
         client.disconnect();
+        return done;
     } catch (...) {
-        LogSwallowedError("TLibraryFtpBO::ModifyFolder", "folder and document operations report nothing");
+        LogSwallowedError("TLibraryFtpBO::ModifyFolder", "a folder or document operation reports only its failure");
+        return false;
     }
 }
 
-void TLibraryFtpBO::DeleteFolder(const QString& parent, const QString& name)
+bool TLibraryFtpBO::DeleteFolder(const QString& parent, const QString& name)
 {
     try {
         if (!validFolderKey(parent) || !validName(name))
-            return;
+            return false;
         CFtp client;
-        if (ConnectFtp(client, *m_config.curLib()))
-            client.DeleteDirectory(parent + name);
+        const bool done = ConnectFtp(client, *m_config.curLib()) && client.DeleteDirectory(parent + name);
         client.disconnect();
+        return done;
     } catch (...) {
-        LogSwallowedError("TLibraryFtpBO::DeleteFolder", "folder and document operations report nothing");
+        LogSwallowedError("TLibraryFtpBO::DeleteFolder", "a folder or document operation reports only its failure");
+        return false;
     }
 }
 
-void TLibraryFtpBO::ModifyFile(const QString& parent, const QString& OldName, const QString& NewName)
+bool TLibraryFtpBO::ModifyFile(const QString& parent, const QString& OldName, const QString& NewName)
 {
-    ModifyFolder(parent, OldName, NewName); // one rename request serves both
+    return ModifyFolder(parent, OldName, NewName); // one rename request serves both
 }
 
-void TLibraryFtpBO::DeleteFile(const QString& parent, const QString& name)
+bool TLibraryFtpBO::DeleteFile(const QString& parent, const QString& name)
 {
     try {
         if (!validFolderKey(parent) || !validName(name))
-            return;
+            return false;
         CFtp client;
-        if (ConnectFtp(client, *m_config.curLib()))
-            client.DeleteFile(parent + name);
+        const bool done = ConnectFtp(client, *m_config.curLib()) && client.DeleteFile(parent + name);
         client.disconnect();
+        return done;
     } catch (...) {
-        LogSwallowedError("TLibraryFtpBO::DeleteFile", "folder and document operations report nothing");
+        LogSwallowedError("TLibraryFtpBO::DeleteFile", "a folder or document operation reports only its failure");
+        return false;
     }
 }
 

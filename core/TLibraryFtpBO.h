@@ -29,13 +29,12 @@ public:
 
     // Message 1534 when the server was reached but the root folder cannot be entered.
     void checkRootExist() override;
-    void AddFolder(const QString& parent, const QString& name) override;
-    void ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName) override;
+    bool AddFolder(const QString& parent, const QString& name) override;
+    bool ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName) override;
     // Only an empty folder goes (the server's rule).
-    void DeleteFolder(const QString& parent, const QString& name) override;
-    // Never replaces an existing document.
-    void ModifyFile(const QString& parent, const QString& OldName, const QString& NewName) override;
-    void DeleteFile(const QString& parent, const QString& name) override;
+    bool DeleteFolder(const QString& parent, const QString& name) override;
+    bool ModifyFile(const QString& parent, const QString& OldName, const QString& NewName) override;
+    bool DeleteFile(const QString& parent, const QString& name) override;
     // Names are compared without regard to letter case: many servers keep only one of two such names.
     bool FileExists(const QString& parent, const QString& name) override;
     // Each document is downloaded into a copy of its own in the walk's temporary folder, re-keyed there by the

@@ -126,13 +126,12 @@ bool isReadOnly(const struct stat& st)
     return S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
 }
 
-// Deletes a folder with everything in it, never following a link. A read-only file stops it with an error.
-void removeTree(const QByteArray& folder)
+// Every name in a folder as the file system holds it, "." and ".." apart; false (errno set) when it cannot be read.
+bool rawNames(const QByteArray& folder, std::vector<QByteArray>& names)
 {
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
-        systemError(QFile::decodeName(folder));
-    std::vector<QByteArray> names;
+        return false;
     for (;;) {
         errno = 0;
         const dirent* e = ::readdir(dir);
@@ -145,10 +144,16 @@ void removeTree(const QByteArray& folder)
     }
     const int listError = errno;
     ::closedir(dir);
-    if (listError != 0) {
-        errno = listError;
+    errno = listError;
+    return listError == 0;
+}
+
+// Deletes a folder with everything in it, never following a link. A read-only file stops it with an error.
+void removeTree(const QByteArray& folder)
+{
+    std::vector<QByteArray> names;
+    if (!rawNames(folder, names))
         systemError(QFile::decodeName(folder));
-    }
     for (const QByteArray& name : names) {
         const QByteArray path = folder + '/' + name;
         struct stat st
@@ -168,6 +173,59 @@ void removeTree(const QByteArray& folder)
     }
     if (::rmdir(folder.constData()) != 0)
         systemError(QFile::decodeName(folder));
+}
+
+// Whether a folder's tree holds only what the tree shows: folders and documents of shown kinds, none of them
+// read-only, every name one a tree key can carry.
+bool holdsOnlyShown(const QByteArray& folder, const TConfigVO& config)
+{
+    std::vector<QByteArray> names;
+    if (!rawNames(folder, names))
+        return false;
+    for (const QByteArray& raw : names) {
+        const QString name = QFile::decodeName(raw);
+        if (raw.contains('\\') || QFile::encodeName(name) != raw)
+            return false;
+        const QByteArray path = folder + '/' + raw;
+        struct stat st
+        {
+        };
+        if (::lstat(path.constData(), &st) != 0)
+            return false;
+        if (S_ISDIR(st.st_mode)) {
+            if (!holdsOnlyShown(path, config))
+                return false;
+            continue;
+        }
+        const int image = TLibraryLocalBO::LocalDocumentImage(name);
+        if (!S_ISREG(st.st_mode) || isReadOnly(st) || image == 0 || !TLibraryBO::IsShown(image, config))
+            return false;
+    }
+    return true;
+}
+
+// Renames without ever replacing what is at `to`: rename(2) alone would replace a file or an empty folder there.
+bool renameNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    // A file system without RENAME_NOREPLACE: a link that fails on an existing name, for files.
+    struct stat st
+    {
+    };
+    if (!statOf(from, st))
+        return false;
+    if (S_ISREG(st.st_mode)) {
+        if (::link(source.constData(), target.constData()) != 0)
+            return false;
+        ::unlink(source.constData());
+        return true;
+    }
+    return !statOf(to, st) && ::rename(source.constData(), target.constData()) == 0;
 }
 
 } // namespace
@@ -259,16 +317,17 @@ void TLibraryLocalBO::checkRootExist()
     }
 }
 
-void TLibraryLocalBO::AddFolder(const QString& parent, const QString& name)
+bool TLibraryLocalBO::AddFolder(const QString& parent, const QString& name)
 {
     try {
         const QString path = ItemPath(parent, name);
-        ::mkdir(QFile::encodeName(path).constData(), 0777);
+        return ::mkdir(QFile::encodeName(path).constData(), 0777) == 0;
     } catch (...) {
+        return false;
     }
 }
 
-void TLibraryLocalBO::ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName)
+bool TLibraryLocalBO::ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName)
 {
     try {
         const QString from = ItemPath(parent, OldName);
@@ -276,20 +335,15 @@ void TLibraryLocalBO::ModifyFolder(const QString& parent, const QString& OldName
         struct stat st
         {
         };
-        if (from == to || !statOf(from, st) || !S_ISDIR(st.st_mode))
-            return;
-        // Never onto an existing name: rename(2) alone would replace an empty folder there.
-        const QByteArray source = QFile::encodeName(from);
-        const QByteArray target = QFile::encodeName(to);
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0 &&
-            errno == EINVAL && !statOf(to, st)) {
-            ::rename(source.constData(), target.constData()); // a file system without RENAME_NOREPLACE
-        }
+        if (!statOf(from, st) || !S_ISDIR(st.st_mode))
+            return false;
+        return from == to || renameNoReplace(from, to);
     } catch (...) {
+        return false;
     }
 }
 
-void TLibraryLocalBO::DeleteFolder(const QString& parent, const QString& name)
+bool TLibraryLocalBO::DeleteFolder(const QString& parent, const QString& name)
 {
     try {
         const QString path = ItemPath(parent, name);
@@ -297,13 +351,20 @@ void TLibraryLocalBO::DeleteFolder(const QString& parent, const QString& name)
         {
         };
         if (!statOf(path, st) || !S_ISDIR(st.st_mode))
-            return;
+            return false;
+        // Whatever the tree does not show (hidden kinds, files without a kind, owner files, links) or what a
+        // deletion would stop at half way (a read-only document) keeps the whole folder.
+        const std::shared_ptr<TConfigVO> config = m_config.getConfigVO();
+        if (!holdsOnlyShown(QFile::encodeName(path), *config))
+            return false;
         removeTree(QFile::encodeName(path));
+        return true;
     } catch (...) {
+        return false;
     }
 }
 
-void TLibraryLocalBO::ModifyFile(const QString& parent, const QString& OldName, const QString& NewName)
+bool TLibraryLocalBO::ModifyFile(const QString& parent, const QString& OldName, const QString& NewName)
 {
     try {
         const QString from = ItemPath(parent, OldName);
@@ -311,14 +372,15 @@ void TLibraryLocalBO::ModifyFile(const QString& parent, const QString& OldName, 
         struct stat st
         {
         };
-        if (from == to || !statOf(from, st) || S_ISDIR(st.st_mode))
-            return;
-        modFile::RenameLocalFile(from, to);
+        if (!statOf(from, st) || !S_ISREG(st.st_mode))
+            return false;
+        return from == to || renameNoReplace(from, to);
     } catch (...) {
+        return false;
     }
 }
 
-void TLibraryLocalBO::DeleteFile(const QString& parent, const QString& name)
+bool TLibraryLocalBO::DeleteFile(const QString& parent, const QString& name)
 {
     try {
         const QString path = ItemPath(parent, name);
@@ -326,9 +388,10 @@ void TLibraryLocalBO::DeleteFile(const QString& parent, const QString& name)
         {
         };
         if (!statOf(path, st) || S_ISDIR(st.st_mode) || isReadOnly(st))
-            return;
-        ::unlink(QFile::encodeName(path).constData());
+            return false;
+        return ::unlink(QFile::encodeName(path).constData()) == 0;
     } catch (...) {
+        return false;
     }
 }
 

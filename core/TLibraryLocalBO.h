@@ -20,14 +20,14 @@ public:
     TLibraryLocalBO(TConfigBO& config, ChangeFilePasswordFn changeFilePassword);
 
     void checkRootExist() override;
-    void AddFolder(const QString& parent, const QString& name) override;
-    void ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName) override;
-    // The folder with everything in it; a read-only document stops the deletion (what went before stays gone).
-    void DeleteFolder(const QString& parent, const QString& name) override;
-    // Never replaces an existing document.
-    void ModifyFile(const QString& parent, const QString& OldName, const QString& NewName) override;
+    bool AddFolder(const QString& parent, const QString& name) override;
+    bool ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName) override;
+    // Only a folder whose whole tree the tree view shows (folders and documents of shown kinds, none read-only)
+    // goes, with everything in it; anything else keeps it whole.
+    bool DeleteFolder(const QString& parent, const QString& name) override;
+    bool ModifyFile(const QString& parent, const QString& OldName, const QString& NewName) override;
     // A read-only document (no owner write permission) is not deleted.
-    void DeleteFile(const QString& parent, const QString& name) override;
+    bool DeleteFile(const QString& parent, const QString& name) override;
     // A symbolic link of that name counts as taken.
     bool FileExists(const QString& parent, const QString& name) override;
     // Raises every error: a root or folder that cannot be read, an error of the per-file step.

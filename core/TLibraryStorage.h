@@ -26,12 +26,14 @@ public:
 
     // Shows message 1534 when the library root cannot be found; never raises.
     virtual void checkRootExist() = 0;
-    // The folder and document operations end quietly on every error.
-    virtual void AddFolder(const QString& parent, const QString& name) = 0;
-    virtual void ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName) = 0;
-    virtual void DeleteFolder(const QString& parent, const QString& name) = 0;
-    virtual void ModifyFile(const QString& parent, const QString& OldName, const QString& NewName) = 0;
-    virtual void DeleteFile(const QString& parent, const QString& name) = 0;
+    // The folder and document operations never raise: each reports whether it did what it was asked, so that the
+    // caller changes the tree only for what happened. A rename never replaces an existing name; a folder is
+    // deleted only when it holds nothing the tree does not show.
+    virtual bool AddFolder(const QString& parent, const QString& name) = 0;
+    virtual bool ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName) = 0;
+    virtual bool DeleteFolder(const QString& parent, const QString& name) = 0;
+    virtual bool ModifyFile(const QString& parent, const QString& OldName, const QString& NewName) = 0;
+    virtual bool DeleteFile(const QString& parent, const QString& name) = 0;
     // Whether the folder `parent` holds an entry `name` (a document of any kind, shown or not, or a folder), so
     // that a save under that name would replace something. Raises when the storage cannot tell (a folder that
     // cannot be read, a server that cannot be reached, a name that is no plain name).

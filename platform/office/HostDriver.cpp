@@ -3,6 +3,7 @@
 #include "AddInHost.h"
 #include "CustomTaskPane.h"
 #include "Logging.h"
+#include "MainFrame.h"
 #include "OfficeApplication.h"
 #include "RibbonHost.h"
 
@@ -10,10 +11,13 @@
 #include "controls/MessageBox.h"
 #include "controls/PopupMenu.h"
 #include "controls/TreeView.h"
+#include "win/Error.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace office {
 namespace {
@@ -29,6 +33,15 @@ QString answerName(controls::MsgResult result)
         if (value == result)
             return QString::fromLatin1(name);
     return {};
+}
+
+controls::TreeView* treeOf(CustomTaskPane* pane)
+{
+    QObject* content = pane ? pane->ContentControl() : nullptr;
+    auto* tree = qobject_cast<controls::TreeView*>(content);
+    if (!tree && content)
+        tree = content->findChild<controls::TreeView*>();
+    return tree;
 }
 
 void dumpNodes(controls::TreeNode node, int depth, QStringList& lines)
@@ -120,23 +133,18 @@ QVariantList HostDriver::TaskPanes() const
     return result;
 }
 
-QObject* HostDriver::paneContent(int index) const
+CustomTaskPane* HostDriver::taskPane(int index) const
 {
     if (!m_addIns)
         return nullptr;
     const QList<CustomTaskPane*> panes = m_addIns->taskPanes()->panes();
-    if (index < 1 || index > panes.size())
-        return nullptr;
-    return panes[index - 1]->ContentControl();
+    return index >= 1 && index <= panes.size() ? panes[index - 1] : nullptr;
 }
 
 QStringList HostDriver::TaskPaneTree(int index) const
 {
     QStringList lines;
-    QObject* content = paneContent(index);
-    auto* tree = qobject_cast<controls::TreeView*>(content);
-    if (!tree && content)
-        tree = content->findChild<controls::TreeView*>();
+    controls::TreeView* tree = treeOf(taskPane(index));
     if (!tree)
         return lines;
     const controls::TreeNodes& nodes = tree->Nodes();
@@ -148,28 +156,94 @@ QStringList HostDriver::TaskPaneTree(int index) const
     return lines;
 }
 
-bool HostDriver::PressTaskPaneButton(int index, const QString& button, const QString& menuItem)
+bool HostDriver::ClickTaskPaneNode(int index, const QString& key)
 {
-    QObject* content = paneContent(index);
-    auto* pressed = content ? content->findChild<QAbstractButton*>(button) : nullptr;
-    if (!pressed || !pressed->isEnabled())
+    controls::TreeView* tree = treeOf(taskPane(index));
+    if (!tree || !tree->isVisible())
         return false;
-    // The first menu the press pops up takes the item; any later one (popped up by the command) chooses nothing.
+    controls::TreeNode node;
+    try {
+        node = tree->Nodes().Item(key);
+    } catch (const win::Error&) {
+        return false;
+    }
+    // As a person would: open the folders above it first; a node out of sight cannot be clicked.
+    for (controls::TreeNode up = node.Parent(); up; up = up.Parent())
+        up.setExpanded(true);
+    const QPoint spot = tree->nodePosition(node);
+    if (!tree->viewport()->rect().contains(spot))
+        return false;
+    const QPointF at(spot);
+    const QPointF global = tree->viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &release);
+    return true;
+}
+
+QVariantList HostDriver::TaskPaneButtons(int index) const
+{
+    QVariantList result;
+    CustomTaskPane* pane = taskPane(index);
+    QObject* content = pane ? pane->ContentControl() : nullptr;
+    if (!content)
+        return result;
+    for (QAbstractButton* button : content->findChildren<QAbstractButton*>())
+        result << QVariantMap{{QStringLiteral("Name"), button->objectName()},
+                              {QStringLiteral("Caption"), button->text()},
+                              {QStringLiteral("Enabled"), button->isEnabled()}};
+    return result;
+}
+
+bool HostDriver::PressTaskPaneButton(int index, const QString& name)
+{
+    CustomTaskPane* pane = taskPane(index);
+    QObject* content = pane ? pane->ContentControl() : nullptr;
+    auto* button = content ? content->findChild<QAbstractButton*>(name) : nullptr;
+    if (!button || button->isHidden() || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
+}
+
+bool HostDriver::ChooseTaskPaneMenuItem(int index, const QString& button, const QString& item)
+{
+    // The first menu the press pops up takes the item; any later one (popped up by the item's action) chooses
+    // nothing.
     bool asked = false;
-    bool chosen = menuItem.isEmpty();
+    bool chosen = false;
     controls::PopupMenu::setChooser([&](const controls::PopupRecord& menu) {
-        if (asked || menuItem.isEmpty())
+        if (asked)
             return QString();
         asked = true;
-        chosen = menu.enabled().contains(menuItem);
-        return chosen ? menuItem : QString();
+        chosen = menu.enabled().contains(item);
+        return chosen ? item : QString();
     });
     struct ChooserGone
     {
         ~ChooserGone() { controls::PopupMenu::setChooser({}); }
     } gone;
-    pressed->click();
-    return chosen;
+    return PressTaskPaneButton(index, button) && chosen;
+}
+
+QByteArray HostDriver::WindowPicture() const
+{
+    QByteArray png;
+    MainFrame* frame = m_app ? m_app->frameOf(m_app->activeWindow()) : nullptr;
+    if (!frame)
+        return png;
+    // A hidden host (automation, tests) is shown for the picture only: its layouts are made when it shows.
+    const bool hidden = !frame->isVisible();
+    if (hidden)
+        frame->show();
+    QCoreApplication::processEvents();
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    frame->grab().save(&buffer, "PNG");
+    if (hidden)
+        frame->hide();
+    return png;
 }
 
 bool HostDriver::AnswerMessageBoxes(const QStringList& answers)

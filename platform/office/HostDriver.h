@@ -18,6 +18,7 @@ class MessageBoxAnswers;
 namespace office {
 
 class AddInHost;
+class CustomTaskPane;
 class OfficeApplication;
 
 // What a person does in a running host, offered by name to other processes: press a ribbon button and read it,
@@ -54,10 +55,20 @@ public:
     // The nodes of the tree view shown in pane `index` (from 1), in tree order, one line each: two spaces per
     // level, then the text and the key in brackets. Empty when the pane shows no tree.
     Q_INVOKABLE QStringList TaskPaneTree(int index) const;
-    // Presses the button named `button` in pane `index` (from 1) as a click would; when the press pops up a
-    // menu, its item `menuItem` is chosen (when shown and enabled). Returns once the command ran: false when the
-    // button is missing or disabled, or the item was not there to choose.
-    Q_INVOKABLE bool PressTaskPaneButton(int index, const QString& button, const QString& menuItem = QString());
+    // Clicks the node of that key in the tree of pane `index` with the left button, as the pointer would;
+    // false when the pane, its tree or the node is not there.
+    Q_INVOKABLE bool ClickTaskPaneNode(int index, const QString& key);
+    // The push buttons of pane `index`, in creation order: Name, Caption, Enabled.
+    Q_INVOKABLE QVariantList TaskPaneButtons(int index) const;
+    // Presses the push button of that name in pane `index`; false when it is missing, hidden or disabled.
+    // Returns once its action ran.
+    Q_INVOKABLE bool PressTaskPaneButton(int index, const QString& name);
+    // Presses that button of pane `index` and chooses `item` from the menu the press pops up, as a person would;
+    // false when the button cannot be pressed or the menu does not show that item enabled. Returns once the
+    // item's action ran.
+    Q_INVOKABLE bool ChooseTaskPaneMenuItem(int index, const QString& button, const QString& item);
+    // A PNG picture of the main window of the active window, as it would be on screen; empty when there is none.
+    Q_INVOKABLE QByteArray WindowPicture() const;
 
     // Queues answers for the next message boxes of the host ("OK", "Cancel", "Yes", "No"); false for a name
     // that is none of these (nothing is queued then).
@@ -73,7 +84,7 @@ public:
 
 private:
     void driveForm(controls::Form& form);
-    QObject* paneContent(int index) const;
+    CustomTaskPane* taskPane(int index) const;
 
     QPointer<OfficeApplication> m_app;
     QPointer<AddInHost> m_addIns;

@@ -152,6 +152,26 @@ protected:
         return vo;
     }
 
+    // A launcher in the program folder that writes its arguments, one a line, to the file it returns.
+    QString fakeLauncher()
+    {
+        const QString record = work() + "launcher-args";
+        testsupport::writeFile(m_program + "Dossaros.exe",
+                               QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
+                                   .arg(record)
+                                   .toUtf8());
+        QFile::setPermissions(m_program + "Dossaros.exe", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return record;
+    }
+    static QByteArray launcherArguments(const QString& record)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFileInfo::exists(record) && clock.elapsed() < 20000)
+            QThread::msleep(20);
+        return testsupport::readFile(record);
+    }
+
     QString m_program;
     controls::MessageBoxAnswers m_boxes;
 };
@@ -234,12 +254,7 @@ TEST_F(AddinInProcess, SaveAsFamilyIsOffWhileAnEncryptedWorkingCopyIsActive)
 
 TEST_F(AddinInProcess, LibraryButtonWithoutAValidLibraryStartsTheLauncherWithTheKind)
 {
-    const QString record = work() + "launcher-args";
-    testsupport::writeFile(m_program + "Dossaros.exe",
-                           QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
-                               .arg(record)
-                               .toUtf8());
-    QFile::setPermissions(m_program + "Dossaros.exe", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString record = fakeLauncher();
     const struct
     {
         AppKind kind;
@@ -251,11 +266,7 @@ TEST_F(AddinInProcess, LibraryButtonWithoutAValidLibraryStartsTheLauncherWithThe
         host->global().gConfigBO->getConfigVO()->setLibList({}); // no library to open
         FormDriver noPrompt;
         EXPECT_TRUE(host->ribbon().click("TarnMiniLibrary"));
-        QElapsedTimer clock;
-        clock.start();
-        while (!QFileInfo::exists(record) && clock.elapsed() < 20000)
-            QThread::msleep(20);
-        EXPECT_EQ(testsupport::readFile(record), QByteArray(c.arg) + "\n");
+        EXPECT_EQ(launcherArguments(record), QByteArray(c.arg) + "\n");
         EXPECT_FALSE(host->global().gPaneShown);
         EXPECT_TRUE(noPrompt.shown().isEmpty());
         EXPECT_EQ(host->app->documentList().size(), 0);
@@ -446,4 +457,28 @@ TEST_F(AddinInProcess, PaneFolderAndDocumentCommandsChangeTheDiskAndTheTree)
     EXPECT_FALSE(QFileInfo::exists(work() + "plain/B.doc"));
     EXPECT_FALSE(tree.Nodes().Exists("\\B.doc"));
     EXPECT_EQ(driver.unusedSteps(), 0);
+}
+
+TEST_F(AddinInProcess, PaneSwitchLocksEveryApplicationThenStartsTheLauncherWithTheKind)
+{
+    const QString record = fakeLauncher();
+    auto word = start(AppKind::Word);
+    auto excel = start(AppKind::Excel);
+    ASSERT_FALSE(word->global().gLockBO->IsLockPassword(1, ""));
+    ASSERT_FALSE(excel->global().gLockBO->IsLockPassword(1, ""));
+    CLibraryPane pane(word->connector->global());
+    controls::TreeView tree;
+    pane.tree = &tree;
+
+    pane.DoSwitch();
+    EXPECT_TRUE(word->global().gLockBO->isLocked());
+    EXPECT_TRUE(excel->global().gLockBO->isLocked());
+    EXPECT_EQ(launcherArguments(record), "word\n");
+    EXPECT_TRUE(m_boxes.texts().isEmpty());
+
+    // Without a launcher to start the command still ends quietly, locked.
+    QFile::remove(m_program + "Dossaros.exe");
+    ASSERT_FALSE(word->global().gLockBO->IsLockPassword(1, ""));
+    EXPECT_NO_THROW(pane.DoSwitch());
+    EXPECT_TRUE(word->global().gLockBO->isLocked());
 }

@@ -31,7 +31,7 @@ protected:
     {
         const int before = driver.call("MessageBoxesShown").toList().size();
         driver.call("AnswerForm", {"frmDeploy", steps});
-        EXPECT_TRUE(driver.call("PressTaskPaneButton", {1, "btnOperate", "miOperateDeploy"}).toBool());
+        EXPECT_TRUE(driver.call("ChooseTaskPaneMenuItem", {1, "btnOperate", "miOperateDeploy"}).toBool());
         EXPECT_EQ(driver.call("FormFailures").toStringList(), QStringList());
         QStringList texts;
         const QVariantList boxes = driver.call("MessageBoxesShown").toList();

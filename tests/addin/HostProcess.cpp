@@ -8,13 +8,20 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
-HostProcess::HostProcess(const QString& app, const QString& version, const QString& binFolder)
+HostProcess::HostProcess(const QString& app, const QString& version, const QString& binFolder, Windows windows)
     : m_class(app == QLatin1String("word")    ? QStringLiteral("Word.Application")
               : app == QLatin1String("excel") ? QStringLiteral("Excel.Application")
                                               : QStringLiteral("PowerPoint.Application"))
 {
-    m_process.start(binFolder + QStringLiteral("/OfficeHost"), {app, QStringLiteral("--version"), version,
-                                                               QStringLiteral("--headless")});
+    QStringList arguments{app, QStringLiteral("--version"), version};
+    if (windows == Windows::Headless) {
+        arguments << QStringLiteral("--headless");
+    } else {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(environment);
+    }
+    m_process.start(binFolder + QStringLiteral("/OfficeHost"), arguments);
 }
 
 HostProcess::~HostProcess()
@@ -67,6 +74,18 @@ com::Object HostProcess::addinObject()
 {
     const QList<com::Object> entries = addinEntries();
     return entries.isEmpty() ? com::Object() : com::toObject(entries.first().get(QStringLiteral("Object")));
+}
+
+com::Object HostProcess::driver()
+{
+    if (application().isNull())
+        return {};
+    try {
+        return com::getObject(m_class.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".HostDriver"));
+    } catch (const win::Error& e) {
+        ADD_FAILURE() << "the host offers no driver: " << e.description().toStdString();
+        return {};
+    }
 }
 
 int HostProcess::quit()

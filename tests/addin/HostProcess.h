@@ -11,8 +11,15 @@
 class HostProcess
 {
 public:
-    // app: "word", "excel" or "powerpoint".
-    HostProcess(const QString& app, const QString& version, const QString& binFolder);
+    // app: "word", "excel" or "powerpoint". A shown host is started as a person starts it, with its windows on
+    // Qt's offscreen platform.
+    enum class Windows
+    {
+        Headless,
+        Shown,
+    };
+    HostProcess(const QString& app, const QString& version, const QString& binFolder,
+                Windows windows = Windows::Headless);
     ~HostProcess();
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
@@ -23,6 +30,8 @@ public:
     QList<com::Object> addinEntries();
     // The add-in's automation object (Nothing when there is none).
     com::Object addinObject();
+    // The host's driver (office/HostDriver.h): what a person does in it.
+    com::Object driver();
     // Quits through the object model and waits; the exit code (-1 when the host did not end).
     int quit();
     // Everything the host wrote to its standard error so far.

@@ -62,8 +62,9 @@ TEST_F(CFtpTest, TestFtpTellsWhetherTheAccountWorks)
 TEST_F(CFtpTest, FoldersAndDocumentsUnderTheRoot)
 {
     connect();
-    ftp.CreateDirectory("\\Reports");
-    ftp.CreateDirectory("\\Reports\\2009");
+    EXPECT_TRUE(ftp.CreateDirectory("\\Reports"));
+    EXPECT_TRUE(ftp.CreateDirectory("\\Reports\\2009"));
+    EXPECT_FALSE(ftp.CreateDirectory("\\Reports\\2009"));
     EXPECT_TRUE(QFileInfo(server.disk("lib/Reports/2009")).isDir());
     writeFile(server.disk("lib/Reports/2009/Budget.xls"), "budget");
     writeFile(server.disk("lib/Reports/2009/Plan.ppt"), "plan");
@@ -78,24 +79,30 @@ TEST_F(CFtpTest, FoldersAndDocumentsUnderTheRoot)
     ftp.downloadFile(work() + "none.xls", "\\Reports\\2009\\Missing.xls");
     EXPECT_FALSE(QFileInfo::exists(work() + "none.xls"));
 
-    ftp.RenameFile("\\Reports\\2009\\", "Budget.xls", "Budget 2009.xls");
+    EXPECT_TRUE(ftp.RenameFile("\\Reports\\2009\\", "Budget.xls", "Budget 2009.xls"));
     EXPECT_EQ(serverFiles(server.disk("lib/Reports/2009")), (QStringList{"Budget 2009.xls", "Plan.ppt"}));
     // A name that is taken leaves both documents as they are.
-    ftp.RenameFile("\\Reports\\2009\\", "Plan.ppt", "Budget 2009.xls");
+    EXPECT_FALSE(ftp.RenameFile("\\Reports\\2009\\", "Plan.ppt", "Budget 2009.xls"));
     EXPECT_EQ(readFile(server.disk("lib/Reports/2009/Budget 2009.xls")), "budget");
     EXPECT_EQ(readFile(server.disk("lib/Reports/2009/Plan.ppt")), "plan");
-    ftp.RenameFile("\\", "Reports", "Archive");
+    // Nor does an empty folder of that name go.
+    QDir().mkpath(server.disk("lib/Empty"));
+    EXPECT_FALSE(ftp.RenameFile("\\", "Reports", "Empty"));
+    EXPECT_TRUE(QFileInfo(server.disk("lib/Empty")).isDir());
+    EXPECT_TRUE(QFileInfo(server.disk("lib/Reports/2009/Plan.ppt")).isFile());
+    EXPECT_TRUE(ftp.RenameFile("\\", "Reports", "Archive"));
     EXPECT_TRUE(QFileInfo(server.disk("lib/Archive/2009/Plan.ppt")).isFile());
 
     // A folder that still holds documents stays.
-    ftp.DeleteDirectory("\\Archive\\2009");
+    EXPECT_FALSE(ftp.DeleteDirectory("\\Archive\\2009"));
     EXPECT_TRUE(QFileInfo(server.disk("lib/Archive/2009/Plan.ppt")).isFile());
-    ftp.DeleteFile("\\Archive\\2009\\Plan.ppt");
-    ftp.DeleteFile("\\Archive\\2009\\Budget 2009.xls");
-    ftp.DeleteDirectory("\\Archive\\2009");
+    EXPECT_TRUE(ftp.DeleteFile("\\Archive\\2009\\Plan.ppt"));
+    EXPECT_FALSE(ftp.DeleteFile("\\Archive\\2009\\Plan.ppt"));
+    EXPECT_TRUE(ftp.DeleteFile("\\Archive\\2009\\Budget 2009.xls"));
+    EXPECT_TRUE(ftp.DeleteDirectory("\\Archive\\2009"));
     EXPECT_FALSE(QFileInfo::exists(server.disk("lib/Archive/2009")));
     ftp.disconnect();
-    ftp.CreateDirectory("\\After"); // nothing happens without a connection
+    EXPECT_FALSE(ftp.CreateDirectory("\\After")); // nothing happens without a connection
     EXPECT_FALSE(QFileInfo::exists(server.disk("lib/After")));
 }
 

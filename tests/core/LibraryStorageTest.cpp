@@ -254,45 +254,71 @@ TEST_F(LibraryStorageTest, FolderAndDocumentOperations)
     make("b/");
     make("empty/");
 
-    bo->AddFolder("\\", "new");
-    bo->AddFolder("\\a\\", "inner");
+    EXPECT_TRUE(bo->AddFolder("\\", "new"));
+    EXPECT_TRUE(bo->AddFolder("\\a\\", "inner"));
+    EXPECT_FALSE(bo->AddFolder("\\", "new"));
+    EXPECT_FALSE(bo->AddFolder("\\missing\\", "inner"));
     EXPECT_TRUE(QFileInfo(root() + "new").isDir());
     EXPECT_TRUE(QFileInfo(root() + "a/inner").isDir());
 
     // Renaming onto an existing name changes nothing, for an empty target folder too.
-    bo->ModifyFolder("\\", "b", "empty");
-    bo->ModifyFolder("\\", "a", "b");
-    bo->ModifyFile("\\a\\", "x.doc", "y.doc");
+    EXPECT_FALSE(bo->ModifyFolder("\\", "b", "empty"));
+    EXPECT_FALSE(bo->ModifyFolder("\\", "a", "b"));
+    EXPECT_FALSE(bo->ModifyFile("\\a\\", "x.doc", "y.doc"));
+    EXPECT_FALSE(bo->ModifyFile("\\a\\", "gone.doc", "v.doc"));
     EXPECT_TRUE(exists("a/x.doc") && exists("b") && exists("empty"));
     EXPECT_EQ(readFile(root() + "a/x.doc"), "x");
     EXPECT_EQ(readFile(root() + "a/y.doc"), "y");
 
-    bo->ModifyFile("\\a\\", "x.doc", "w.doc");
-    bo->ModifyFolder("\\", "b", "c");
+    EXPECT_TRUE(bo->ModifyFile("\\a\\", "x.doc", "w.doc"));
+    EXPECT_TRUE(bo->ModifyFolder("\\", "b", "c"));
     EXPECT_EQ(readFile(root() + "a/w.doc"), "x");
     EXPECT_TRUE(exists("c") && !exists("b") && !exists("a/x.doc"));
 
-    // Deleting a folder takes everything in it.
-    bo->DeleteFolder("\\", "a");
+    // A folder that holds only what the tree shows goes with everything in it.
+    EXPECT_TRUE(bo->DeleteFolder("\\", "a"));
     EXPECT_FALSE(exists("a"));
+    EXPECT_FALSE(bo->DeleteFolder("\\", "a"));
 
     // A read-only document is not deleted, neither alone nor inside a folder being deleted.
     make("ro.doc");
     make("keep/ro.doc");
+    make("keep/rw.doc");
     QFile::setPermissions(root() + "ro.doc", QFile::ReadOwner | QFile::ReadGroup);
     QFile::setPermissions(root() + "keep/ro.doc", QFile::ReadOwner | QFile::ReadGroup);
-    bo->DeleteFile("\\", "ro.doc");
-    bo->DeleteFolder("\\", "keep");
+    EXPECT_FALSE(bo->DeleteFile("\\", "ro.doc"));
+    EXPECT_FALSE(bo->DeleteFolder("\\", "keep"));
     EXPECT_TRUE(exists("ro.doc"));
-    EXPECT_TRUE(exists("keep/ro.doc"));
+    EXPECT_TRUE(exists("keep/ro.doc") && exists("keep/rw.doc"));
 
     make("rw.doc");
-    bo->DeleteFile("\\", "rw.doc");
+    EXPECT_TRUE(bo->DeleteFile("\\", "rw.doc"));
     EXPECT_FALSE(exists("rw.doc"));
+    EXPECT_FALSE(bo->DeleteFile("\\", "rw.doc"));
     // The wrong kind of entry is left alone.
-    bo->DeleteFile("\\", "c");
-    bo->DeleteFolder("\\", "ro.doc");
+    EXPECT_FALSE(bo->DeleteFile("\\", "c"));
+    EXPECT_FALSE(bo->DeleteFolder("\\", "ro.doc"));
     EXPECT_TRUE(exists("c") && exists("ro.doc"));
+}
+
+TEST_F(LibraryStorageTest, FolderWithWhatTheTreeDoesNotShowIsKeptWhole)
+{
+    vo->setIsPowerPointLib(false);
+    config->saveConfigVO(vo);
+    const char* unseen[] = {"deep/er/.keep", "deep/notes.txt", "deep/README", "deep/Plan.ppt", "deep/~$Budget.xls"};
+    for (const char* file : unseen) {
+        make("f/shown.doc");
+        make(QString("f/") + file);
+        EXPECT_FALSE(bo->DeleteFolder("\\", "f")) << file;
+        EXPECT_TRUE(exists("f/shown.doc") && exists(QString("f/") + file)) << file;
+        QFile::remove(root() + "f/" + file);
+        EXPECT_TRUE(bo->DeleteFolder("\\", "f")) << file; // emptied of what was unseen, it goes
+        EXPECT_FALSE(exists("f")) << file;
+    }
+    make("g/x.doc");
+    QFile::link(root() + "g/x.doc", root() + "g/link.doc");
+    EXPECT_FALSE(bo->DeleteFolder("\\", "g"));
+    EXPECT_TRUE(exists("g/x.doc"));
 }
 
 TEST(LibraryLocalPath, KeysBecomePathsBelowTheRootOnly)
@@ -376,17 +402,17 @@ class RecordingStorage : public TLibraryStorage
 public:
     explicit RecordingStorage(QStringList& calls) : m_calls(calls) {}
     void checkRootExist() override { m_calls << "checkRootExist"; }
-    void AddFolder(const QString& p, const QString& n) override { m_calls << "AddFolder " + p + n; }
-    void ModifyFolder(const QString& p, const QString& o, const QString& n) override
+    bool AddFolder(const QString& p, const QString& n) override { return record("AddFolder " + p + n); }
+    bool ModifyFolder(const QString& p, const QString& o, const QString& n) override
     {
-        m_calls << "ModifyFolder " + p + o + ">" + n;
+        return record("ModifyFolder " + p + o + ">" + n);
     }
-    void DeleteFolder(const QString& p, const QString& n) override { m_calls << "DeleteFolder " + p + n; }
-    void ModifyFile(const QString& p, const QString& o, const QString& n) override
+    bool DeleteFolder(const QString& p, const QString& n) override { return record("DeleteFolder " + p + n); }
+    bool ModifyFile(const QString& p, const QString& o, const QString& n) override
     {
-        m_calls << "ModifyFile " + p + o + ">" + n;
+        return record("ModifyFile " + p + o + ">" + n);
     }
-    void DeleteFile(const QString& p, const QString& n) override { m_calls << "DeleteFile " + p + n; }
+    bool DeleteFile(const QString& p, const QString& n) override { return record("DeleteFile " + p + n); }
     bool FileExists(const QString& p, const QString& n) override
     {
         m_calls << "FileExists " + p + n;
@@ -408,6 +434,11 @@ public:
     }
 
 private:
+    bool record(const QString& call)
+    {
+        m_calls << call;
+        return true;
+    }
     QStringList& m_calls;
 };
 

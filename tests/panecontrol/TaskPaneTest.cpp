@@ -8,6 +8,7 @@
 #include "PaneControl.h"
 #include "TConfigBO.h"
 #include "TestEnv.h"
+#include "VCtpLibraryPane.h"
 #include "com/Running.h"
 #include "controls/Edit.h"
 #include "controls/MessageBox.h"
@@ -219,6 +220,31 @@ TEST_F(TaskPane, UnregisteredControlShowsTheReasonAndListsNothing)
     EXPECT_EQ(g.gCtpPanes.size(), before);
     EXPECT_FALSE(g.gPaneShown);
     EXPECT_TRUE(excel->panes().isEmpty());
+}
+
+TEST_F(TaskPane, WiringThatFailsAfterTheTaskPaneWasMadeDeletesIt)
+{
+    registerPaneControl();
+    auto excel = start(AppKind::Excel, "16.0");
+    // Module state that no connection holds: the pane commands cannot be made for it, after the task pane was.
+    CGlobal bare(m_program);
+    bare.Load(com::Object::unowned(excel->app.get()));
+    bare.gConfigBO = bare.newConfigBO();
+    bare.InitBusinessObjects();
+    bare.gCtpFactory = excel->global().gCtpFactory;
+    bare.gCtpPanes.assign(1, nullptr);
+    controls::MessageBoxAnswers boxes;
+    const auto pane = VCtpLibraryPane::create(bare);
+    pane->ShowPane();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(excel->panes().isEmpty());
+    EXPECT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(bare.gCtpPanes.size(), 1u);
+    EXPECT_FALSE(bare.gPaneShown);
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_FALSE(pane->pPane());
+    pane->DoClose();
+    bare.FreeBusinessObjects();
 }
 
 TEST_F(TaskPane, ShowingAgainAfterTheLibraryChangedShowsTheNewLibrary)

@@ -1,0 +1,122 @@
+// The library pane as a person meets it: a real OfficeHost process with the installed add-in and pane control,
+// driven from this process through the host's driver (ribbon button, task pane, tree, buttons, forms).
+#include "HostProcess.h"
+#include "Install.h"
+#include "TConfigBO.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kBin = QStringLiteral(DOSSARA_BIN_DIR);
+
+struct PaneHostCase
+{
+    const char* app;
+    const char* version;
+    const char* documents; // the host's document collection
+    const char* document;  // a library document of the host's own kind
+};
+
+class PaneEndToEnd : public testsupport::IsolatedTest, public ::testing::WithParamInterface<PaneHostCase>
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::installProgramFolder(kBin);
+        QDir().mkpath(work() + "plain/Reports");
+        for (const char* file : {"Reports/Budget.xls", "Reports/Memo.doc", "Deck.ppt"})
+            testsupport::writeFile(work() + "plain/" + file, "content");
+        TConfigBO config({[] { return kBin + QLatin1Char('/'); }, {}});
+        auto vo = config.getConfigVO()->clone();
+        vo->setIsWordLib(true);
+        vo->setIsExcelLib(true);
+        vo->setIsPowerPointLib(true);
+        auto lib = std::make_shared<TConfigLibVO>();
+        lib->setName("Plain");
+        lib->setRootFolder(work() + "plain");
+        vo->setLibList({lib});
+        vo->setLibIndex(1);
+        config.saveConfigVO(vo);
+    }
+
+    static QVariantMap button(const com::Object& driver, const QString& name)
+    {
+        for (const QVariant& entry : driver.call("TaskPaneButtons", {1}).toList()) {
+            const QVariantMap map = entry.toMap();
+            if (map.value("Name").toString() == name)
+                return map;
+        }
+        return {};
+    }
+};
+
+TEST_P(PaneEndToEnd, LibraryButtonShowsThePaneWhoseButtonsWorkTheLibrary)
+{
+    const PaneHostCase& c = GetParam();
+    HostProcess host(QLatin1String(c.app), QLatin1String(c.version), kBin, HostProcess::Windows::Shown);
+    const com::Object app = host.application();
+    ASSERT_FALSE(app.isNull());
+    if (QLatin1String(c.app) != QLatin1String("word")) // Word's Library button makes a blank document itself
+        app.getObject(QLatin1String(c.documents)).call("Add");
+    const com::Object driver = host.driver();
+    ASSERT_FALSE(driver.isNull());
+
+    ASSERT_TRUE(driver.call("PressRibbonButton", {"TarnMiniLibrary"}).toBool());
+    const QVariantList panes = driver.call("TaskPanes").toList();
+    ASSERT_EQ(panes.size(), 1);
+    const QVariantMap pane = panes.first().toMap();
+    EXPECT_EQ(pane.value("Title").toString(), "Library");
+    EXPECT_EQ(pane.value("Width").toInt(), 215);
+    EXPECT_EQ(pane.value("DockPosition").toInt(), 0);
+    EXPECT_TRUE(pane.value("Visible").toBool());
+    const QStringList tree = driver.call("TaskPaneTree", {1}).toStringList();
+    ASSERT_FALSE(tree.isEmpty());
+    EXPECT_EQ(tree.first(), "Plain [\\]");
+    EXPECT_TRUE(tree.contains("  Reports [\\Reports\\]")) << tree.join('\n').toStdString();
+
+    // A document clicked: the buttons become Open and Modify.
+    const QString key = QLatin1String(c.document);
+    ASSERT_TRUE(driver.call("ClickTaskPaneNode", {1, key}).toBool());
+    EXPECT_EQ(button(driver, "btnOpen").value("Caption").toString(), "Open");
+    EXPECT_EQ(button(driver, "btnModify").value("Caption").toString(), "Modify");
+
+    // The root clicked: Add asks a name and makes the folder, on disk and in the tree.
+    ASSERT_TRUE(driver.call("ClickTaskPaneNode", {1, "\\"}).toBool());
+    EXPECT_EQ(button(driver, "btnModify").value("Caption").toString(), "Add");
+    ASSERT_TRUE(driver.call("AnswerForm", {"frmName", QStringList{"text:edtName=Minutes", "click:btnOK"}}).toBool());
+    ASSERT_TRUE(driver.call("PressTaskPaneButton", {1, "btnModify"}).toBool());
+    EXPECT_EQ(driver.call("FormsShown").toStringList(), QStringList{"frmName"});
+    EXPECT_TRUE(driver.call("FormFailures").toStringList().isEmpty());
+    EXPECT_TRUE(QDir(work() + "plain/Minutes").exists());
+    EXPECT_TRUE(driver.call("TaskPaneTree", {1}).toStringList().contains("  Minutes [\\Minutes\\]"));
+
+    // The host with its pane, kept for a look.
+    ASSERT_TRUE(driver.call("ClickTaskPaneNode", {1, key}).toBool());
+    const QByteArray png = driver.call("WindowPicture").toByteArray();
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(png, "PNG"));
+    EXPECT_GT(picture.width(), 215);
+    const QString shots = kBin + QStringLiteral("/../tests/screenshots");
+    QDir().mkpath(shots);
+    EXPECT_TRUE(picture.save(QStringLiteral("%1/pane-end-to-end-%2-%3.png").arg(shots, c.app, c.version)));
+
+    EXPECT_EQ(host.quit(), 0);
+    const QString errors = host.errors();
+    EXPECT_FALSE(errors.contains("OfficeHost: add-in")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("failed")) << errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, PaneEndToEnd,
+                         ::testing::Values(PaneHostCase{"excel", "16.0", "Workbooks", "\\Reports\\Budget.xls"},
+                                           PaneHostCase{"word", "12.0", "Documents", "\\Reports\\Memo.doc"},
+                                           PaneHostCase{"powerpoint", "16.0", "Presentations", "\\Deck.ppt"}),
+                         [](const auto& param) {
+                             QString name = QString::fromLatin1(param.param.app) + QLatin1String(param.param.version);
+                             return name.remove(QLatin1Char('.')).toStdString();
+                         });
+
+} // namespace
