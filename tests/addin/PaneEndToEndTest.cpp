@@ -21,10 +21,12 @@ struct PaneHostCase
     const char* document;  // a library document of the host's own kind
 };
 
-class PaneEndToEnd : public testsupport::IsolatedTest, public ::testing::WithParamInterface<PaneHostCase>
+class PaneInHost : public testsupport::IsolatedTest
 {
 protected:
-    void SetUp() override
+    void SetUp() override { install(false); }
+
+    void install(bool readOnly)
     {
         testsupport::installProgramFolder(kBin);
         QDir().mkpath(work() + "plain/Reports");
@@ -38,6 +40,7 @@ protected:
         auto lib = std::make_shared<TConfigLibVO>();
         lib->setName("Plain");
         lib->setRootFolder(work() + "plain");
+        lib->setIsReadOnly(readOnly);
         vo->setLibList({lib});
         vo->setLibIndex(1);
         config.saveConfigVO(vo);
@@ -52,6 +55,10 @@ protected:
         }
         return {};
     }
+};
+
+class PaneEndToEnd : public PaneInHost, public ::testing::WithParamInterface<PaneHostCase>
+{
 };
 
 TEST_P(PaneEndToEnd, LibraryButtonShowsThePaneWhoseButtonsWorkTheLibrary)
@@ -108,6 +115,27 @@ TEST_P(PaneEndToEnd, LibraryButtonShowsThePaneWhoseButtonsWorkTheLibrary)
     const QString errors = host.errors();
     EXPECT_FALSE(errors.contains("OfficeHost: add-in")) << errors.toStdString();
     EXPECT_FALSE(errors.contains("failed")) << errors.toStdString();
+}
+
+TEST_F(PaneInHost, ReadOnlyLibraryTakesNothingFromTheStart)
+{
+    install(true);
+    HostProcess host("excel", "16.0", kBin, HostProcess::Windows::Shown);
+    const com::Object app = host.application();
+    ASSERT_FALSE(app.isNull());
+    app.getObject("Workbooks").call("Add");
+    const com::Object driver = host.driver();
+    ASSERT_TRUE(driver.call("PressRibbonButton", {"TarnMiniLibrary"}).toBool());
+    // Before any click: the tree's filling selected the root.
+    EXPECT_FALSE(button(driver, "btnModify").value("Enabled").toBool());
+    EXPECT_EQ(button(driver, "btnOpen").value("Caption").toString(), "Refresh");
+    EXPECT_FALSE(driver.call("PressTaskPaneButton", {1, "btnModify"}).toBool());
+
+    // Refresh shows what arrived in the folder since.
+    testsupport::writeFile(work() + "plain/Late.xls", "late");
+    ASSERT_TRUE(driver.call("PressTaskPaneButton", {1, "btnOpen"}).toBool());
+    EXPECT_TRUE(driver.call("TaskPaneTree", {1}).toStringList().contains("  Late.xls [\\Late.xls]"));
+    EXPECT_EQ(host.quit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, PaneEndToEnd,
