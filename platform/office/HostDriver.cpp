@@ -9,22 +9,25 @@
 
 #include "controls/Form.h"
 #include "controls/MessageBox.h"
+#include "controls/PopupMenu.h"
 #include "controls/TreeView.h"
 #include "win/Error.h"
+#include "win/Windows.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QWidget>
 
 namespace office {
 namespace {
 
 const std::pair<const char*, controls::MsgResult> kAnswers[] = {{"OK", controls::MsgResult::OK},
-                                                                 {"Cancel", controls::MsgResult::Cancel},
-                                                                 {"Yes", controls::MsgResult::Yes},
-                                                                 {"No", controls::MsgResult::No}};
+                                                                {"Cancel", controls::MsgResult::Cancel},
+                                                                {"Yes", controls::MsgResult::Yes},
+                                                                {"No", controls::MsgResult::No}};
 
 QString answerName(controls::MsgResult result)
 {
@@ -32,6 +35,38 @@ QString answerName(controls::MsgResult result)
         if (value == result)
             return QString::fromLatin1(name);
     return {};
+}
+
+void collectWindows(win::HWND parent, const QString& cls, const QString& title, QVariantList& result)
+{
+    for (win::HWND h = win::FindWindowEx(parent, 0, QString(), QString()); h != 0;
+         h = win::FindWindowEx(parent, h, QString(), QString())) {
+        QWidget* w = win::windowFromHandle(h);
+        if (!w)
+            continue;
+        if ((cls.isEmpty() || win::windowClass(h).compare(cls, Qt::CaseInsensitive) == 0) &&
+            (title.isEmpty() || w->windowTitle() == title)) {
+            QVariantList children;
+            for (QObject* child : w->children()) {
+                auto* c = qobject_cast<QWidget*>(child);
+                if (c && !c->property("_office_own").toBool())
+                    children << QVariantMap{{QStringLiteral("ObjectName"), c->objectName()},
+                                            {QStringLiteral("Width"), c->width()},
+                                            {QStringLiteral("Height"), c->height()},
+                                            {QStringLiteral("Visible"), !c->isHidden()}};
+            }
+            result << QVariantMap{
+                {QStringLiteral("Handle"), QVariant::fromValue<qulonglong>(h)},
+                {QStringLiteral("Title"), w->windowTitle()},
+                {QStringLiteral("Visible"), !w->isHidden()},
+                {QStringLiteral("Width"), w->width()},
+                {QStringLiteral("Height"), w->height()},
+                {QStringLiteral("Subclassed"),
+                 win::GetWindowLongPtr(h, win::GWLP_WNDPROC) != reinterpret_cast<win::LONG_PTR>(&win::DefWindowProc)},
+                {QStringLiteral("Children"), children}};
+        }
+        collectWindows(h, cls, title, result);
+    }
 }
 
 controls::TreeView* treeOf(CustomTaskPane* pane)
@@ -122,12 +157,12 @@ QVariantList HostDriver::TaskPanes() const
         return result;
     for (CustomTaskPane* pane : m_addIns->taskPanes()->panes()) {
         QObject* window = pane->Window();
-        result << QVariantMap{{QStringLiteral("Title"), pane->Title()},
-                              {QStringLiteral("Width"), pane->Width()},
-                              {QStringLiteral("DockPosition"), pane->DockPosition()},
-                              {QStringLiteral("Visible"), pane->Visible()},
-                              {QStringLiteral("WindowCaption"),
-                               window ? window->property("Caption").toString() : QString()}};
+        result << QVariantMap{
+            {QStringLiteral("Title"), pane->Title()},
+            {QStringLiteral("Width"), pane->Width()},
+            {QStringLiteral("DockPosition"), pane->DockPosition()},
+            {QStringLiteral("Visible"), pane->Visible()},
+            {QStringLiteral("WindowCaption"), window ? window->property("Caption").toString() : QString()}};
     }
     return result;
 }
@@ -204,6 +239,26 @@ bool HostDriver::PressTaskPaneButton(int index, const QString& name)
         return false;
     button->click();
     return true;
+}
+
+bool HostDriver::ChooseTaskPaneMenuItem(int index, const QString& button, const QString& item)
+{
+    // The first menu the press pops up takes the item; any later one (popped up by the item's action) chooses
+    // nothing.
+    bool asked = false;
+    bool chosen = false;
+    controls::PopupMenu::setChooser([&](const controls::PopupRecord& menu) {
+        if (asked)
+            return QString();
+        asked = true;
+        chosen = menu.enabled().contains(item);
+        return chosen ? item : QString();
+    });
+    struct ChooserGone
+    {
+        ~ChooserGone() { controls::PopupMenu::setChooser({}); }
+    } gone;
+    return PressTaskPaneButton(index, button) && chosen;
 }
 
 QByteArray HostDriver::WindowPicture() const
@@ -298,6 +353,28 @@ void HostDriver::driveForm(controls::Form& form)
         m_formFailures << name + QStringLiteral(": left open");
         form.hide();
     }
+}
+
+
+QVariantList HostDriver::Windows(const QString& windowClass, const QString& title) const
+{
+    QVariantList result;
+    collectWindows(0, windowClass, title, result);
+    return result;
+}
+
+void HostDriver::ResizeMainWindows(int width, int height)
+{
+    if (!m_app)
+        return;
+    for (MainFrame* frame : m_app->frames())
+        win::setWindowGeometry(frame, QRect(frame->pos(), QSize(width, height)));
+}
+
+void HostDriver::DisconnectAddIns()
+{
+    if (m_addIns)
+        m_addIns->disconnectAll();
 }
 
 } // namespace office

@@ -63,6 +63,10 @@ public:
     // Presses the push button of that name in pane `index`; false when it is missing, hidden or disabled.
     // Returns once its action ran.
     Q_INVOKABLE bool PressTaskPaneButton(int index, const QString& name);
+    // Presses that button of pane `index` and chooses `item` from the menu the press pops up, as a person would;
+    // false when the button cannot be pressed or the menu does not show that item enabled. Returns once the
+    // item's action ran.
+    Q_INVOKABLE bool ChooseTaskPaneMenuItem(int index, const QString& button, const QString& item);
     // A PNG picture of the main window of the active window, as it would be on screen; empty when there is none.
     Q_INVOKABLE QByteArray WindowPicture() const;
 
@@ -77,6 +81,15 @@ public:
     // Names of the forms shown modal since the first form answer was queued, and the steps that failed.
     Q_INVOKABLE QStringList FormsShown() const { return m_formsShown; }
     Q_INVOKABLE QStringList FormFailures() const { return m_formFailures; }
+
+    // The windows of this process of that class and title (empty: any), in window order: Handle, Title,
+    // Visible, Width, Height, Subclassed (its window procedure is not the default one), and Children, the child
+    // windows that others placed in it (ObjectName, Width, Height, Visible).
+    Q_INVOKABLE QVariantList Windows(const QString& windowClass, const QString& title) const;
+    // Gives every main window that size, as a person dragging its frame would.
+    Q_INVOKABLE void ResizeMainWindows(int width, int height);
+    // Disconnects the add-ins as Office does when it closes, while the host keeps running.
+    Q_INVOKABLE void DisconnectAddIns();
 
 private:
     void driveForm(controls::Form& form);
