@@ -52,8 +52,7 @@ public:
             lib->setRootFolder(work + "lib");
             QDir().mkpath(work + "lib");
         }
-        vo->libList().clear();
-        vo->libList().append(lib);
+        vo->setLibList({lib});
         vo->setLibIndex(1);
         vo->setIsWordLib(true);
         vo->setIsExcelLib(true);
