@@ -129,7 +129,10 @@ void CLibraryPane::DoModifyFolder()
         if (!g.nameForm->inputName(name))
             return;
         const QString parent = node.Parent().Key();
-        if (!g.gLibraryBO->ModifyFolder(parent, nameOf(node, parent), name)) {
+        const QString oldName = nameOf(node, parent);
+        if (name == oldName)
+            return; // nothing to rename (a server would refuse it as a taken name)
+        if (!g.gLibraryBO->ModifyFolder(parent, oldName, name)) {
             showMessage(g, 2501);
             return;
         }
@@ -173,7 +176,10 @@ void CLibraryPane::DoModify()
                     : node.Image() == TLibraryBO::kImagePresentation ? QStringLiteral(".ppt")
                                                                      : QStringLiteral(".doc");
         const QString parent = node.Parent().Key();
-        if (!g.gLibraryBO->ModifyFile(parent, nameOf(node, parent), name)) {
+        const QString oldName = nameOf(node, parent);
+        if (name == oldName)
+            return;
+        if (!g.gLibraryBO->ModifyFile(parent, oldName, name)) {
             showMessage(g, 2501);
             return;
         }

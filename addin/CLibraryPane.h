@@ -4,6 +4,10 @@
 
 #include <memory>
 
+namespace com {
+class Object;
+}
+
 class CGlobal;
 class ILibraryPaneView;
 namespace controls {
@@ -12,8 +16,7 @@ class TreeView;
 } // namespace controls
 
 // The pane commands of one library pane. Holds the module state weakly: a pane control that outlives the
-// connection gets commands that do nothing. Work in progress: the folder and document commands; open, save into,
-// new documents and the calls into other applications are still to come.
+// connection gets commands that do nothing.
 class CLibraryPane : public MLibraryPane
 {
 public:
@@ -29,10 +32,12 @@ public:
     void DoDeleteFolder() override;
     void DoModify() override;
     void DoDelete() override;
-    void DoOpen() override {}
-    void DoSaveIn() override {}
-    void DoAdd(const QString&) override {}
-    void AddFile(const QString&, const QString&, const QString&) override {}
+    // Open, save into and new documents (CLibraryPaneOpen.cpp). A document of another kind goes to the add-in in
+    // the application of that kind, which is started when none runs.
+    void DoOpen() override;
+    void DoSaveIn() override;
+    void DoAdd(const QString& kind) override;
+    void AddFile(const QString& kind, const QString& path, const QString& name) override;
     void DoLock() override;
     void DoSwitch() override;
     void DoClose() override;
@@ -42,6 +47,21 @@ public:
     void SetCurNode(const QString& key) override;
 
 private:
+    void OpenExcelFile(CGlobal& g, const QString& key);
+    void OpenPowerPointFile(CGlobal& g, const QString& key);
+    void OpenWordFile(CGlobal& g, const QString& key);
+    void OpenKindFile(CGlobal& g, const QString& kind, const QString& key);
+    // Complete the name with the kind's extension, then make the document here or in the other application.
+    void AddExcelFile(CGlobal& g, const QString& path, QString& name);
+    void AddPowerPointFile(CGlobal& g, const QString& path, QString& name);
+    void AddWordFile(CGlobal& g, const QString& path, QString& name);
+    void AddKindFile(CGlobal& g, const QString& kind, const QString& path, QString& name);
+    void OpenInOtherApp(CGlobal& g, const com::Object& app, const QString& key);
+    void AddInOtherApp(CGlobal& g, const com::Object& app, const QString& path, const QString& name);
+    // False, after message 2512 (taken) or 2501 (the storage cannot tell), when nothing may be saved there.
+    bool NameIsFree(CGlobal& g, const QString& path, const QString& name);
+    // The node of a document saved into the folder `path`, or, when it was not, that folder reloaded.
+    void ShowSaved(CGlobal& g, const QString& path, const QString& name, int image, bool saved);
     // Replaces a folder node's children with what the storage holds below it now.
     void ReloadFolder(CGlobal& g, const controls::TreeNode& node);
     // Gives a renamed node its new text and key, or, when another node already holds that key, reloads the

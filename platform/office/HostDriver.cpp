@@ -9,6 +9,7 @@
 
 #include "controls/Form.h"
 #include "controls/MessageBox.h"
+#include "controls/PopupMenu.h"
 #include "controls/TreeView.h"
 #include "win/Error.h"
 
@@ -22,9 +23,9 @@ namespace office {
 namespace {
 
 const std::pair<const char*, controls::MsgResult> kAnswers[] = {{"OK", controls::MsgResult::OK},
-                                                                 {"Cancel", controls::MsgResult::Cancel},
-                                                                 {"Yes", controls::MsgResult::Yes},
-                                                                 {"No", controls::MsgResult::No}};
+                                                                {"Cancel", controls::MsgResult::Cancel},
+                                                                {"Yes", controls::MsgResult::Yes},
+                                                                {"No", controls::MsgResult::No}};
 
 QString answerName(controls::MsgResult result)
 {
@@ -122,12 +123,12 @@ QVariantList HostDriver::TaskPanes() const
         return result;
     for (CustomTaskPane* pane : m_addIns->taskPanes()->panes()) {
         QObject* window = pane->Window();
-        result << QVariantMap{{QStringLiteral("Title"), pane->Title()},
-                              {QStringLiteral("Width"), pane->Width()},
-                              {QStringLiteral("DockPosition"), pane->DockPosition()},
-                              {QStringLiteral("Visible"), pane->Visible()},
-                              {QStringLiteral("WindowCaption"),
-                               window ? window->property("Caption").toString() : QString()}};
+        result << QVariantMap{
+            {QStringLiteral("Title"), pane->Title()},
+            {QStringLiteral("Width"), pane->Width()},
+            {QStringLiteral("DockPosition"), pane->DockPosition()},
+            {QStringLiteral("Visible"), pane->Visible()},
+            {QStringLiteral("WindowCaption"), window ? window->property("Caption").toString() : QString()}};
     }
     return result;
 }
@@ -204,6 +205,26 @@ bool HostDriver::PressTaskPaneButton(int index, const QString& name)
         return false;
     button->click();
     return true;
+}
+
+bool HostDriver::ChooseTaskPaneMenuItem(int index, const QString& button, const QString& item)
+{
+    // The first menu the press pops up takes the item; any later one (popped up by the item's action) chooses
+    // nothing.
+    bool asked = false;
+    bool chosen = false;
+    controls::PopupMenu::setChooser([&](const controls::PopupRecord& menu) {
+        if (asked)
+            return QString();
+        asked = true;
+        chosen = menu.enabled().contains(item);
+        return chosen ? item : QString();
+    });
+    struct ChooserGone
+    {
+        ~ChooserGone() { controls::PopupMenu::setChooser({}); }
+    } gone;
+    return PressTaskPaneButton(index, button) && chosen;
 }
 
 QByteArray HostDriver::WindowPicture() const

@@ -63,6 +63,10 @@ public:
     // Presses the push button of that name in pane `index`; false when it is missing, hidden or disabled.
     // Returns once its action ran.
     Q_INVOKABLE bool PressTaskPaneButton(int index, const QString& name);
+    // Presses that button of pane `index` and chooses `item` from the menu the press pops up, as a person would;
+    // false when the button cannot be pressed or the menu does not show that item enabled. Returns once the
+    // item's action ran.
+    Q_INVOKABLE bool ChooseTaskPaneMenuItem(int index, const QString& button, const QString& item);
     // A PNG picture of the main window of the active window, as it would be on screen; empty when there is none.
     Q_INVOKABLE QByteArray WindowPicture() const;
 

@@ -76,6 +76,7 @@ void DeployFixture::configure(bool encrypted)
     vo->setIsWordLib(true);
     vo->setIsExcelLib(true);
     vo->setIsPowerPointLib(true);
+    vo->setIsCrypt(true); // the pane offers Deploy
     config.saveConfigVO(vo);
 }
 
@@ -136,6 +137,12 @@ DeployRun DeployFixture::recorded() const
     run.sourceWasPlain = QFileInfo::exists(log() + QStringLiteral("source")) &&
                          !office::PasswordEnvelope::isSealed(readFile(log() + QStringLiteral("source")));
     return run;
+}
+
+void DeployFixture::forgetRuns()
+{
+    for (const QString& name : QDir(log()).entryList(QDir::Files))
+        QFile::remove(log() + name);
 }
 
 void DeployFixture::failNextRun(const QByteArray& line)

@@ -14,15 +14,16 @@ struct DeployKind
     QString kind;      // the add-in's host kind, tag k
     QString extension; // of the library document, with its dot
     QString active;    // the application's active-document member
+    QString applicationClass;
 };
 inline void PrintTo(const DeployKind& k, std::ostream* os)
 {
     *os << k.app.toStdString();
 }
 inline const DeployKind kDeployKinds[] = {
-    {"word", "word", ".doc", "ActiveDocument"},
-    {"excel", "excel", ".xls", "ActiveWorkbook"},
-    {"powerpoint", "ppt", ".ppt", "ActivePresentation"},
+    {"word", "word", ".doc", "ActiveDocument", "Word.Application"},
+    {"excel", "excel", ".xls", "ActiveWorkbook", "Excel.Application"},
+    {"powerpoint", "ppt", ".ppt", "ActivePresentation", "PowerPoint.Application"},
 };
 
 // A password no other process of the machine has on its command line.
@@ -49,7 +50,7 @@ protected:
 
     QString program() const { return m_program; } // ending with "/"
     QString out() const { return work() + QStringLiteral("out/"); }
-    // The user's configuration with the one library current, every document kind on.
+    // The user's configuration with the one library current, every document kind and packaging on.
     void configure(bool encrypted);
     static QString reportKey(const DeployKind& kind) { return "\\Docs\\Report" + kind.extension; }
     QString reportFile(const DeployKind& kind) const;
@@ -59,6 +60,7 @@ protected:
     QByteArray libraryContent(const DeployKind& kind);
 
     bool ran() const;
+    void forgetRuns();
     DeployRun recorded() const;
     // The next run writes this line to its standard error and exits with 1.
     void failNextRun(const QByteArray& line);

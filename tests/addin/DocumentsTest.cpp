@@ -2,14 +2,18 @@
 // test process, so that the test answers its questions and the applications' file dialogs and save prompts.
 #include "office/Documents.h"
 #include "CGlobal.h"
+#include "CLibraryPane.h"
 #include "CPptEvent.h"
 #include "DossaraConnector.h"
 #include "FtpServer.h"
+#include "com/Creation.h"
+#include "com/Running.h"
 #include "TConfigBO.h"
 #include "TCryptBO.h"
 #include "TMemoryBO.h"
 #include "TestEnv.h"
 #include "controls/MessageBox.h"
+#include "controls/TreeView.h"
 #include "office/AddInHost.h"
 #include "office/CommandBarControl.h"
 #include "office/CommandBars.h"
@@ -482,4 +486,200 @@ TEST_F(Documents, CloseCheckWithOnlyWindowlessPresentations)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(sink->presentationCount, 1);
     EXPECT_EQ(m_app->Version(), "14.0");
+}
+
+namespace {
+
+// The pane commands of one pane over the host of the fixture, with the whole tree loaded.
+struct Pane
+{
+    explicit Pane(CGlobal* global) : commands(global->shared_from_this())
+    {
+        commands.tree = &tree;
+        commands.DoFolderRefresh();
+    }
+    void select(const QString& key) { tree.Nodes().Item(key).setSelected(true); }
+    bool shows(const QString& key) const { return tree.Nodes().Exists(key); }
+
+    controls::TreeView tree;
+    CLibraryPane commands;
+};
+
+class PaneSaveInto : public Documents, public ::testing::WithParamInterface<Library>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Libraries, PaneSaveInto, ::testing::Values(kLibraries[0], kLibraries[1], kLibraries[2]),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
+
+// Saving the active workbook into a folder of the pane: refused for a workbook never saved, for a working copy and
+// for a name the library holds (also when the tree does not show it); a save that fails adds no node and leaves
+// the name free for a later save.
+TEST_P(PaneSaveInto, SaveIntoAFolderOnlyWhereNothingIsReplaced)
+{
+    start(App::Excel, GetParam());
+    putDocument("\\Docs\\Taken.xls", "old");
+    Pane pane(global());
+    ASSERT_TRUE(pane.shows("\\Docs\\Taken.xls"));
+    pane.tree.Nodes().Remove("\\Docs\\Taken.xls"); // a tree loaded before the document came
+    pane.select("\\Docs\\");
+    QDir().mkpath(work() + "outside");
+    const auto workbookSavedOutside = [this](const QString& name, const QByteArray& content) {
+        m_app->documents()->Add();
+        active()->setContent(content);
+        active()->SaveAs(work() + "outside/" + name);
+    };
+
+    controls::MessageBoxAnswers answers;
+    m_app->documents()->Add();
+    pane.commands.DoSaveIn();
+    workbookSavedOutside("Taken.xls", "mine");
+    pane.commands.DoSaveIn();
+    EXPECT_EQ(answers.texts(),
+              QList<QString>({"Please save the current file", "Sorry, the file can not be saved in the library!"}));
+    EXPECT_EQ(libraryContent("\\Docs\\Taken.xls"), "old");
+    EXPECT_FALSE(pane.shows("\\Docs\\Taken.xls"));
+
+    workbookSavedOutside("Fresh.xls", "fresh");
+    {
+        testsupport::WriteFailure failure(GetParam().encrypted || GetParam().ftp ? win::privateTempFolder()
+                                                                                 : work() + "lib/Docs",
+                                          0);
+        pane.commands.DoSaveIn();
+    }
+    ASSERT_EQ(answers.shown().size(), 3);
+    EXPECT_TRUE(answers.texts().last().startsWith("Fail to Save!"));
+    EXPECT_FALSE(pane.shows("\\Docs\\Fresh.xls"));
+    EXPECT_TRUE(pane.shows("\\Docs\\Taken.xls")); // the folder was reloaded
+    EXPECT_FALSE(global()->gMemoryBO->existRealName("\\Docs\\Fresh.xls"));
+
+    pane.commands.DoSaveIn();
+    EXPECT_EQ(answers.shown().size(), 3);
+    EXPECT_TRUE(pane.shows("\\Docs\\Fresh.xls"));
+    EXPECT_EQ(libraryContent("\\Docs\\Fresh.xls"), "fresh");
+    // It is the library's document now: saved again it reaches the library, saved into it again it is refused.
+    active()->setContent("again");
+    active()->Save();
+    EXPECT_EQ(libraryContent("\\Docs\\Fresh.xls"), "again");
+    pane.commands.DoSaveIn();
+    EXPECT_EQ(answers.texts().last(), "Sorry, the file can not be saved in the library!");
+}
+
+// A new document of the host's kind: the name completed for the host's version, the active never-saved document
+// used, an existing name refused before anything is written.
+TEST_P(PaneSaveInto, NewDocumentOfTheHostsKind)
+{
+    start(App::Excel, GetParam());
+    putDocument("\\Docs\\Taken.xlsx", "old");
+    Pane pane(global());
+    controls::MessageBoxAnswers answers;
+    m_app->documents()->Add();
+    active()->setContent("draft");
+    pane.commands.AddFile("excel", "\\Docs\\", "Budget");
+    ASSERT_TRUE(pane.shows("\\Docs\\Budget.xlsx"));
+    EXPECT_EQ(libraryContent("\\Docs\\Budget.xlsx"), "draft");
+    EXPECT_EQ(m_app->documentList().size(), 1);
+
+    // The active workbook is a library document now: a new one is made for the next.
+    pane.commands.AddFile("excel", "\\Docs\\", "Plan.xls");
+    EXPECT_TRUE(pane.shows("\\Docs\\Plan.xls"));
+    EXPECT_EQ(m_app->documentList().size(), 2);
+    EXPECT_EQ(active()->FileFormat(), QVariant(56));
+
+    pane.commands.AddFile("excel", "\\Docs\\", "Taken");
+    EXPECT_EQ(answers.texts(), QList<QString>({"Sorry, the file can not be saved in the library!"}));
+    EXPECT_EQ(libraryContent("\\Docs\\Taken.xlsx"), "old");
+    EXPECT_EQ(m_app->documentList().size(), 2);
+    EXPECT_EQ(answers.wrongAnswers(), 0);
+}
+
+TEST_F(Documents, NewDocumentNamesFollowTheHostsVersion)
+{
+    const struct
+    {
+        App app;
+        const char* version;
+        const char* kind;
+        const char* given;
+        const char* made;
+    } cases[] = {
+        {App::Excel, "16.0", "excel", "Budget", "Budget.xlsx"}, {App::Excel, "11.0", "excel", "Budget", "Budget.xls"},
+        {App::Excel, "16.0", "excel", "Budget.xls", "Budget.xls"}, {App::Word, "12.0", "word", "Memo", "Memo.docx"},
+        {App::Word, "11.0", "word", "Memo", "Memo.doc"}, {App::PowerPoint, "14.0", "ppt", "Deck", "Deck.pptx"},
+        {App::PowerPoint, "11.0", "ppt", "Deck", "Deck.ppt"},
+    };
+    for (const auto& c : cases) {
+        start(c.app, kLibraries[0], c.version);
+        Pane pane(global());
+        pane.commands.AddFile(c.kind, "\\", c.given);
+        EXPECT_TRUE(pane.shows(QStringLiteral("\\") + c.made)) << c.version << " " << c.made;
+        EXPECT_TRUE(QFileInfo::exists(work() + "lib/" + c.made)) << c.version << " " << c.made;
+        TearDown();
+        QDir(work() + "lib").removeRecursively();
+    }
+}
+
+namespace {
+
+// A second application of the test process with the add-in, offered as the running object of its class.
+struct OtherApplication
+{
+    OtherApplication(std::unique_ptr<office::OfficeApplication> application, const QString& className)
+        : app(std::move(application)), addIns(std::make_unique<office::AddInHost>(app.get())),
+          connector(std::make_shared<DossaraConnector>(kBin + QLatin1Char('/')))
+    {
+        addIns->connectAddIn("Dossara.DossaraConnector", "Dossara", com::Object(connector));
+        running = com::RunningObject(className, com::Object::unowned(app.get()));
+    }
+    ~OtherApplication()
+    {
+        running.revoke();
+        for (office::Document* d : app->documentList())
+            d->discard();
+        app->Quit();
+    }
+
+    std::unique_ptr<office::OfficeApplication> app;
+    std::unique_ptr<office::AddInHost> addIns;
+    std::shared_ptr<DossaraConnector> connector;
+    com::RunningObject running;
+};
+
+} // namespace
+
+// In Word, a workbook of the encrypted library opens and a new one is made in Excel, through Excel's add-in, which
+// the library's number and lock password unlock. Word's pane shows the new workbook only once the library has it.
+TEST_F(Documents, DocumentsOfAnotherKindGoToTheAddinOfTheirApplication)
+{
+    com::registerInprocServer("DossaraPane.ucLibraryPane", kBin + "/DossaraPane.ocx");
+    start(App::Word, kLibraries[1]);
+    putDocument("\\Docs\\Book.xls", "cells");
+    auto excel = std::make_unique<OtherApplication>(std::make_unique<office::ExcelApplication>("16.0"),
+                                                    "Excel.Application");
+    Pane pane(global());
+    controls::MessageBoxAnswers answers;
+
+    pane.select("\\Docs\\Book.xls");
+    pane.commands.DoOpen();
+    office::Document* book = excel->app->activeDocument();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->Content(), "cells");
+    EXPECT_TRUE(book->FullName().startsWith(win::privateTempFolder()));
+    EXPECT_TRUE(m_app->documentList().isEmpty());
+
+    pane.commands.AddFile("excel", "\\Docs\\", "Sums");
+    EXPECT_TRUE(pane.shows("\\Docs\\Sums.xlsx"));
+    ASSERT_EQ(excel->app->documentList().size(), 2);
+    EXPECT_EQ(libraryContent("\\Docs\\Sums.xlsx"), "");
+    EXPECT_TRUE(m_app->documentList().isEmpty());
+    EXPECT_TRUE(answers.shown().isEmpty());
+
+    // No Excel to be had: nothing is made, and the pane shows the folder as the library has it.
+    excel.reset();
+    pane.commands.AddFile("excel", "\\Docs\\", "Gone");
+    EXPECT_FALSE(pane.shows("\\Docs\\Gone.xlsx"));
+    EXPECT_TRUE(pane.shows("\\Docs\\Sums.xlsx"));
+    EXPECT_FALSE(QFileInfo::exists(libraryPath("\\Docs\\Gone.xlsx")));
 }

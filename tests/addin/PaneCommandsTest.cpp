@@ -35,6 +35,7 @@ enum class Storage
 
 enum class Command
 {
+    Refresh,
     AddFolder,
     ModifyFolder,
     DeleteFolder,
@@ -47,10 +48,10 @@ struct Case
     const char* what;
     QStringList files;      // made before the tree loads: "a/b.doc" a document, "a/" a folder
     QStringList late;       // made after the tree loaded; "-x" removed then
-    QString select;         // key of the node the command works on
+    QString select;         // key of the node the command works on; "" none selected
     QString retext;         // a text the selected node shows instead of its name ("" keeps it)
     Command command;
-    QString typed;          // what the name prompt gets ("" shows no prompt)
+    QString typed;          // what the name prompt gets; "" no prompt may show, "<cancel>" cancels it
     bool yes;               // the answer to "delete?"
     QStringList disk;       // afterwards: "x=y" x holds what y held, "d/" a folder, "!x" nothing there
     QStringList nodes;      // afterwards: keys in the tree, "!key" not
@@ -143,15 +144,23 @@ protected:
             else
                 make(f);
         }
-        ASSERT_TRUE(tree.Nodes().Exists(c.select)) << c.select.toStdString();
-        controls::TreeNode node = tree.Nodes().Item(c.select);
-        node.setSelected(true);
-        if (!c.retext.isEmpty())
-            node.setText(c.retext);
+        if (c.select.isEmpty()) {
+            tree.SelectedItem().setSelected(false);
+        } else {
+            ASSERT_TRUE(tree.Nodes().Exists(c.select)) << c.select.toStdString();
+            controls::TreeNode node = tree.Nodes().Item(c.select);
+            node.setSelected(true);
+            if (!c.retext.isEmpty())
+                node.setText(c.retext);
+        }
 
         FormDriver driver;
         if (!c.typed.isEmpty())
             driver.on("frmName", [typed = c.typed](controls::Form& form) {
+                if (typed == "<cancel>") {
+                    form.findChild<controls::PushButton*>("btnCancel")->click();
+                    return;
+                }
                 form.findChild<controls::Edit*>("edtName")->setText(typed);
                 form.findChild<controls::PushButton*>("btnOK")->click();
             });
@@ -159,6 +168,9 @@ protected:
         if (c.command == Command::DeleteFolder || c.command == Command::Delete)
             boxes.answer(c.yes ? controls::MsgResult::Yes : controls::MsgResult::No);
         switch (c.command) {
+        case Command::Refresh:
+            pane->DoFolderRefresh();
+            break;
         case Command::AddFolder:
             pane->DoAddFolder();
             break;
@@ -176,6 +188,7 @@ protected:
             break;
         }
         EXPECT_EQ(driver.unusedSteps(), 0);
+        EXPECT_EQ(driver.shown().size(), c.typed.isEmpty() ? 0 : 1);
 
         for (const QString& d : c.disk) {
             if (d.startsWith('!'))
@@ -251,6 +264,26 @@ TEST_P(PaneCommandsTest, FolderAndDocumentCommandsChangeOnlyWhatTheStorageChange
          Command::Delete, "", true, {"!A.doc", "B.doc=B.doc"}, {"!\\A.doc", "\\B.doc"}, {2502}},
         {"rename names the file by its key, not by what the node shows", {"A.doc", "B.doc"}, {}, "\\A.doc", "B.doc",
          Command::Modify, "C.doc", false, {"C.doc=A.doc", "B.doc=B.doc", "!A.doc"}, {"\\C.doc", "\\B.doc"}, {}},
+        {"refresh a folder: a document added since is shown", {"F/a.doc"}, {"F/new.doc"}, "\\F\\", "",
+         Command::Refresh, "", false, {}, {"\\F\\a.doc", "\\F\\new.doc"}, {}},
+        {"add a folder cancelled", {"A.doc"}, {}, "\\", "", Command::AddFolder, "<cancel>", false, {"A.doc=A.doc"},
+         {"\\A.doc"}, {}},
+        {"add a folder with no node selected: the prompt, then nothing", {}, {}, "", "", Command::AddFolder, "X",
+         false, {"!X"}, {"!\\X\\"}, {}},
+        {"rename a folder with no node selected: 2501 without a prompt", {"F/"}, {}, "", "", Command::ModifyFolder,
+         "", false, {"F/"}, {"\\F\\"}, {2501}},
+        {"delete the library root: nothing goes", {"A.doc"}, {}, "\\", "", Command::DeleteFolder, "", true,
+         {"A.doc=A.doc"}, {"\\", "\\A.doc"}, {2502, 2503}},
+        {"rename a workbook without an extension: .xls", {"Book.xlsx"}, {}, "\\Book.xlsx", "", Command::Modify,
+         "Budget", false, {"Budget.xls=Book.xlsx", "!Book.xlsx"}, {"\\Budget.xls", "!\\Budget.xlsx"}, {}},
+        {"rename a workbook with an extension: nothing appended", {"Book.xlsx"}, {}, "\\Book.xlsx", "",
+         Command::Modify, "Budget.xlsx", false, {"Budget.xlsx=Book.xlsx", "!Budget.xlsx.xls"}, {"\\Budget.xlsx"}, {}},
+        {"rename a document to its own name: nothing to do", {"A.doc"}, {}, "\\A.doc", "", Command::Modify, "A.doc",
+         false, {"A.doc=A.doc"}, {"\\A.doc"}, {}},
+        {"rename a folder to its own name: nothing to do", {"F/a.doc"}, {}, "\\F\\", "", Command::ModifyFolder, "F",
+         false, {"F/a.doc=F/a.doc"}, {"\\F\\", "\\F\\a.doc"}, {}},
+        {"delete a document answered No", {"A.doc"}, {}, "\\A.doc", "", Command::Delete, "", false, {"A.doc=A.doc"},
+         {"\\A.doc"}, {2502}},
         {"delete a document that is gone", {"A.doc"}, {"-A.doc"}, "\\A.doc", "", Command::Delete, "", true, {}, {"\\A.doc"},
          {2502, 2503}},
     };

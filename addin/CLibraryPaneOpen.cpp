@@ -1,0 +1,355 @@
+// The pane commands that move documents between Office and the library: open, save into, new documents, and the
+// hand-over of a document of another kind to the add-in in the application of that kind.
+#include "AddinNames.h"
+#include "CGlobal.h"
+#include "CLibraryPane.h"
+#include "Failure.h"
+#include "TLibraryBO.h"
+#include "TMemoryBO.h"
+#include "modMessages.h"
+
+#include "controls/MessageBox.h"
+#include "com/Creation.h"
+#include "com/Running.h"
+#include "controls/TreeView.h"
+#include "win/Error.h"
+#include "win/Swallowed.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcOpen, "dossara.addin.open", QtInfoMsg)
+
+constexpr int kMsgSaveFailed = 2501;
+constexpr int kMsgNotSaved = 2511;
+constexpr int kMsgCannotSave = 2512;
+
+struct Kind
+{
+    const char* name;
+    int image;
+    const QString& applicationClass;
+    const char* oldExtension; // Office 2003
+    const char* extension;
+};
+
+const Kind kExcel{"excel", TLibraryBO::kImageWorkbook, addin::kExcelClass, ".xls", ".xlsx"};
+const Kind kPowerPoint{"ppt", TLibraryBO::kImagePresentation, addin::kPowerPointClass, ".ppt", ".pptx"};
+const Kind kWord{"word", TLibraryBO::kImageWord, addin::kWordClass, ".doc", ".docx"};
+
+const Kind& kindNamed(const QString& kind)
+{
+    if (kind == QLatin1String(kExcel.name))
+        return kExcel;
+    if (kind == QLatin1String(kPowerPoint.name))
+        return kPowerPoint;
+    return kWord;
+}
+
+// The host's application when the host is of that kind, else Nothing.
+com::Object hostOfKind(const CGlobal& g, const Kind& kind)
+{
+    if (&kind == &kExcel)
+        return g.gExcelApp;
+    if (&kind == &kPowerPoint)
+        return g.gPptApp;
+    return g.gWordApp;
+}
+
+const Kind* hostKind(const CGlobal& g)
+{
+    for (const Kind* kind : {&kExcel, &kWord, &kPowerPoint}) {
+        if (hostOfKind(g, *kind))
+            return kind;
+    }
+    return nullptr;
+}
+
+// The host's active document; Nothing when none is open (Word and PowerPoint raise then, Excel answers Nothing).
+com::Object activeDocument(const com::Object& app, const Kind& kind)
+{
+    const QString member = &kind == &kExcel        ? QStringLiteral("ActiveWorkbook")
+                           : &kind == &kPowerPoint ? QStringLiteral("ActivePresentation")
+                                                   : QStringLiteral("ActiveDocument");
+    try {
+        return app.getObject(member);
+    } catch (const win::Error&) {
+        return {};
+    }
+}
+
+void addEmptyDocument(const com::Object& app, const Kind& kind)
+{
+    if (&kind == &kExcel)
+        app.getObject(QStringLiteral("Workbooks")).call(QStringLiteral("Add"));
+    else if (&kind == &kPowerPoint)
+        app.getObject(QStringLiteral("Presentations")).call(QStringLiteral("Add"), {-1});
+    else
+        app.getObject(QStringLiteral("Documents")).call(QStringLiteral("Add"));
+}
+
+void showMessage(CGlobal& g, const QString& text)
+{
+    controls::MsgBox(text, controls::MsgButtons::OK, g.gConfigBO->getCaption());
+}
+
+// The command's trap: no exception goes back into the pane control; failures are logged only.
+template <class F> void trapped(const std::shared_ptr<CGlobal>& g, controls::TreeView* tree, const char* command,
+                                F&& body)
+{
+    try {
+        if (g && g->servicesReady() && tree)
+            body(*g);
+    } catch (...) {
+        win::logSwallowed(lcOpen(), command, "the command ends at its first error");
+    }
+}
+
+// A running application of that class, else a new one made visible; Nothing when neither can be had.
+com::Object otherApplication(const QString& className)
+{
+    try {
+        return com::getObject(className);
+    } catch (const win::Error&) {
+    }
+    try {
+        const com::Object app = com::createObject(className);
+        app.put(QStringLiteral("Visible"), true);
+        return app;
+    } catch (const win::Error& e) {
+        qCInfo(lcOpen).noquote() << className << "could not be started:" << e.number();
+        return {};
+    }
+}
+
+// Calls `member` on every instance of this add-in in app, then brings app forward. Errors are ignored step by
+// step; only their numbers are logged, since the arguments carry the lock password.
+void callOtherAddin(CGlobal& g, const com::Object& app, const QString& member, const QVariantList& args)
+{
+    QString progId = addin::kProgId;
+    try {
+        if (g.gAddIn)
+            progId = g.gAddIn.get(QStringLiteral("ProgId")).toString();
+    } catch (const win::Error&) {
+    }
+    try {
+        for (const QVariant& item : app.getObject(QStringLiteral("COMAddIns")).items()) {
+            try {
+                const com::Object entry = com::toObject(item);
+                if (entry.get(QStringLiteral("ProgId")).toString().compare(progId, Qt::CaseInsensitive) != 0)
+                    continue;
+                QVariantList callArgs = args;
+                com::toObject(entry.get(QStringLiteral("Object"))).call(member, callArgs);
+            } catch (const win::Error& e) {
+                qCInfo(lcOpen).noquote() << member << "on the other add-in failed:" << e.number();
+            }
+        }
+    } catch (const win::Error& e) {
+        qCInfo(lcOpen).noquote() << "the other application's add-ins are out of reach:" << e.number();
+    }
+    const auto attempt = [](const char* what, const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const win::Error& e) {
+            qCDebug(lcOpen).noquote() << what << "failed:" << e.number();
+        }
+    };
+    attempt("ShowMe", [&] { app.call(QStringLiteral("ShowMe")); });
+    attempt("Activate", [&] { app.call(QStringLiteral("Activate")); });
+    attempt("SetFocus", [&] { app.getObject(QStringLiteral("ActiveWindow")).call(QStringLiteral("SetFocus")); });
+}
+
+QVariantList libraryArguments(CGlobal& g)
+{
+    return {QVariant::fromValue(g.gConfigBO->libIndex()), g.gConfigBO->curLib()->openPassword()};
+}
+
+} // namespace
+
+void CLibraryPane::DoOpen()
+{
+    trapped(m_global.lock(), tree, "DoOpen", [this](CGlobal& g) {
+        const controls::TreeNode node = tree->SelectedItem();
+        if (!node)
+            return;
+        switch (node.Image()) {
+        case TLibraryBO::kImageWorkbook:
+            OpenExcelFile(g, node.Key());
+            break;
+        case TLibraryBO::kImageWord:
+            OpenWordFile(g, node.Key());
+            break;
+        case TLibraryBO::kImagePresentation:
+            OpenPowerPointFile(g, node.Key());
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void CLibraryPane::OpenExcelFile(CGlobal& g, const QString& key)
+{
+    OpenKindFile(g, kExcel.name, key);
+}
+
+void CLibraryPane::OpenPowerPointFile(CGlobal& g, const QString& key)
+{
+    OpenKindFile(g, kPowerPoint.name, key);
+}
+
+void CLibraryPane::OpenWordFile(CGlobal& g, const QString& key)
+{
+    OpenKindFile(g, kWord.name, key);
+}
+
+void CLibraryPane::OpenKindFile(CGlobal& g, const QString& kindName, const QString& key)
+{
+    const Kind& kind = kindNamed(kindName);
+    if (hostOfKind(g, kind)) {
+        g.documentControl->DoOpen(key);
+        return;
+    }
+    if (const com::Object app = otherApplication(kind.applicationClass))
+        OpenInOtherApp(g, app, key);
+}
+
+void CLibraryPane::OpenInOtherApp(CGlobal& g, const com::Object& app, const QString& key)
+{
+    callOtherAddin(g, app, QStringLiteral("DoOpen"), QVariantList{key} + libraryArguments(g));
+}
+
+void CLibraryPane::AddInOtherApp(CGlobal& g, const com::Object& app, const QString& path, const QString& name)
+{
+    callOtherAddin(g, app, QStringLiteral("DoAdd"), QVariantList{path, name} + libraryArguments(g));
+}
+
+bool CLibraryPane::NameIsFree(CGlobal& g, const QString& path, const QString& name)
+{
+    // The storage is asked, not only the tree: it may hold documents the tree does not show.
+    try {
+        if (!tree->Nodes().Exists(path + name) && !g.gLibraryBO->FileExists(path, name))
+            return true;
+        showMessage(g, LoadResString(kMsgCannotSave));
+    } catch (...) {
+        const QString reason = describeFailure(std::current_exception());
+        qCInfo(lcOpen).noquote() << "whether" << path + name << "is taken is unknown:" << reason;
+        showMessage(g, LoadResString(kMsgSaveFailed) + QStringLiteral("\n") + reason);
+    }
+    return false;
+}
+
+void CLibraryPane::ShowSaved(CGlobal& g, const QString& path, const QString& name, int image, bool saved)
+{
+    // A node only for a document the library holds; otherwise the folder shows what is there.
+    try {
+        if (saved) {
+            if (!tree->Nodes().Exists(path + name))
+                tree->Nodes().Add(path, controls::tvwChild, path + name, name, image);
+            return;
+        }
+        ReloadFolder(g, tree->Nodes().Item(path));
+    } catch (...) {
+        win::logSwallowed(lcOpen(), "ShowSaved", "the tree keeps what it showed");
+    }
+}
+
+void CLibraryPane::DoSaveIn()
+{
+    trapped(m_global.lock(), tree, "DoSaveIn", [this](CGlobal& g) {
+        const Kind* kind = hostKind(g);
+        if (!kind)
+            return;
+        const com::Object doc = activeDocument(hostOfKind(g, *kind), *kind);
+        if (!doc)
+            return;
+        const QString name = doc.get(QStringLiteral("Name")).toString();
+        const QString fullName = doc.get(QStringLiteral("FullName")).toString();
+        if (fullName == name) {
+            showMessage(g, LoadResString(kMsgNotSaved));
+            return;
+        }
+        if (g.gMemoryBO->existVirtualName(fullName)) {
+            showMessage(g, LoadResString(kMsgCannotSave));
+            return;
+        }
+        const QString path = tree->SelectedItem().Key();
+        if (!path.endsWith(QLatin1Char('\\')) || !NameIsFree(g, path, name))
+            return;
+        ShowSaved(g, path, name, kind->image, g.documentControl->DoSaveAs(path + name, com::Object()));
+    });
+}
+
+void CLibraryPane::DoAdd(const QString& kind)
+{
+    trapped(m_global.lock(), tree, "DoAdd", [&](CGlobal& g) {
+        QString name;
+        if (!g.nameForm->inputName(name))
+            return;
+        AddFile(kind, tree->SelectedItem().Key(), name);
+    });
+}
+
+void CLibraryPane::AddFile(const QString& kind, const QString& path, const QString& name)
+{
+    trapped(m_global.lock(), tree, "AddFile", [&](CGlobal& g) {
+        QString fileName = name;
+        if (kind == QLatin1String(kExcel.name))
+            AddExcelFile(g, path, fileName);
+        else if (kind == QLatin1String(kPowerPoint.name))
+            AddPowerPointFile(g, path, fileName);
+        else
+            AddWordFile(g, path, fileName);
+    });
+}
+
+void CLibraryPane::AddExcelFile(CGlobal& g, const QString& path, QString& name)
+{
+    AddKindFile(g, kExcel.name, path, name);
+}
+
+void CLibraryPane::AddPowerPointFile(CGlobal& g, const QString& path, QString& name)
+{
+    AddKindFile(g, kPowerPoint.name, path, name);
+}
+
+void CLibraryPane::AddWordFile(CGlobal& g, const QString& path, QString& name)
+{
+    AddKindFile(g, kWord.name, path, name);
+}
+
+void CLibraryPane::AddKindFile(CGlobal& g, const QString& kindName, const QString& path, QString& name)
+{
+    const Kind& kind = kindNamed(kindName);
+    if (!name.contains(QLatin1Char('.')))
+        name += QLatin1String(g.is2003 ? kind.oldExtension : kind.extension);
+    if (!NameIsFree(g, path, name))
+        return;
+    const com::Object host = hostOfKind(g, kind);
+    if (!host) {
+        // The other application's add-in makes and saves the document; the library then tells whether it did.
+        if (const com::Object app = otherApplication(kind.applicationClass))
+            AddInOtherApp(g, app, path, name);
+        bool saved = false;
+        try {
+            saved = g.gLibraryBO->FileExists(path, name);
+        } catch (...) {
+            win::logSwallowed(lcOpen(), "AddFile", "a document the library cannot be asked about gets no node");
+        }
+        ShowSaved(g, path, name, kind.image, saved);
+        return;
+    }
+    try {
+        // A document never saved is saved into the library itself; otherwise a new empty one is.
+        const com::Object doc = activeDocument(host, kind);
+        if (!doc || doc.get(QStringLiteral("Name")) != doc.get(QStringLiteral("FullName")))
+            addEmptyDocument(host, kind);
+    } catch (...) {
+        const QString reason = describeFailure(std::current_exception());
+        showMessage(g, reason);
+        ShowSaved(g, path, name, kind.image, false);
+        return;
+    }
+    ShowSaved(g, path, name, kind.image, g.documentControl->DoSaveAs(path + name, com::Object()));
+}
