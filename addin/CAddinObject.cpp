@@ -2,6 +2,7 @@
 
 #include "CGlobal.h"
 #include "MLibraryPane.h"
+#include "frmLibraryPane.h"
 #include "TLibraryBO.h"
 #include "TLockBO.h"
 #include "com/Errors.h"
@@ -78,7 +79,11 @@ void CAddinObject::ensureDocument(CGlobal& global)
 
 void CAddinObject::showPane(CGlobal& global)
 {
-    if (global.is2003 || global.gPaneShown)
+    if (global.is2003) {
+        global.ShowPane2003();
+        return;
+    }
+    if (global.gPaneShown)
         return;
     newCtpLibraryPane(global)->ShowPane();
 }
@@ -115,8 +120,15 @@ void CAddinObject::DoAdd(const QString& path, const QString& name, qint16 libInd
         return;
     global->gLibraryBO->SelectedKey = path;
     ensureDocument(*global);
-    if (global->is2003)
-        throw win::Error(com::kErrCallFailed, QStringLiteral("The library pane of this Office version is not there"));
+    if (global->is2003) {
+        // The document is made through the pane of the host in every case.
+        frmLibraryPane* form = global->ShowPane2003();
+        global->gPaneShown = true;
+        if (!form || !form->pTree)
+            throw win::Error(com::kErrObjectNotSet, QStringLiteral("The library pane has no commands"));
+        form->pTree->AddFile(global->getKind(), path, name);
+        return;
+    }
     // The document is made through a pane in every case: a new one when none is shown, else the active
     // window's (or any shown) pane.
     std::shared_ptr<ILibraryPaneView> target;

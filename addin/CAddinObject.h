@@ -23,13 +23,15 @@ public:
     Q_INVOKABLE void DoOpen(const QString& Key, qint16 libIndex, const QString& lockPassword);
     Q_INVOKABLE void DoAdd(const QString& path, const QString& name, qint16 libIndex, const QString& lockPassword);
 
+    // A document in the host: one is made when none is open.
+    static void ensureDocument(CGlobal& global);
+
 private:
     // The connection's state with its services; throws 91 when there is none.
     std::shared_ptr<CGlobal> connected() const;
     // Unlocks with the password (relocking first); true when still locked. When the call makes another library
     // current, the panes that show the old one are closed, so that no pane acts on a library it does not show.
     bool stillLocked(CGlobal& global, qint16 libIndex, const QString& lockPassword);
-    static void ensureDocument(CGlobal& global);
     // The pane to act on: a new one when none is shown, else the shown pane of the active window, else any.
     static void showPane(CGlobal& global);
 

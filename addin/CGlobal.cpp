@@ -4,6 +4,10 @@
 #include "TLibraryBO.h"
 #include "TLockBO.h"
 #include "TMemoryBO.h"
+#include "VCommandBarControl.h"
+#include "VOfficeTaskPaneBar.h"
+#include "VWordPaneControl.h"
+#include "controls/TreeView.h"
 #include "VRibbonControl.h"
 #include "win/Error.h"
 #include "win/ModuleFolder.h"
@@ -21,7 +25,7 @@ void moduleAnchor() {}
 } // namespace
 
 CGlobal::CGlobal(QString path)
-    : appPath(std::move(path)),
+    : appPath(std::move(path)), hiddenForm([this] { return std::make_unique<frmHidden>(*this); }),
       passwordForm([this] { return std::make_unique<frmPassword>(*gConfigBO); }),
       aboutForm([this] { return std::make_unique<frmAbout>(gConfigBO->getConfigVO()->productName()); })
 {
@@ -33,6 +37,7 @@ CGlobal::CGlobal(QString path)
 
 CGlobal::~CGlobal()
 {
+    UnloadOffice2003();
     UnloadForms();
     FreeBusinessObjects();
 }
@@ -128,6 +133,7 @@ void CGlobal::UnloadForms()
         nameForm.unload();
         aboutForm.unload();
         deployForm.unload();
+        hiddenForm.unload();
     } catch (...) {
         qCWarning(lcGlobal) << "unloading the password form failed";
     }
@@ -135,6 +141,15 @@ void CGlobal::UnloadForms()
 
 void CGlobal::ClosePanes()
 {
+    if (gOfficeTaskPaneBar) {
+        try {
+            gOfficeTaskPaneBar->CloseTaskPanel();
+        } catch (...) {
+            qCWarning(lcGlobal) << "closing the pane bar failed";
+        }
+    }
+    if (gWordPaneControl)
+        gWordPaneControl->CloseAll();
     // Copies: a pane may be listed while the list is walked.
     const auto panes = gCtpPanes;
     for (const auto& pane : panes) {
@@ -164,4 +179,65 @@ void CGlobal::WriteLog(const QString& text)
 {
     logForm->log(text);
     qCDebug(lcGlobal).noquote() << text;
+}
+
+void CGlobal::LoadOffice2003()
+{
+    gCommandBarControl = std::make_unique<VCommandBarControl>(*this);
+    gCommandBarControl->LoadCommandBars();
+    if (isWord()) {
+        gWordPaneControl = std::make_unique<VWordPaneControl>(*this);
+        gWordPaneControl->LoadPanes(gWordApp);
+    } else {
+        gOfficeTaskPaneBar = std::make_unique<VOfficeTaskPaneBar>(*this);
+        gOfficeTaskPaneBar->initTaskPanel(QStringLiteral("DossaraPane"), &OfficeBarWndProc, 0);
+    }
+}
+
+void CGlobal::UnloadOffice2003()
+{
+    // Each part on its own: whatever fails, no bar window keeps a procedure of this add-in (the bars put the
+    // procedures back when they go).
+    auto step = [](const char* what, const std::function<void()>& f) {
+        try {
+            f();
+        } catch (...) {
+            qCWarning(lcGlobal) << what << "failed";
+        }
+    };
+    step("unloading the Word pane bars", [this] {
+        if (gWordPaneControl)
+            gWordPaneControl->UnloadPanes();
+    });
+    gWordPaneControl.reset();
+    step("closing the pane bar", [this] {
+        if (gOfficeTaskPaneBar)
+            gOfficeTaskPaneBar->CloseTaskPanel();
+    });
+    gOfficeTaskPaneBar.reset();
+    step("unloading the command bars", [this] {
+        if (gCommandBarControl)
+            gCommandBarControl->UnloadCommandBars();
+    });
+    gCommandBarControl.reset();
+}
+
+frmLibraryPane* CGlobal::ShowPane2003()
+{
+    frmLibraryPane* form = nullptr;
+    if (gWordPaneControl) {
+        form = gWordPaneControl->ShowTemplatePane();
+    } else if (gOfficeTaskPaneBar) {
+        gOfficeTaskPaneBar->ShowTaskPanel();
+        form = gOfficeTaskPaneBar->TaskForm();
+    }
+    if (form && gLibraryBO) {
+        const QString key = gLibraryBO->SelectedKey;
+        try {
+            form->tree->Nodes().Item(key).setSelected(true);
+        } catch (const win::Error& e) {
+            qCInfo(lcGlobal).noquote() << "no node" << key << "in the pane:" << e.number();
+        }
+    }
+    return form;
 }

@@ -6,6 +6,7 @@
 #include "controls/FormInstance.h"
 #include "frmAbout.h"
 #include "frmDeploy.h"
+#include "frmHidden.h"
 #include "frmLog.h"
 #include "frmName.h"
 #include "frmPassword.h"
@@ -19,7 +20,10 @@ class TCryptBO;
 class TLibraryBO;
 class TLockBO;
 class TMemoryBO;
+class VCommandBarControl;
+class VOfficeTaskPaneBar;
 class VRibbonControl;
+class VWordPaneControl;
 
 // The add-in's module state: everything one connection to one Office application holds, from the host facts and
 // references to the library services and the panes. One object per connection (never globals), so that several
@@ -81,6 +85,21 @@ public:
     std::vector<std::shared_ptr<ILibraryPaneView>> gCtpPanes;
     // The library pane counts as shown in this host.
     bool gPaneShown = false;
+
+    // Office 2003: the Library button and command hooks, and the pane bar of Excel and PowerPoint or the pane bars
+    // of Word.
+    std::unique_ptr<VCommandBarControl> gCommandBarControl;
+    std::unique_ptr<VOfficeTaskPaneBar> gOfficeTaskPaneBar;
+    std::unique_ptr<VWordPaneControl> gWordPaneControl;
+    // The Office 2003 panes' menus and print-preview watch, loaded on first use.
+    controls::FormInstance<frmHidden> hiddenForm;
+    // Makes the Office 2003 objects of the host (connection start-up).
+    void LoadOffice2003();
+    // Closes and releases them (shut-down).
+    void UnloadOffice2003();
+    // Shows the Office 2003 pane of the host (Word: of the active window) with the node of the library's
+    // SelectedKey selected; its form, or null when no bar window took it.
+    frmLibraryPane* ShowPane2003();
 
     // The library services; they exist exactly while an active host is connected. Made in this order and
     // released in the reverse one: the later ones hold references to the earlier.

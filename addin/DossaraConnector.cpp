@@ -91,6 +91,9 @@ void DossaraConnector::startUp(const com::Object& application, const com::Object
         g.gCtpPanes.assign(1, nullptr);
     }
     g.InitBusinessObjects();
+    // After the services: the button's tooltip is the configuration's.
+    if (g.is2003 && g.hostApp())
+        g.LoadOffice2003();
 }
 
 QString DossaraConnector::shutDown()
@@ -123,6 +126,7 @@ QString DossaraConnector::shutDown()
     }
     step("unloading the forms", [&] { g.UnloadForms(); });
     step("releasing the services", [&] { g.FreeBusinessObjects(); });
+    step("releasing the Office 2003 bars", [&] { g.UnloadOffice2003(); });
     step("releasing the panes", [&] {
         g.gRibbonControl.reset();
         auto panes = std::move(g.gCtpPanes);

@@ -12,12 +12,14 @@
 #include "controls/PopupMenu.h"
 #include "controls/TreeView.h"
 #include "win/Error.h"
+#include "win/Windows.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QWidget>
 
 namespace office {
 namespace {
@@ -33,6 +35,38 @@ QString answerName(controls::MsgResult result)
         if (value == result)
             return QString::fromLatin1(name);
     return {};
+}
+
+void collectWindows(win::HWND parent, const QString& cls, const QString& title, QVariantList& result)
+{
+    for (win::HWND h = win::FindWindowEx(parent, 0, QString(), QString()); h != 0;
+         h = win::FindWindowEx(parent, h, QString(), QString())) {
+        QWidget* w = win::windowFromHandle(h);
+        if (!w)
+            continue;
+        if ((cls.isEmpty() || win::windowClass(h).compare(cls, Qt::CaseInsensitive) == 0) &&
+            (title.isEmpty() || w->windowTitle() == title)) {
+            QVariantList children;
+            for (QObject* child : w->children()) {
+                auto* c = qobject_cast<QWidget*>(child);
+                if (c && !c->property("_office_own").toBool())
+                    children << QVariantMap{{QStringLiteral("ObjectName"), c->objectName()},
+                                            {QStringLiteral("Width"), c->width()},
+                                            {QStringLiteral("Height"), c->height()},
+                                            {QStringLiteral("Visible"), !c->isHidden()}};
+            }
+            result << QVariantMap{
+                {QStringLiteral("Handle"), QVariant::fromValue<qulonglong>(h)},
+                {QStringLiteral("Title"), w->windowTitle()},
+                {QStringLiteral("Visible"), !w->isHidden()},
+                {QStringLiteral("Width"), w->width()},
+                {QStringLiteral("Height"), w->height()},
+                {QStringLiteral("Subclassed"),
+                 win::GetWindowLongPtr(h, win::GWLP_WNDPROC) != reinterpret_cast<win::LONG_PTR>(&win::DefWindowProc)},
+                {QStringLiteral("Children"), children}};
+        }
+        collectWindows(h, cls, title, result);
+    }
 }
 
 controls::TreeView* treeOf(CustomTaskPane* pane)
@@ -319,6 +353,28 @@ void HostDriver::driveForm(controls::Form& form)
         m_formFailures << name + QStringLiteral(": left open");
         form.hide();
     }
+}
+
+
+QVariantList HostDriver::Windows(const QString& windowClass, const QString& title) const
+{
+    QVariantList result;
+    collectWindows(0, windowClass, title, result);
+    return result;
+}
+
+void HostDriver::ResizeMainWindows(int width, int height)
+{
+    if (!m_app)
+        return;
+    for (MainFrame* frame : m_app->frames())
+        win::setWindowGeometry(frame, QRect(frame->pos(), QSize(width, height)));
+}
+
+void HostDriver::DisconnectAddIns()
+{
+    if (m_addIns)
+        m_addIns->disconnectAll();
 }
 
 } // namespace office

@@ -82,6 +82,15 @@ public:
     Q_INVOKABLE QStringList FormsShown() const { return m_formsShown; }
     Q_INVOKABLE QStringList FormFailures() const { return m_formFailures; }
 
+    // The windows of this process of that class and title (empty: any), in window order: Handle, Title,
+    // Visible, Width, Height, Subclassed (its window procedure is not the default one), and Children, the child
+    // windows that others placed in it (ObjectName, Width, Height, Visible).
+    Q_INVOKABLE QVariantList Windows(const QString& windowClass, const QString& title) const;
+    // Gives every main window that size, as a person dragging its frame would.
+    Q_INVOKABLE void ResizeMainWindows(int width, int height);
+    // Disconnects the add-ins as Office does when it closes, while the host keeps running.
+    Q_INVOKABLE void DisconnectAddIns();
+
 private:
     void driveForm(controls::Form& form);
     CustomTaskPane* taskPane(int index) const;

@@ -18,6 +18,7 @@ namespace {
 const char* const kHandle = "_win_hwnd";
 const char* const kClass = "_win_class";
 const char* const kProc = "_win_proc";
+const char* const kUserData = "_win_userdata";
 const char* const kFiltered = "_win_filtered";
 const char* const kNextHandle = "_win_next_hwnd";
 const char* const kOrder = "_win_order";
@@ -366,6 +367,8 @@ QString GetWindowText(HWND hwnd)
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
 {
     QWidget* w = windowFromHandle(hwnd);
+    if (w && index == GWLP_USERDATA)
+        return w->property(kUserData).value<LONG_PTR>();
     if (!w || index != GWLP_WNDPROC)
         return 0;
     const LONG_PTR proc = w->property(kProc).value<LONG_PTR>();
@@ -375,6 +378,11 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
 {
     QWidget* w = windowFromHandle(hwnd);
+    if (w && index == GWLP_USERDATA) {
+        const LONG_PTR previous = w->property(kUserData).value<LONG_PTR>();
+        w->setProperty(kUserData, QVariant::fromValue(value));
+        return previous;
+    }
     if (!w || index != GWLP_WNDPROC || value == 0)
         return 0;
     const LONG_PTR previous = GetWindowLongPtr(hwnd, index);

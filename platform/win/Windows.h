@@ -37,6 +37,10 @@ inline constexpr UINT WM_CLOSE = 0x0010;
 
 inline constexpr int GWL_WNDPROC = -4;
 inline constexpr int GWLP_WNDPROC = -4;
+// One value of the window's own for whoever subclasses it (0 until set), so that a window procedure finds its
+// object from the window instead of a table of its module.
+inline constexpr int GWL_USERDATA = -21;
+inline constexpr int GWLP_USERDATA = -21;
 
 inline constexpr UINT SWP_NOSIZE = 0x0001;
 inline constexpr UINT SWP_NOMOVE = 0x0002;
@@ -92,7 +96,8 @@ WIN_EXPORT QString GetWindowText(HWND hwnd);
 
 // Window procedures. Every window starts with DefWindowProc; subclassing replaces it and keeps the previous one,
 // which the new procedure passes messages on to through CallWindowProc. A resize of the widget arrives as WM_SIZE
-// (width and height in the low and high word of lParam).
+// (width and height in the low and high word of lParam). GWLP_USERDATA reads and writes the window's user value;
+// Set returns the previous value. A window procedure cannot be set to 0.
 WIN_EXPORT LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
 WIN_EXPORT LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
 inline LONG_PTR GetWindowLong(HWND hwnd, int index)

@@ -158,6 +158,27 @@ TEST_F(Windows, SubclassSeesResizeAsSizeMessageAndForwards)
     EXPECT_EQ(g_seen.sizes, 2);
 }
 
+TEST_F(Windows, UserDataIsPerWindowAndGoesWithIt)
+{
+    auto first = std::make_unique<QWidget>();
+    QWidget second;
+    const HWND a = registerWindow(first.get(), "MsoCommandBar");
+    const HWND b = registerWindow(&second, "MsoCommandBar");
+    EXPECT_EQ(GetWindowLongPtr(a, GWLP_USERDATA), 0);
+    EXPECT_EQ(SetWindowLongPtr(a, GWLP_USERDATA, 0x1234), 0);
+    EXPECT_EQ(SetWindowLongPtr(b, GWLP_USERDATA, 0x5678), 0);
+    EXPECT_EQ(GetWindowLongPtr(a, GWLP_USERDATA), 0x1234);
+    EXPECT_EQ(GetWindowLongPtr(b, GWLP_USERDATA), 0x5678);
+    // Setting the value does not touch the window procedure; clearing it gives the old value back.
+    EXPECT_EQ(GetWindowLong(a, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&DefWindowProc));
+    EXPECT_EQ(SetWindowLongPtr(a, GWL_USERDATA, 0), 0x1234);
+    EXPECT_EQ(GetWindowLongPtr(a, GWLP_USERDATA), 0);
+    SetWindowLongPtr(a, GWLP_USERDATA, 0x1234);
+    first.reset();
+    EXPECT_EQ(GetWindowLongPtr(a, GWLP_USERDATA), 0);
+    EXPECT_EQ(SetWindowLongPtr(a, GWLP_USERDATA, 1), 0);
+}
+
 TEST_F(Windows, TextAndCloseGoThroughTheWindowProcedure)
 {
     RefusingWindow window;

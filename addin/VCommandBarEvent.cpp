@@ -1,0 +1,57 @@
+#include "VCommandBarEvent.h"
+
+#include "CAddinObject.h"
+#include "CDocumentControl.h"
+#include "CGlobal.h"
+#include "TLibraryBO.h"
+#include "TLockBO.h"
+
+#include "win/Process.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLibraryButton, "dossara.addin.commandbars", QtInfoMsg)
+
+} // namespace
+
+void VCommandBarEvent::setCmdCtrl(const com::Object& control)
+{
+    m_click.disconnect();
+    pCmdCtrl = control;
+    if (!control)
+        return;
+    m_click = com::connectEvent(control, QStringLiteral("Click"), [this](QVariantList& args) {
+        guarded("the Library button", [&] {
+            bool cancel = args.value(1).toBool();
+            pCmdCtrl_Click(com::toObject(args.value(0)), cancel);
+        });
+    });
+}
+
+void VCommandBarEvent::pCmdCtrl_Click(const com::Object& Ctrl, bool&)
+{
+    if (!Ctrl || Ctrl.get(QStringLiteral("DescriptionText")).toString() != QLatin1String("Library"))
+        return;
+    // The state stays alive for the click even if the host disconnects the add-in from inside it.
+    const auto global = m_global.shared_from_this();
+    CGlobal& g = *global;
+    if (!g.servicesReady())
+        return;
+    if (!g.gConfigBO->checkLibValid()) {
+        // Shown, not hidden: the launcher's window is what the user is to see.
+        const win::StartResult started =
+            win::StartProgram(g.appPath + QStringLiteral("Dossaros.exe"), {g.getKind()});
+        if (!started.started)
+            qCWarning(lcLibraryButton).noquote() << "the launcher did not start:" << started.errorText;
+        return;
+    }
+    if (g.gLockBO->IsLockedByForm())
+        return;
+    guarded("checking the library root", [&] { g.gLibraryBO->checkRootExist(); });
+    if (g.isWord())
+        CAddinObject::ensureDocument(g);
+    g.ShowPane2003();
+    g.gPaneShown = true;
+}

@@ -1,0 +1,235 @@
+#include "VWordPaneControl.h"
+
+#include "CDocumentControl.h"
+#include "CGlobal.h"
+#include "VWordTaskPaneBar.h"
+#include "frmLibraryPane.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcWordPanes, "dossara.addin.wordpanes", QtInfoMsg)
+
+const QString kPaneBar = QStringLiteral("DossaraPane");
+constexpr int kPrintPreview = 4;
+
+QString fullNameOf(const com::Object& doc)
+{
+    return doc ? doc.get(QStringLiteral("FullName")).toString() : QString();
+}
+
+} // namespace
+
+VWordPaneControl::VWordPaneControl(CGlobal& global) : m_global(global) {}
+
+VWordPaneControl::~VWordPaneControl()
+{
+    UnloadPanes();
+}
+
+QString VWordPaneControl::key(win::HWND hbar)
+{
+    return QString::number(hbar);
+}
+
+void VWordPaneControl::LoadPanes(const com::Object& app)
+{
+    pWordApp = app;
+    m_global.gPaneShown = false;
+    panes.clear();
+}
+
+void VWordPaneControl::UnloadPanes()
+{
+    auto registered = std::move(panes);
+    panes.clear();
+    for (auto& [name, bar] : registered) {
+        guarded("unloading a pane form", [&] { bar->UnloadTaskPanelForm(); });
+        bar->RestoreWindowProc();
+    }
+    registered.clear();
+    m_retired.clear();
+    pWordApp = com::Object();
+}
+
+VWordTaskPaneBar* VWordPaneControl::getTaskBar(win::HWND hbar) const
+{
+    const auto found = panes.find(key(hbar));
+    return found == panes.end() ? nullptr : found->second.get();
+}
+
+void VWordPaneControl::addTaskBar(win::HWND hbar, std::shared_ptr<VWordTaskPaneBar> pnl)
+{
+    QWidget* window = win::windowFromHandle(hbar);
+    if (!window || !pnl || existTaskBarLong(hbar))
+        return;
+    panes.emplace(key(hbar), std::move(pnl));
+    // The bar window goes with its Word window: the bar goes from the registration with it.
+    connect(window, &QObject::destroyed, this, [this, hbar] {
+        guarded("forgetting the bar of a closed window", [&] { removeTaskBar(hbar); });
+    });
+}
+
+void VWordPaneControl::removeTaskBar(win::HWND hbar)
+{
+    const auto found = panes.find(key(hbar));
+    if (found == panes.end())
+        return;
+    std::shared_ptr<VWordTaskPaneBar> bar = std::move(found->second);
+    panes.erase(found);
+    guarded("unloading a pane form", [&] { bar->UnloadTaskPanelForm(); });
+    bar->RestoreWindowProc();
+    retire(std::move(bar));
+}
+
+void VWordPaneControl::retire(std::shared_ptr<VWordTaskPaneBar> bar)
+{
+    m_retired.push_back(std::move(bar));
+    QTimer::singleShot(0, this, [this] { m_retired.clear(); });
+}
+
+bool VWordPaneControl::existTaskBarLong(win::HWND hbar) const
+{
+    return panes.count(key(hbar)) != 0;
+}
+
+win::HWND VWordPaneControl::getTaskBarLong(const QString& pnlname) const
+{
+    win::HWND main = 0;
+    do {
+        main = win::FindWindowEx(0, main, QStringLiteral("OpusApp"), QString());
+        win::HWND dock = 0;
+        do {
+            dock = win::FindWindowEx(main, dock, QStringLiteral("MsoCommandBarDock"), QString());
+            const win::HWND found = win::FindWindowEx(dock, 0, QStringLiteral("MsoCommandBar"), pnlname);
+            // A bar window of another process is not ours to take.
+            if (found != 0 && win::windowFromHandle(found))
+                return found;
+        } while (dock != 0);
+    } while (main != 0);
+    return 0;
+}
+
+com::Object VWordPaneControl::activeDocument() const
+{
+    if (!pWordApp || pWordApp.getObject(QStringLiteral("Documents")).get(QStringLiteral("Count")).toInt() == 0)
+        return {};
+    return pWordApp.getObject(QStringLiteral("ActiveDocument"));
+}
+
+bool VWordPaneControl::isOpen(const com::Object& doc) const
+{
+    if (!doc || !pWordApp)
+        return false;
+    for (const QVariant& item : pWordApp.getObject(QStringLiteral("Documents")).items()) {
+        if (com::toObject(item) == doc)
+            return true;
+    }
+    return false;
+}
+
+bool VWordPaneControl::isActiveDocumentBar(win::HWND hbar) const
+{
+    VWordTaskPaneBar* bar = getTaskBar(hbar);
+    if (!bar || !isOpen(bar->doc))
+        return false;
+    const com::Object active = activeDocument();
+    return active && fullNameOf(active).compare(fullNameOf(bar->doc), Qt::CaseInsensitive) == 0;
+}
+
+frmLibraryPane* VWordPaneControl::ShowTemplatePane()
+{
+    const win::HWND h = getTaskBarLong(kPaneBar);
+    std::shared_ptr<VWordTaskPaneBar> bar;
+    if (h != 0 && existTaskBarLong(h) && isActiveDocumentBar(h)) {
+        bar = panes.at(key(h));
+    } else {
+        // A registered bar of that window for another document goes first: the window gets a bar of its own.
+        if (h != 0)
+            removeTaskBar(h);
+        bar = std::make_shared<VWordTaskPaneBar>(m_global, *this);
+        bar->initTaskPanel(kPaneBar);
+        const com::Object documents = pWordApp.getObject(QStringLiteral("Documents"));
+        if (documents.get(QStringLiteral("Count")).toInt() == 0)
+            documents.call(QStringLiteral("Add"));
+        bar->doc = pWordApp.getObject(QStringLiteral("ActiveDocument"));
+        // Its form is made when its window is found.
+    }
+    bar->ShowTaskPanel();
+    if (!existTaskBarLong(bar->hbar) || getTaskBar(bar->hbar) != bar.get()) {
+        // No window took it: nothing of it stays behind.
+        qCInfo(lcWordPanes) << "no bar window for the pane";
+        bar->UnloadTaskPanelForm();
+        retire(std::move(bar));
+        return nullptr;
+    }
+    return bar->TaskForm();
+}
+
+void VWordPaneControl::SetPrintPreviewed(const QString& fullname)
+{
+    for (auto& [name, bar] : panes) {
+        if (!bar->printpreviewed && isOpen(bar->doc) &&
+            fullNameOf(bar->doc).compare(fullname, Qt::CaseInsensitive) == 0)
+            bar->printpreviewed = true;
+    }
+}
+
+bool VWordPaneControl::checkExistPrintPreviewed()
+{
+    bool result = false;
+    const com::Object active = activeDocument();
+    const QString activeName = fullNameOf(active);
+    std::vector<win::HWND> gone;
+    // A copy: rebuilding a pane may change the registration.
+    const auto registered = panes;
+    for (const auto& [name, bar] : registered) {
+        if (!bar->printpreviewed)
+            continue;
+        // A bar whose document was closed waits for nothing.
+        if (!isOpen(bar->doc)) {
+            gone.push_back(bar->hbar);
+            continue;
+        }
+        if (fullNameOf(bar->doc).compare(activeName, Qt::CaseInsensitive) != 0) {
+            result = true;
+            continue;
+        }
+        const int view = pWordApp.getObject(QStringLiteral("ActiveWindow"))
+                             .getObject(QStringLiteral("View"))
+                             .get(QStringLiteral("Type"))
+                             .toInt();
+        if (view == kPrintPreview) {
+            result = true;
+            continue;
+        }
+        bar->UnloadTaskPanelForm();
+        bar->loadTaskForm();
+        bar->ShowTaskPanel();
+        bar->printpreviewed = false;
+    }
+    for (win::HWND h : gone)
+        removeTaskBar(h);
+    return result;
+}
+
+void VWordPaneControl::CloseAll()
+{
+    com::Object remembered;
+    guarded("reading the active document", [&] { remembered = activeDocument(); });
+    const auto registered = panes;
+    for (const auto& [name, bar] : registered) {
+        guarded("closing a pane bar", [&] {
+            if (isOpen(bar->doc))
+                bar->doc.call(QStringLiteral("Activate"));
+            bar->CloseTaskPanel();
+        });
+    }
+    guarded("activating the document again", [&] {
+        if (isOpen(remembered))
+            remembered.call(QStringLiteral("Activate"));
+    });
+}
