@@ -25,7 +25,8 @@ inline const Library kLibraries[] = {
 class DocumentsLibrary
 {
 public:
-    static inline const QString kLock = QStringLiteral("684");
+    // Distinct enough to be looked for in what the hosts print.
+    static inline const QString kLock = QStringLiteral("Lock-684-pw");
 
     // `work`: the test's folder (ending with "/"); `programFolder`: where lib.dat is, ending with "/".
     void make(const Library& library, const QString& work, const QString& programFolder)

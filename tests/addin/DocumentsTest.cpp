@@ -626,3 +626,22 @@ TEST_F(Documents, DocumentsOfAnotherKindGoToTheAddinOfTheirApplication)
     EXPECT_TRUE(pane.shows("\\Docs\\Sums.xlsx"));
     EXPECT_FALSE(QFileInfo::exists(libraryPath("\\Docs\\Gone.xlsx")));
 }
+
+// A library that cannot say whether the name is taken gets nothing saved into it.
+TEST_F(Documents, NothingIsSavedWhereTheLibraryCannotBeAsked)
+{
+    start(App::Excel, kLibraries[2]);
+    putDocument("\\Docs\\Old.xls", "old");
+    Pane pane(global());
+    m_lib.server().stop();
+    controls::MessageBoxAnswers answers;
+    m_app->documents()->Add();
+    pane.commands.AddFile("excel", "\\Docs\\", "Budget");
+    ASSERT_EQ(answers.shown().size(), 1);
+    EXPECT_TRUE(answers.texts().first().startsWith("Fail to Save!"));
+    EXPECT_FALSE(pane.shows("\\Docs\\Budget.xlsx"));
+    EXPECT_EQ(m_app->documentList().size(), 1);
+    EXPECT_FALSE(global()->gMemoryBO->existRealName("\\Docs\\Budget.xlsx"));
+    m_lib.server().restart();
+    EXPECT_FALSE(QFileInfo::exists(libraryPath("\\Docs\\Budget.xlsx")));
+}
