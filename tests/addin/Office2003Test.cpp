@@ -375,6 +375,11 @@ TEST_F(Office2003, WordGivesEachWindowItsBarAndFollowsPrintPreview)
     EXPECT_EQ(host->app->activeWindow()->view()->Type(), 4);
     EXPECT_TRUE(hidden.timerWordPreview.isActive());
     hidden.timerWordPreview_Timer();
+    // Another document in front: the marked bar waits for its own.
+    first->windows().first()->Activate();
+    hidden.timerWordPreview_Timer();
+    EXPECT_TRUE(hidden.timerWordPreview.isActive());
+    second->windows().first()->Activate();
     host->app->activeWindow()->view()->setType(3);
     QPointer<const frmLibraryPane> old = shown;
     hidden.timerWordPreview_Timer();
