@@ -7,6 +7,7 @@
 #include "office/DocumentWindow.h"
 #include "office/FileDialog.h"
 #include "office/OfficeApplication.h"
+#include "office/RibbonHost.h"
 #include "win/Error.h"
 
 namespace office {
@@ -228,6 +229,12 @@ void CommandBars::closeFromCommand(Document& document)
     document.Close();
 }
 
+bool CommandBars::ribbonDisables(const QString& idMso) const
+{
+    const RibbonHost* ribbon = m_app->findChild<RibbonHost*>();
+    return ribbon && !ribbon->commandEnabled(idMso);
+}
+
 void CommandBars::runBuiltIn(CommandBarControl* control)
 {
     executedCommands << control->Id();
@@ -238,7 +245,8 @@ void CommandBars::runBuiltIn(CommandBarControl* control)
             document->Save();
         break;
     case 748:
-        if (document)
+        // From Office 2007 on, an add-in that disables FileSaveAs on the ribbon disables it on every road.
+        if (document && (m_app->majorVersion() < 12 || !ribbonDisables(QStringLiteral("FileSaveAs"))))
             document->saveAsFromCommand();
         break;
     case 106:

@@ -64,6 +64,8 @@ signals:
 private:
     QList<CommandBarControl*> find(const QVariant& type, const QVariant& id, const QVariant& tag,
                                    const QVariant& visible, bool firstOnly) const;
+    // A loaded add-in ribbon disables that built-in command.
+    bool ribbonDisables(const QString& idMso) const;
 
     OfficeApplication* m_app;
     QList<QPointer<CommandBar>> m_bars;

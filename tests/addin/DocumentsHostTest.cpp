@@ -5,6 +5,8 @@
 #include "TConfigBO.h"
 #include "TCryptBO.h"
 #include "TestEnv.h"
+#include "com/Running.h"
+#include "win/Error.h"
 #include "win/TempFolder.h"
 
 #include <QDir>
@@ -25,6 +27,8 @@ struct HostKind
     const char* extension;
     const char* collection;
     const char* active;
+    const char* className;
+    const char* other; // an application of another kind
 };
 
 class DocumentsInHost : public testsupport::IsolatedTest, public ::testing::WithParamInterface<HostKind>
@@ -43,6 +47,10 @@ protected:
         vo->libList().clear();
         vo->libList().append(lib);
         vo->setLibIndex(1);
+        vo->setIsWordLib(true);
+        vo->setIsExcelLib(true);
+        vo->setIsPowerPointLib(true);
+        vo->setIsRemindPassword(false);
         config.saveConfigVO(vo);
 
         QDir().mkpath(work() + "lib/Docs");
@@ -91,8 +99,53 @@ TEST_P(DocumentsInHost, OpenedByTheAutomationObjectSavedIntoTheLibrary)
     EXPECT_FALSE(host.errors().contains("IDTExtensibility2_OnDisconnection")) << host.errors().toStdString();
 }
 
+// The document's node opened from the pane of an application of another kind: that application starts its own
+// application of the document's kind, whose add-in, unlocked with the library's number and lock password, opens it.
+TEST_P(DocumentsInHost, OpenedFromThePaneOfAnotherApplication)
+{
+    const QString className = QString::fromLatin1(GetParam().className);
+    EXPECT_THROW(com::getObject(className), win::Error);
+    HostProcess other(QString::fromLatin1(GetParam().other), "16.0", kBin, HostProcess::Windows::Shown);
+    const com::Object otherApp = other.application();
+    ASSERT_FALSE(otherApp.isNull());
+    const com::Object driver = other.driver();
+    ASSERT_FALSE(driver.isNull());
+    if (QLatin1String(GetParam().other) == QLatin1String("excel"))
+        otherApp.getObject("Workbooks").call("Add");
+    else if (QLatin1String(GetParam().other) == QLatin1String("powerpoint"))
+        otherApp.getObject("Presentations").call("Add");
+    ASSERT_TRUE(driver.call("AnswerForm", {"frmPassword", QStringList{"text:edtPassword=" + kLock, "click:btnOK"}})
+                    .toBool());
+    ASSERT_TRUE(driver.call("PressRibbonButton", {"TarnMiniLibrary"}).toBool());
+    ASSERT_TRUE(driver.call("ClickTaskPaneNode", {1, key()}).toBool()) << other.errors().toStdString();
+    ASSERT_TRUE(driver.call("PressTaskPaneButton", {1, "btnOpen"}).toBool());
+
+    com::Object app;
+    try {
+        app = com::getObject(className);
+    } catch (const win::Error& e) {
+        FAIL() << "not started: " << e.description().toStdString() << other.errors().toStdString();
+    }
+    EXPECT_TRUE(app.get("Visible").toBool());
+    const com::Object doc = app.callObject(QString::fromLatin1(GetParam().active));
+    ASSERT_FALSE(doc.isNull());
+    EXPECT_TRUE(doc.get("FullName").toString().startsWith(win::privateTempFolder()));
+    EXPECT_EQ(doc.get("Content").toByteArray(), "v1");
+    // The hand-over carries the lock password as an argument only: it shows in no output of either host.
+    try {
+        app.call("Quit");
+    } catch (const win::Error&) {
+        // The started host may end before it answers.
+    }
+    EXPECT_EQ(other.quit(), 0);
+    EXPECT_FALSE(other.errors().contains(kLock)) << other.errors().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, DocumentsInHost,
-                         ::testing::Values(HostKind{"word", ".doc", "Documents", "ActiveDocument"},
-                                           HostKind{"excel", ".xls", "Workbooks", "ActiveWorkbook"},
-                                           HostKind{"powerpoint", ".ppt", "Presentations", "ActivePresentation"}),
+                         ::testing::Values(HostKind{"word", ".doc", "Documents", "ActiveDocument", "Word.Application",
+                                                    "powerpoint"},
+                                           HostKind{"excel", ".xls", "Workbooks", "ActiveWorkbook", "Excel.Application",
+                                                    "word"},
+                                           HostKind{"powerpoint", ".ppt", "Presentations", "ActivePresentation",
+                                                    "PowerPoint.Application", "excel"}),
                          [](const auto& param) { return std::string(param.param.app); });

@@ -382,8 +382,25 @@ TEST_P(EveryApp, SaveIntoTheLibraryAndItsFailure)
     EXPECT_EQ(libraryContent(newKey), "second");
 }
 
-// Save As of a working copy saves it into its library and writes nothing outside (PowerPoint's before-save
-// event does not tell a Save As).
+// Save As of a working copy puts nothing outside the library: the command is off while the copy is active
+// (Office 2003 through the Save As family, later through the ribbon), in PowerPoint too.
+TEST_P(EveryApp, SaveAsOfAWorkingCopyWritesNothingOutside)
+{
+    for (const char* version : {"16.0", "11.0"}) {
+        ASSERT_NE(startWithDocument(GetParam(), kLibraries[1], version), nullptr) << version;
+        active()->setContent("edit");
+        QCoreApplication::processEvents(); // the ribbon asks its callbacks again at the next pass of the loop
+        controls::MessageBoxAnswers answers;
+        command(748);
+        EXPECT_EQ(m_dialogs, 0) << version;
+        EXPECT_FALSE(QFileInfo::exists(work() + "outside" + extensionOf(appKind()))) << version;
+        EXPECT_TRUE(global()->gMemoryBO->isVirtualFile(active()->FullName())) << version;
+        TearDown();
+    }
+}
+
+// Where Save As still runs (the ribbon not loaded yet), Word's and Excel's before-save tells it apart: the working
+// copy is saved into its library instead, saying why.
 class WordAndExcel : public EveryApp
 {
 };
@@ -396,7 +413,7 @@ TEST_P(WordAndExcel, SaveAsOfAWorkingCopyStaysInTheLibrary)
     ASSERT_NE(startWithDocument(GetParam(), kLibraries[1]), nullptr);
     active()->setContent("edit");
     controls::MessageBoxAnswers answers;
-    command(748);
+    active()->saveAsFromCommand();
     EXPECT_EQ(m_dialogs, 0);
     EXPECT_FALSE(QFileInfo::exists(work() + "outside" + extensionOf(appKind())));
     EXPECT_EQ(libraryContent(key()), "edit");
