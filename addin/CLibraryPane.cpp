@@ -81,6 +81,11 @@ void CLibraryPane::ReloadFolder(CGlobal& g, const controls::TreeNode& node)
 
 bool CLibraryPane::Rekey(CGlobal& g, controls::TreeNode& node, const QString& text, const QString& key)
 {
+    // The node a whole-tree load selects follows the renamed document or folder.
+    const QString oldKey = node.Key();
+    QString& selected = g.gLibraryBO->SelectedKey;
+    if (selected == oldKey || (oldKey.endsWith(QLatin1Char('\\')) && selected.startsWith(oldKey)))
+        selected = key + selected.mid(oldKey.size());
     // A node the tree still holds under the new key stands for nothing on disk any more (the storage renamed
     // onto a free name): the parent's listing tells what is there.
     if (tree->Nodes().Exists(key) && !(tree->Nodes().Item(key) == node)) {

@@ -219,13 +219,15 @@ void frmDeploy::DoDeploy(CGlobal& global)
 {
     struct Done
     {
-        frmDeploy& form;
+        frmDeploy* form;
         ~Done()
         {
-            form.m_global = nullptr;
-            form.m_source.clear();
+            if (form) {
+                form->m_global = nullptr;
+                form->m_source.clear();
+            }
         }
-    } done{*this};
+    } done{this};
     m_global = &global;
 
     // 1. The active document, and the folder the host proposes.
@@ -275,7 +277,11 @@ void frmDeploy::DoDeploy(CGlobal& global)
     // 4. The dialog.
     m_source = fullName;
     m_result = false;
-    if (!showModal() || !m_result)
+    if (!showModal()) {
+        done.form = nullptr; // unloaded while it was shown: gone
+        return;
+    }
+    if (!m_result)
         return;
     package(global, doc, extension);
 }
@@ -289,38 +295,50 @@ void frmDeploy::package(CGlobal& global, const com::Object& doc, const QString& 
     const bool modified = vo && !doc.get(QStringLiteral("Saved")).toBool();
 
     // 5. Deploy reads the working copy as it lies on disk: without its Office password for the run.
+    QStringList failures;
     std::optional<PasswordOff> passwordOff;
+    bool prepared = true;
     if (vo) {
         passwordOff.emplace(*vo, doc, global.isWord());
-        passwordOff->takeOff();
+        try {
+            passwordOff->takeOff();
+        } catch (...) {
+            prepared = false;
+            failures << QString::fromLatin1(kMsgNotPackaged).arg(describeFailure(std::current_exception()));
+        }
     }
 
     // 6, 7. Deploy from the program folder, the tag text (open password included) on its standard input only.
-    win::StartOptions options;
-    options.hidden = true;
-    options.waitMs = std::numeric_limits<int>::max();
-    options.input = DeployTagText(m_source, outputPath(edtPath->text(), edtName->text()), edtOpenPassword->text(),
-                                  global.appPath, global.getKind(), global.is2003, extension)
-                        .toUtf8();
-    const win::StartResult run =
-        win::StartProgram(global.appPath + QLatin1String(kDeployProgram), {QStringLiteral("-")}, options);
+    if (prepared) {
+        win::StartOptions options;
+        options.hidden = true;
+        options.waitMs = std::numeric_limits<int>::max();
+        options.input = DeployTagText(m_source, outputPath(edtPath->text(), edtName->text()), edtOpenPassword->text(),
+                                      global.appPath, global.getKind(), global.is2003, extension)
+                            .toUtf8();
+        const win::StartResult run =
+            win::StartProgram(global.appPath + QLatin1String(kDeployProgram), {QStringLiteral("-")}, options);
+        if (!run.succeeded())
+            failures << QString::fromLatin1(kMsgNotPackaged).arg(deployFailure(run));
+    }
 
-    // 8. The password back on the working copy, then the edits that step 5 saved into the library.
-    QStringList failures;
-    if (!run.succeeded())
-        failures << QString::fromLatin1(kMsgNotPackaged).arg(deployFailure(run));
+    // 8. The password back on the working copy, then the edits that step 5 saved into it go to the library.
     if (passwordOff) {
         const QString why = passwordOff->putBack();
         if (!why.isEmpty())
             failures << QString::fromLatin1(kMsgNotRestored).arg(why);
     }
-    if (modified && vo) {
+    if (prepared && modified) {
         try {
             memory.saveMemoryVO(*vo);
         } catch (...) {
-            // The copy keeps the edit; unsaved, a later close asks again.
-            doc.put(QStringLiteral("Saved"), false);
             failures << LoadResString(2501) + QLatin1Char('\n') + describeFailure(std::current_exception());
+            // The copy keeps the edit; unsaved, a later close asks again.
+            try {
+                doc.put(QStringLiteral("Saved"), false);
+            } catch (...) {
+                win::logSwallowed(lcDeploy(), "frmDeploy::package", "the write-back failure is shown already");
+            }
         }
     }
     for (const QString& failure : failures)

@@ -14,6 +14,7 @@
 #include "office/Document.h"
 #include "office/Documents.h"
 #include "office/ExcelApplication.h"
+#include "office/FileDialog.h"
 #include "office/PasswordEnvelope.h"
 #include "office/PowerPointApplication.h"
 #include "office/WordApplication.h"
@@ -146,21 +147,35 @@ TEST_P(DeployEachKind, PackagesTheActiveDocumentOfEitherLibrary)
     }
 }
 
-// A failed run is shown with Deploy's own line, and the working copy gets its password back all the same.
+// A failed run, and a Deploy that cannot be started, are shown with what went wrong, and the working copy gets
+// its password back all the same.
 TEST_P(DeployEachKind, FailingDeployShowsItsLineAndPutsThePasswordBack)
 {
     start(GetParam(), true);
     office::Document* doc = openReport("library text");
     ASSERT_NE(doc, nullptr);
+    const auto failing = [&](const QString& expected) {
+        SCOPED_TRACE(expected.toStdString());
+        controls::MessageBoxAnswers boxes;
+        deploy(fill(out(), kOpenPassword));
+        ASSERT_FALSE(boxes.texts().isEmpty());
+        EXPECT_TRUE(boxes.texts().first().contains(expected)) << boxes.texts().first().toStdString();
+        EXPECT_TRUE(office::PasswordEnvelope::isSealed(readFile(doc->FullName())));
+        EXPECT_FALSE(global().gMemoryBO->getVOByVirtualName(doc->FullName())->issaving);
+        EXPECT_FALSE(QFileInfo::exists(out() + "Report.exe"));
+    };
     failNextRun("Deploy: no room left for the viewer");
-    controls::MessageBoxAnswers boxes;
-    deploy(fill(out(), kOpenPassword));
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts().first().contains("Deploy: no room left for the viewer"))
-        << boxes.texts().first().toStdString();
-    EXPECT_TRUE(office::PasswordEnvelope::isSealed(readFile(doc->FullName())));
-    EXPECT_FALSE(global().gMemoryBO->getVOByVirtualName(doc->FullName())->issaving);
-    EXPECT_FALSE(QFileInfo::exists(out() + "Report.exe"));
+    failing("Deploy: no room left for the viewer");
+    QFile::remove(program() + "Deploy.exe");
+    failing(program() + "Deploy.exe could not be started");
+    {
+        // The save without the password fails: nothing runs, and the document keeps its password.
+        testsupport::WriteFailure noSave(QFileInfo(doc->FullName()).fileName(), 0);
+        forgetRuns();
+        failing("The document was not packaged");
+        EXPECT_EQ(doc->Password(), global().gMemoryBO->getVOByVirtualName(doc->FullName())->cryptvo->password);
+        EXPECT_FALSE(ran());
+    }
 
     // A later save of the user's is written back again.
     doc->setContent("later edit");
@@ -251,4 +266,53 @@ TEST_F(DeployInProcess, UnsavedDocumentIsRefusedAndTheDialogKeepsItsFields)
         d.btnCancel->click();
     });
     EXPECT_EQ(seen, (QStringList{"NoDot.exe", out(), "first", "first"}));
+}
+
+// The folder each host proposes (Excel's default file path, Word's documents path, PowerPoint the last one used),
+// the folder picker, and the Office 2003 flag.
+TEST_F(DeployInProcess, ProposesTheHostsFolderAndTellsDeployTheOfficeRoad)
+{
+    struct Case
+    {
+        DeployKind kind;
+        const char* version;
+        QString proposed;
+        const char* v;
+    };
+    const Case cases[] = {
+        {kDeployKinds[0], "16.0", work() + "documents", "False"},
+        {kDeployKinds[1], "11.0", work() + "workbooks", "True"},
+        {kDeployKinds[2], "12.0", "", "False"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.app.toStdString());
+        start(c.kind, false, c.version);
+        if (auto* word = dynamic_cast<office::WordApplication*>(m_app.get()))
+            static_cast<office::WordOptions*>(word->Options())->setDefaultFilePath(0, c.proposed);
+        if (auto* excel = dynamic_cast<office::ExcelApplication*>(m_app.get()))
+            excel->setDefaultFilePath(c.proposed);
+        int pickers = 0;
+        m_app->setFileDialogHandler([&](office::FileDialog& dialog) {
+            ++pickers;
+            EXPECT_EQ(dialog.Type(), office::msoFileDialogFolderPicker);
+            dialog.setSelected({out()});
+            return true;
+        });
+        ASSERT_NE(openReport("library text"), nullptr);
+        QString shown;
+        deploy([&](controls::Form& form) {
+            auto& d = dynamic_cast<frmDeploy&>(form);
+            shown = d.edtPath->text();
+            d.btnPath->click();
+            d.edtOpenPassword->setText("pw");
+            d.edtConfirmPassword->setText("pw");
+            d.btnSave->click();
+        });
+        EXPECT_EQ(shown, c.proposed);
+        EXPECT_EQ(pickers, 1);
+        EXPECT_EQ(recorded().tag("e"), out() + "Report.exe");
+        EXPECT_EQ(recorded().tag("v"), c.v);
+        TearDown();
+        QFile::remove(out() + "Report.exe");
+    }
 }

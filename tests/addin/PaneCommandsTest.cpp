@@ -8,6 +8,7 @@
 #include "TConfigBO.h"
 #include "TCryptBO.h"
 #include "TCryptVO.h"
+#include "TLibraryBO.h"
 #include "TestEnv.h"
 #include "controls/Edit.h"
 #include "controls/MessageBox.h"
@@ -58,6 +59,7 @@ struct Case
     QList<int> messages;    // boxes shown, in order
     bool onFtp = true;      // the case holds on FTP
     bool onLocal = true;    // ... and on a local disk
+    QString selectedAfter = {}; // the node a whole-tree load selects afterwards ("" not checked)
 };
 
 // One library of each storage, the add-in's module state over it and a pane with a real tree.
@@ -150,6 +152,7 @@ protected:
             ASSERT_TRUE(tree.Nodes().Exists(c.select)) << c.select.toStdString();
             controls::TreeNode node = tree.Nodes().Item(c.select);
             node.setSelected(true);
+            pane->SetCurNode(c.select); // as the pane does on a click
             if (!c.retext.isEmpty())
                 node.setText(c.retext);
         }
@@ -205,6 +208,9 @@ protected:
             else
                 EXPECT_TRUE(tree.Nodes().Exists(n)) << n.toStdString();
         }
+        if (!c.selectedAfter.isEmpty()) {
+            EXPECT_EQ(global->gLibraryBO->SelectedKey, c.selectedAfter);
+        }
         QList<QString> expected;
         for (int m : c.messages)
             expected << LoadResString(m);
@@ -234,7 +240,7 @@ TEST_P(PaneCommandsTest, FolderAndDocumentCommandsChangeOnlyWhatTheStorageChange
         {"rename a folder: its children carry the new key", {"Old/a.doc", "Old/In/b.xls"}, {}, "\\Old\\", "",
          Command::ModifyFolder, "New", false, {"New/a.doc=Old/a.doc", "New/In/b.xls=Old/In/b.xls", "!Old"},
          {"\\New\\", "\\New\\a.doc", "\\New\\In\\b.xls", "!\\Old\\", "!\\Old\\a.doc"},
-         {}},
+         {}, true, true, "\\New\\"},
         {"rename a folder onto a taken name", {"Old/a.doc", "Taken/"}, {}, "\\Old\\", "", Command::ModifyFolder,
          "Taken", false, {"Old/a.doc=Old/a.doc", "Taken/", "!Taken/a.doc"}, {"\\Old\\", "\\Old\\a.doc", "\\Taken\\"},
          {2501}},
@@ -253,9 +259,9 @@ TEST_P(PaneCommandsTest, FolderAndDocumentCommandsChangeOnlyWhatTheStorageChange
          "", Command::DeleteFolder, "", true, {"F/hidden/new.doc=F/hidden/new.doc"},
          {"\\F\\", "\\F\\hidden\\new.doc"}, {2502, 2503}},
         {"rename a document onto a free name", {"A.doc", "C.doc"}, {}, "\\A.doc", "", Command::Modify, "B", false,
-         {"B.doc=A.doc", "!A.doc", "C.doc=C.doc"}, {"\\B.doc", "!\\A.doc"}, {}},
+         {"B.doc=A.doc", "!A.doc", "C.doc=C.doc"}, {"\\B.doc", "!\\A.doc"}, {}, true, true, "\\B.doc"},
         {"rename a document onto a taken name", {"A.doc", "B.doc"}, {}, "\\A.doc", "", Command::Modify, "B.doc",
-         false, {"A.doc=A.doc", "B.doc=B.doc"}, {"\\A.doc", "\\B.doc"}, {2501}},
+         false, {"A.doc=A.doc", "B.doc=B.doc"}, {"\\A.doc", "\\B.doc"}, {2501}, true, true, "\\A.doc"},
         {"rename onto a name the tree does not show", {"A.doc"}, {"B.doc"}, "\\A.doc", "", Command::Modify, "B.doc",
          false, {"A.doc=A.doc", "B.doc=B.doc"}, {"\\A.doc", "!\\B.doc"}, {2501}},
         {"delete a document", {"A.doc", "B.doc"}, {}, "\\A.doc", "", Command::Delete, "", true,
