@@ -41,6 +41,13 @@ template <class F> void trapped(CGlobal* g, const char* command, int failMessage
     }
 }
 
+// A command on the pane's tree: nothing to do before the owner gave the pane its tree.
+template <class F> void onTree(CGlobal* g, controls::TreeView* tree, const char* command, int failMessage, F&& body)
+{
+    if (tree)
+        trapped(g, command, failMessage, std::forward<F>(body));
+}
+
 // The name of the file or folder a node stands for, from its key: the text of a node is only what it shows.
 QString nameOf(const controls::TreeNode& node, const QString& parentKey)
 {
@@ -99,7 +106,7 @@ bool CLibraryPane::Rekey(CGlobal& g, controls::TreeNode& node, const QString& te
 
 void CLibraryPane::DoFolderRefresh()
 {
-    trapped(m_global.lock().get(), "DoFolderRefresh", 0, [this](CGlobal& g) {
+    onTree(m_global.lock().get(), tree, "DoFolderRefresh", 0, [this](CGlobal& g) {
         const controls::TreeNode node = tree->SelectedItem();
         if (!node) {
             g.gLibraryBO->LoadTree(*tree);
@@ -111,7 +118,7 @@ void CLibraryPane::DoFolderRefresh()
 
 void CLibraryPane::DoAddFolder()
 {
-    trapped(m_global.lock().get(), "DoAddFolder", 0, [this](CGlobal& g) {
+    onTree(m_global.lock().get(), tree, "DoAddFolder", 0, [this](CGlobal& g) {
         QString name;
         if (!g.nameForm->inputName(name))
             return;
@@ -128,7 +135,7 @@ void CLibraryPane::DoAddFolder()
 
 void CLibraryPane::DoModifyFolder()
 {
-    trapped(m_global.lock().get(), "DoModifyFolder", 2501, [this](CGlobal& g) {
+    onTree(m_global.lock().get(), tree, "DoModifyFolder", 2501, [this](CGlobal& g) {
         controls::TreeNode node = tree->SelectedItem();
         QString name = node.Text();
         if (!g.nameForm->inputName(name))
@@ -149,7 +156,7 @@ void CLibraryPane::DoModifyFolder()
 
 void CLibraryPane::DoDeleteFolder()
 {
-    trapped(m_global.lock().get(), "DoDeleteFolder", 2503, [this](CGlobal& g) {
+    onTree(m_global.lock().get(), tree, "DoDeleteFolder", 2503, [this](CGlobal& g) {
         if (!confirmDelete(g))
             return;
         const controls::TreeNode node = tree->SelectedItem();
@@ -171,7 +178,7 @@ void CLibraryPane::DoDeleteFolder()
 
 void CLibraryPane::DoModify()
 {
-    trapped(m_global.lock().get(), "DoModify", 2501, [this](CGlobal& g) {
+    onTree(m_global.lock().get(), tree, "DoModify", 2501, [this](CGlobal& g) {
         controls::TreeNode node = tree->SelectedItem();
         QString name = node.Text();
         if (!g.nameForm->inputName(name))
@@ -194,7 +201,7 @@ void CLibraryPane::DoModify()
 
 void CLibraryPane::DoDelete()
 {
-    trapped(m_global.lock().get(), "DoDelete", 2503, [this](CGlobal& g) {
+    onTree(m_global.lock().get(), tree, "DoDelete", 2503, [this](CGlobal& g) {
         if (!confirmDelete(g))
             return;
         const controls::TreeNode node = tree->SelectedItem();

@@ -222,8 +222,9 @@ protected:
     std::unique_ptr<CLibraryPane> pane;
     controls::TreeView tree;
 
-private:
     QString m_root;
+
+private:
     QMap<QString, QByteArray> m_encrypted;
 };
 
@@ -297,6 +298,32 @@ TEST_P(PaneCommandsTest, FolderAndDocumentCommandsChangeOnlyWhatTheStorageChange
         if (GetParam() == Storage::Ftp ? c.onFtp : c.onLocal)
             run(c);
     }
+}
+
+// A pane whose owner has not given it its tree yet, or whose add-in has gone, gets commands that do nothing.
+TEST_P(PaneCommandsTest, CommandsWithoutTreeOrModuleStateDoNothing)
+{
+    make("F/a.doc");
+    FormDriver noPrompt;
+    controls::MessageBoxAnswers boxes;
+    boxes.answer(controls::MsgResult::Yes).answer(controls::MsgResult::Yes);
+    CLibraryPane orphan(std::make_shared<CGlobal>(work() + "program/")); // its module state goes at once
+    orphan.tree = &tree;
+    pane->tree = nullptr;
+    for (CLibraryPane* p : {pane.get(), &orphan}) {
+        EXPECT_NO_THROW({
+            p->DoFolderRefresh();
+            p->DoAddFolder();
+            p->DoModifyFolder();
+            p->DoDeleteFolder();
+            p->DoModify();
+            p->DoDelete();
+            p->SetCurNode("\\F\\");
+        });
+    }
+    EXPECT_TRUE(noPrompt.shown().isEmpty());
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(testsupport::readFile(m_root + "F/a.doc"), contentOf("F/a.doc"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, PaneCommandsTest,

@@ -31,7 +31,7 @@ protected:
         testsupport::installProgramFolder(kBin);
         QDir().mkpath(work() + "plain/Reports");
         for (const char* file : {"Reports/Budget.xls", "Reports/Memo.doc", "Deck.ppt"})
-            testsupport::writeFile(work() + "plain/" + file, "content");
+            testsupport::writeFile(work() + "plain/" + file, QByteArray("Content of ") + file);
         TConfigBO config({[] { return kBin + QLatin1Char('/'); }, {}});
         auto vo = config.getConfigVO()->clone();
         vo->setIsWordLib(true);
@@ -101,8 +101,16 @@ TEST_P(PaneEndToEnd, LibraryButtonShowsThePaneWhoseButtonsWorkTheLibrary)
     EXPECT_TRUE(QDir(work() + "plain/Minutes").exists());
     EXPECT_TRUE(driver.call("TaskPaneTree", {1}).toStringList().contains("  Minutes [\\Minutes\\]"));
 
-    // The host with its pane, kept for a look.
+    // The document clicked again and opened with Open, in this host: a plain library's file opens in place.
     ASSERT_TRUE(driver.call("ClickTaskPaneNode", {1, key}).toBool());
+    ASSERT_TRUE(driver.call("PressTaskPaneButton", {1, "btnOpen"}).toBool());
+    const QString file = QDir::cleanPath(work() + "plain/" + key.mid(1).replace('\\', '/'));
+    QStringList open;
+    for (const QVariant& item : app.getObject(QLatin1String(c.documents)).items())
+        open << QDir::cleanPath(com::toObject(item).get("FullName").toString());
+    EXPECT_TRUE(open.contains(file)) << open.join(", ").toStdString();
+
+    // The host with its pane and the document, kept for a look.
     const QByteArray png = driver.call("WindowPicture").toByteArray();
     QImage picture;
     ASSERT_TRUE(picture.loadFromData(png, "PNG"));

@@ -287,6 +287,44 @@ TEST_F(PaneControl, MenusShowTheItemsOfTheNodeAndTheLibrary)
               (QStringList{"miOperateSwitch", "miOperateS3", "miOperateAbout", "miOperateS4", "miOperateClose"}));
 }
 
+TEST_F(PaneControl, EachFlagShowsItsOwnItems)
+{
+    struct Row
+    {
+        bool word, excel, ppt, encrypted, iscrypt;
+        QStringList adds;    // the Add items of the folder menu that are shown
+        QStringList operate; // the Operate menu's items that depend on a flag and are shown
+    };
+    const Row rows[] = {
+        {true, false, false, false, false, {"miAddWord"}, {}},
+        {false, true, false, true, false, {"miAddExcel"}, {"miOperateLock"}},
+        {false, false, true, false, true, {"miAddPowerPoint"}, {"miOperateDeploy", "miOperateS1"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.adds.join(',').toStdString());
+        flags->word = r.word;
+        flags->excel = r.excel;
+        flags->ppt = r.ppt;
+        flags->encrypted = r.encrypted;
+        pane.setCurLib(flags, flags, r.iscrypt);
+        MenuSeam menus;
+        select("\\F");
+        rightClick(at("\\F"));
+        pane.btnOperate->click();
+        ASSERT_EQ(menus.shown.size(), 2u);
+        QStringList adds;
+        for (const QString& name : menus.shown[0].shown())
+            if (name.startsWith("miAdd") && name != "miAddFolder")
+                adds << name;
+        EXPECT_EQ(adds, r.adds);
+        QStringList operate;
+        for (const char* name : {"miOperateDeploy", "miOperateS1", "miOperateLock"})
+            if (menus.shown[1].shown().contains(name))
+                operate << name;
+        EXPECT_EQ(operate, r.operate);
+    }
+}
+
 TEST_F(PaneControl, RightClickOpensNoMenuOffTheSelectedNode)
 {
     MenuSeam menus;
