@@ -243,15 +243,22 @@ TEST_F(DeployInProcess, RefusesWhatCannotStandInTheTagTextOrWouldOverwriteTheDoc
     EXPECT_EQ(viewerShows(out() + "Taken.exe", kDeployKinds[1].extension, "pw"), "library text");
 }
 
-// A document never saved has nothing to package; a second use shows the previous folder and passwords, and a
-// name without a dot gives an empty extension.
-TEST_F(DeployInProcess, UnsavedDocumentIsRefusedAndTheDialogKeepsItsFields)
+// A document never saved has nothing to package, and one whose path the tag text cannot carry is refused; a second
+// use shows the previous folder and passwords, and a name without a dot gives an empty extension.
+TEST_F(DeployInProcess, UnsavedOrUnfitDocumentIsRefusedAndTheDialogKeepsItsFields)
 {
     start(kDeployKinds[2], false);
     controls::MessageBoxAnswers boxes;
     com::Object::unowned(m_app->documents()).call("Add", {true});
     deploy([](controls::Form&) { ADD_FAILURE() << "the dialog was shown"; });
     EXPECT_EQ(boxes.texts(), QList<QString>{"Please save first!"});
+
+    // A path the tag text cannot carry.
+    writeFile(work() + "plain/<e>x</e>.ppt", "text");
+    com::Object::unowned(m_app->documents()).call("Open", {work() + "plain/<e>x</e>.ppt"});
+    deploy([](controls::Form&) { ADD_FAILURE() << "the dialog was shown"; });
+    ASSERT_EQ(boxes.texts().size(), 2);
+    EXPECT_TRUE(boxes.texts()[1].contains("<, > and \"")) << boxes.texts()[1].toStdString();
 
     writeFile(work() + "plain/NoDot", "no extension");
     com::Object::unowned(m_app->documents()).call("Open", {work() + "plain/NoDot"});
