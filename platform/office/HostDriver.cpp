@@ -2,6 +2,7 @@
 
 #include "AddInHost.h"
 #include "CustomTaskPane.h"
+#include "Document.h"
 #include "Logging.h"
 #include "MainFrame.h"
 #include "OfficeApplication.h"
@@ -291,8 +292,19 @@ bool HostDriver::AnswerMessageBoxes(const QStringList& answers)
             return false;
         results << found->second;
     }
-    if (!m_answers)
+    if (!m_answers) {
         m_answers = std::make_unique<controls::MessageBoxAnswers>();
+        if (m_app) {
+            m_app->setSavePromptHandler([app = m_app](Document& document) {
+                const controls::MsgResult answer = controls::MsgBox(
+                    QStringLiteral("Do you want to save the changes you made to %1?").arg(document.Name()),
+                    controls::MsgButtons::YesNoCancel, app ? app->Name() : QString());
+                return answer == controls::MsgResult::Yes  ? SavePromptAnswer::Save
+                       : answer == controls::MsgResult::No ? SavePromptAnswer::DontSave
+                                                           : SavePromptAnswer::Cancel;
+            });
+        }
+    }
     for (controls::MsgResult result : results)
         m_answers->answer(result);
     return true;

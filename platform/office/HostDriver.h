@@ -71,7 +71,8 @@ public:
     Q_INVOKABLE QByteArray WindowPicture() const;
 
     // Queues answers for the next message boxes of the host ("OK", "Cancel", "Yes", "No"); false for a name
-    // that is none of these (nothing is queued then).
+    // that is none of these (nothing is queued then). The application's own question before closing a modified
+    // document takes the same answers from the same queue (Yes saves, No drops the changes).
     Q_INVOKABLE bool AnswerMessageBoxes(const QStringList& answers);
     // The boxes shown since the first answer was queued: Text, Title, Answer.
     Q_INVOKABLE QVariantList MessageBoxesShown() const;

@@ -5,6 +5,7 @@
 #include "CLibraryPane.h"
 #include "CPptEvent.h"
 #include "DossaraConnector.h"
+#include "DocumentsLibrary.h"
 #include "FtpServer.h"
 #include "com/Creation.h"
 #include "com/Running.h"
@@ -42,7 +43,6 @@ using testsupport::writeFile;
 namespace {
 
 const QString kBin = QStringLiteral(DOSSARA_BIN_DIR);
-const QString kLock = QStringLiteral("684");
 
 enum class App
 {
@@ -50,16 +50,6 @@ enum class App
     Excel,
     PowerPoint
 };
-
-struct Library
-{
-    const char* name;
-    bool ftp;
-    bool encrypted;
-};
-
-const Library kLibraries[] = {
-    {"Plain", false, false}, {"Secret", false, true}, {"Remote", true, false}, {"RemoteSecret", true, true}};
 
 const char* extensionOf(App app)
 {
@@ -72,34 +62,7 @@ protected:
     // The user's configuration with one library, the current one, then the application with the add-in.
     void start(App app, const Library& library, const QString& version = QStringLiteral("16.0"))
     {
-        m_library = library;
-        if (library.ftp) {
-            m_server = std::make_unique<testsupport::FtpServer>();
-            QDir().mkpath(m_server->disk("lib"));
-        }
-        TConfigBO config({[] { return kBin + QLatin1Char('/'); }, {}});
-        auto vo = config.getConfigVO()->clone();
-        auto lib = std::make_shared<TConfigLibVO>();
-        lib->setName(QString::fromLatin1(library.name));
-        lib->setIsEncrypted(library.encrypted);
-        lib->setOpenPassword(library.encrypted ? kLock : QString());
-        if (library.ftp) {
-            lib->setIsFtp(true);
-            lib->setFtpServer(m_server->address());
-            lib->setFtpUser(m_server->user());
-            lib->setFtpPassword(m_server->password());
-            lib->setRootFolder("/lib");
-        } else {
-            lib->setRootFolder(work() + "lib");
-            QDir().mkpath(work() + "lib");
-        }
-        vo->libList().clear();
-        vo->libList().append(lib);
-        vo->setLibIndex(1);
-        vo->setIsWordLib(true);
-        vo->setIsExcelLib(true);
-        vo->setIsPowerPointLib(true);
-        config.saveConfigVO(vo);
+        m_lib.make(library, work(), kBin + QLatin1Char('/'));
 
         switch (app) {
         case App::Word:
@@ -146,44 +109,9 @@ protected:
     }
     CGlobal* global() const { return m_connector->global().get(); }
     QString key() const { return QStringLiteral("\\Docs\\Report") + extensionOf(appKind()); }
-    QString libraryPath(const QString& key) const
-    {
-        const QString relative = QString(key).replace('\\', '/');
-        return m_library.ftp ? m_server->disk("lib" + relative) : work() + "lib" + relative;
-    }
-    // A document of the library as the system stores it.
-    void putDocument(const QString& key, const QByteArray& content)
-    {
-        const QString path = libraryPath(key);
-        QDir().mkpath(QFileInfo(path).path());
-        if (!m_library.encrypted) {
-            writeFile(path, content);
-            return;
-        }
-        TCryptVO trailer;
-        trailer.islibrary = true;
-        trailer.password = "DOCPASSWORDX";
-        trailer.openPassword = trailer.decryptPassword = kLock;
-        writeFile(work() + "plain.bin", content);
-        m_crypt.EncryptFile(work() + "plain.bin", path, trailer);
-    }
-    // What the library holds for a key: decrypted, and out of the application's password envelope.
-    QByteArray libraryContent(const QString& key)
-    {
-        QByteArray bytes = readFile(libraryPath(key));
-        QString password;
-        if (m_library.encrypted) {
-            TCryptVO trailer;
-            if (!m_crypt.checkCrypted(libraryPath(key), &trailer))
-                return "(not encrypted)";
-            m_crypt.DecryptFile(libraryPath(key), work() + "out.bin", &trailer);
-            bytes = readFile(work() + "out.bin");
-            password = trailer.password;
-        }
-        if (office::PasswordEnvelope::isSealed(bytes))
-            return office::PasswordEnvelope::open(bytes, password).value_or("(sealed with another password)");
-        return bytes;
-    }
+    QString libraryPath(const QString& key) const { return m_lib.path(key); }
+    void putDocument(const QString& key, const QByteArray& content) { m_lib.put(key, content); }
+    QByteArray libraryContent(const QString& key) { return m_lib.content(key); }
 
     office::Document* active() const { return m_app->activeDocument(); }
     // The user's commands.
@@ -213,9 +141,7 @@ protected:
         return active();
     }
 
-    Library m_library{};
-    TCryptBO m_crypt;
-    std::unique_ptr<testsupport::FtpServer> m_server;
+    DocumentsLibrary m_lib;
     std::unique_ptr<office::OfficeApplication> m_app;
     std::unique_ptr<office::AddInHost> m_host;
     std::shared_ptr<DossaraConnector> m_connector;
@@ -309,7 +235,7 @@ TEST_P(EveryApp, FailingWriteBackKeepsTheEditUntilTheServerIsBack)
 {
     office::Document* doc = startWithDocument(GetParam(), kLibraries[2]);
     ASSERT_NE(doc, nullptr);
-    m_server->stop();
+    m_lib.server().stop();
     doc->setContent("edit");
     {
         controls::MessageBoxAnswers answers;
@@ -324,7 +250,7 @@ TEST_P(EveryApp, FailingWriteBackKeepsTheEditUntilTheServerIsBack)
     ASSERT_EQ(m_app->documentList().size(), 1);
     EXPECT_EQ(libraryContent(key()), "v1");
 
-    m_server->restart();
+    m_lib.server().restart();
     doc->Save();
     EXPECT_TRUE(doc->Saved());
     EXPECT_EQ(libraryContent(key()), "edit");
