@@ -23,13 +23,17 @@ void CWordEvent::hook()
                   [&window](const QString& caption) { window.put(QStringLiteral("Caption"), caption); });
     });
     on(QStringLiteral("DocumentOpen"), [this](QVariantList& args) {
-        if (m_global.is2003)
+        if (m_global.is2003 && m_global.gPaneShown)
+            m_global.ShowPane2003();
+        else if (m_global.is2003)
             hideStrayPaneBar(com::toObject(args[0]));
         else if (m_global.gPaneShown)
             paneForActiveWindow(true);
     });
     on(QStringLiteral("NewDocument"), [this](QVariantList& args) {
-        if (m_global.is2003)
+        if (m_global.is2003 && m_global.gPaneShown)
+            m_global.ShowPane2003();
+        else if (m_global.is2003)
             hideStrayPaneBar(com::toObject(args[0]));
         else if (m_global.gPaneShown &&
                  m_app.getObject(QStringLiteral("Documents")).get(QStringLiteral("Count")).toInt() >= 2)

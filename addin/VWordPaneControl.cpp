@@ -147,9 +147,6 @@ frmLibraryPane* VWordPaneControl::ShowTemplatePane()
     if (h != 0 && existTaskBarLong(h) && isActiveDocumentBar(h)) {
         bar = panes.at(key(h));
     } else {
-        // A registered bar of that window for another document goes first: the window gets a bar of its own.
-        if (h != 0)
-            removeTaskBar(h);
         bar = std::make_shared<VWordTaskPaneBar>(m_global, *this);
         bar->initTaskPanel(kPaneBar);
         const com::Object documents = pWordApp.getObject(QStringLiteral("Documents"));

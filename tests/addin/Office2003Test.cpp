@@ -41,6 +41,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -372,6 +375,11 @@ TEST_F(Office2003, WordGivesEachWindowItsBarAndFollowsPrintPreview)
     EXPECT_EQ(host->app->activeWindow()->view()->Type(), 4);
     EXPECT_TRUE(hidden.timerWordPreview.isActive());
     hidden.timerWordPreview_Timer();
+    // Another document in front: the marked bar waits for its own.
+    first->windows().first()->Activate();
+    hidden.timerWordPreview_Timer();
+    EXPECT_TRUE(hidden.timerWordPreview.isActive());
+    second->windows().first()->Activate();
     host->app->activeWindow()->view()->setType(3);
     QPointer<const frmLibraryPane> old = shown;
     hidden.timerWordPreview_Timer();
@@ -518,5 +526,47 @@ TEST_F(Office2003, AutomationShowsTheBarPaneAtTheNode)
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->tree->SelectedItem().Key(), "\\");
         EXPECT_EQ(paneForms(), 1);
+    }
+}
+
+TEST_F(Office2003, LibraryButtonWithoutAValidLibraryStartsTheLauncherAndShowsNothing)
+{
+    const QString record = work() + "launcher-args";
+    testsupport::writeFile(m_program + "Dossaros.exe",
+                           QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
+                               .arg(record)
+                               .toUtf8());
+    QFile::setPermissions(m_program + "Dossaros.exe", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto host = start(AppKind::PowerPoint);
+    host->global().gConfigBO->getConfigVO()->setLibList({});
+    host->clickLibrary();
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(record) && clock.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_EQ(testsupport::readFile(record), "ppt\n");
+    EXPECT_FALSE(host->global().gPaneShown);
+    EXPECT_FALSE(host->bars().bar("DossaraPane"));
+}
+
+TEST_F(Office2003, LowPaneKeepsTheSizesOfWhatDoesNotFit)
+{
+    auto host = start(AppKind::Excel);
+    host->clickLibrary();
+    frmLibraryPane* form = host->global().gOfficeTaskPaneBar->TaskForm();
+    ASSERT_NE(form, nullptr);
+    form->ResizePane(400);
+    ASSERT_EQ(form->Frame1->height(), 358);
+    ASSERT_EQ(form->tree->height(), 331);
+    const struct
+    {
+        int h;
+        int frame;
+        int tree;
+    } cases[] = {{300, 258, 231}, {60, 18, 231}, {41, 18, 231}, {69, 27, 0}};
+    for (const auto& c : cases) {
+        form->ResizePane(c.h);
+        EXPECT_EQ(form->Frame1->height(), c.frame) << c.h;
+        EXPECT_EQ(form->tree->height(), c.tree) << c.h;
     }
 }
