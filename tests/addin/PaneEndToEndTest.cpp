@@ -119,6 +119,11 @@ TEST_P(PaneEndToEnd, LibraryButtonShowsThePaneWhoseButtonsWorkTheLibrary)
     QDir().mkpath(shots);
     EXPECT_TRUE(picture.save(QStringLiteral("%1/pane-end-to-end-%2-%3.png").arg(shots, c.app, c.version)));
 
+    // Operate, Close: every pane of the host goes.
+    ASSERT_TRUE(driver.call("ChooseTaskPaneMenuItem", {1, "btnOperate", "miOperateClose"}).toBool());
+    for (const QVariant& shown : driver.call("TaskPanes").toList())
+        EXPECT_FALSE(shown.toMap().value("Visible").toBool());
+
     EXPECT_EQ(host.quit(), 0);
     const QString errors = host.errors();
     EXPECT_FALSE(errors.contains("OfficeHost: add-in")) << errors.toStdString();
