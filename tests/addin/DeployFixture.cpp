@@ -50,7 +50,7 @@ DeployFixture::DeployFixture()
                        "cat > \"$log/stdin\"\n"
                        "src=$(sed -n 's:.*<s>\\(.*\\)</s>.*:\\1:p' \"$log/stdin\")\n"
                        "cp \"$src\" \"$log/source\" 2>/dev/null\n"
-                       "for f in /proc/[0-9]*/cmdline; do tr '\\0' ' ' < \"$f\" 2>/dev/null; echo; done"
+                       "for f in /proc/[0-9]*/cmdline; do tr '\\0' ' ' 2>/dev/null < \"$f\"; echo; done"
                        " > \"$log/cmdlines\"\n"
                        "if [ -f '%2' ]; then cat '%2' >&2; rm -f '%2'; exit 1; fi\n"
                        "exec '%3' - < \"$log/stdin\"\n")
