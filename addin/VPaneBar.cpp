@@ -122,8 +122,9 @@ void VPaneBar::AttachPaneForm()
     if (!isOwnWindow(window))
         return;
     frmLibraryPane& form = loadTaskForm();
-    form.showModeless();
+    // Placed first, then shown: it never appears as a window of its own.
     win::SetParent(win::handleOf(&form), window);
+    form.showModeless();
     if (PreWinProc == 0 && ofWindow(window) == nullptr) {
         win::SetWindowLongPtr(window, win::GWLP_USERDATA, reinterpret_cast<win::LONG_PTR>(this));
         PreWinProc = win::SetWindowLongPtr(window, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(windowProc()));

@@ -55,8 +55,9 @@ public:
     // The nodes of the tree view shown in pane `index` (from 1), in tree order, one line each: two spaces per
     // level, then the text and the key in brackets. Empty when the pane shows no tree.
     Q_INVOKABLE QStringList TaskPaneTree(int index) const;
-    // Clicks the node of that key in the tree of pane `index` with the left button, as the pointer would;
-    // false when the pane, its tree or the node is not there.
+    // Clicks the node of that key in the tree of pane `index` with the left button, as the pointer would (the
+    // folders above it opened first); false when the pane, its tree or the node is not there or not on screen
+    // (a headless host shows no tree).
     Q_INVOKABLE bool ClickTaskPaneNode(int index, const QString& key);
     // The push buttons of pane `index`, in creation order: Name, Caption, Enabled.
     Q_INVOKABLE QVariantList TaskPaneButtons(int index) const;

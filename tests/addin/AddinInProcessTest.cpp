@@ -156,21 +156,10 @@ protected:
     QString fakeLauncher()
     {
         const QString record = work() + "launcher-args";
-        testsupport::writeFile(m_program + "Dossaros.exe",
-                               QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
-                                   .arg(record)
-                                   .toUtf8());
-        QFile::setPermissions(m_program + "Dossaros.exe", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        testsupport::recordingProgram(m_program + "Dossaros.exe", record);
         return record;
     }
-    static QByteArray launcherArguments(const QString& record)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!QFileInfo::exists(record) && clock.elapsed() < 20000)
-            QThread::msleep(20);
-        return testsupport::readFile(record);
-    }
+    static QByteArray launcherArguments(const QString& record) { return testsupport::recordedArguments(record); }
 
     QString m_program;
     controls::MessageBoxAnswers m_boxes;

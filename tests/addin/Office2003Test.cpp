@@ -41,9 +41,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -532,19 +530,11 @@ TEST_F(Office2003, AutomationShowsTheBarPaneAtTheNode)
 TEST_F(Office2003, LibraryButtonWithoutAValidLibraryStartsTheLauncherAndShowsNothing)
 {
     const QString record = work() + "launcher-args";
-    testsupport::writeFile(m_program + "Dossaros.exe",
-                           QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
-                               .arg(record)
-                               .toUtf8());
-    QFile::setPermissions(m_program + "Dossaros.exe", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    testsupport::recordingProgram(m_program + "Dossaros.exe", record);
     auto host = start(AppKind::PowerPoint);
     host->global().gConfigBO->getConfigVO()->setLibList({});
     host->clickLibrary();
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFileInfo::exists(record) && clock.elapsed() < 20000)
-        QThread::msleep(20);
-    EXPECT_EQ(testsupport::readFile(record), "ppt\n");
+    EXPECT_EQ(testsupport::recordedArguments(record), "ppt\n");
     EXPECT_FALSE(host->global().gPaneShown);
     EXPECT_FALSE(host->bars().bar("DossaraPane"));
 }

@@ -13,4 +13,10 @@ void installProgramFolder(const QString& binFolder);
 // files the test writes of its own. Returns the folder, ending with "/".
 QString linkedProgramFolder(const QString& binFolder, const QString& target, const QStringList& without = {});
 
+// A program at `path` that writes its arguments, one a line, to the file `record` once it has them all: a
+// stand-in for a program that a deliverable starts.
+void recordingProgram(const QString& path, const QString& record);
+// What a recording program wrote, once it wrote it (empty after 20 s without it).
+QByteArray recordedArguments(const QString& record);
+
 } // namespace testsupport
