@@ -2,11 +2,13 @@
 
 #include "CGlobal.h"
 #include "Failure.h"
+#include "SavingMark.h"
 #include "TConfigBO.h"
 #include "TMemoryBO.h"
 #include "controls/MessageBox.h"
 #include "modMessages.h"
 #include "win/Error.h"
+#include "win/Swallowed.h"
 
 #include <QLoggingCategory>
 #include <exception>
@@ -17,19 +19,6 @@ Q_LOGGING_CATEGORY(lcDocuments, "dossara.addin.documents")
 
 constexpr int kMsgSaveFailed = 2501;
 constexpr int kMsgReadOnly = 2571;
-
-// The record's issaving mark for the length of one of the add-in's own saves, cleared on every road out.
-class SavingMark
-{
-public:
-    explicit SavingMark(TMemoryVO& vo) : m_vo(vo) { m_vo.issaving = true; }
-    ~SavingMark() { m_vo.issaving = false; }
-    SavingMark(const SavingMark&) = delete;
-    SavingMark& operator=(const SavingMark&) = delete;
-
-private:
-    TMemoryVO& m_vo;
-};
 
 QString fullNameOf(const com::Object& doc)
 {
@@ -42,6 +31,7 @@ void markUnsaved(const com::Object& doc)
         if (doc)
             doc.put(QStringLiteral("Saved"), false);
     } catch (...) {
+        win::logSwallowed(lcDocuments(), "markUnsaved", "a document gone away asks nothing at its close");
     }
 }
 

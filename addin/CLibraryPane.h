@@ -1,7 +1,9 @@
 #pragma once
 
 #include "MLibraryPane.h"
+#include "controls/TreeView.h"
 
+#include <QPointer>
 #include <memory>
 
 namespace com {
@@ -12,7 +14,6 @@ class CGlobal;
 class ILibraryPaneView;
 namespace controls {
 class TreeNode;
-class TreeView;
 } // namespace controls
 
 // The pane commands of one library pane. Holds the module state weakly: a pane control that outlives the
@@ -22,7 +23,8 @@ class CLibraryPane : public MLibraryPane
 public:
     explicit CLibraryPane(const std::shared_ptr<CGlobal>& global);
 
-    controls::TreeView* tree = nullptr;
+    // Guarded: the commands may outlive the control that shows the tree.
+    QPointer<controls::TreeView> tree;
     // The pane that owns these commands (weakly: it holds them); no command reads it.
     std::weak_ptr<ILibraryPaneView> pContainer;
 

@@ -112,6 +112,7 @@ com::Object otherApplication(const QString& className)
     try {
         return com::getObject(className);
     } catch (const win::Error&) {
+        win::logSwallowed(lcOpen(), "otherApplication", "none running: one is started");
     }
     try {
         const com::Object app = com::createObject(className);
@@ -132,6 +133,7 @@ void callOtherAddin(CGlobal& g, const com::Object& app, const QString& member, c
         if (g.gAddIn)
             progId = g.gAddIn.get(QStringLiteral("ProgId")).toString();
     } catch (const win::Error&) {
+        win::logSwallowed(lcOpen(), "callOtherAddin", "the add-in's own ProgID is the default");
     }
     try {
         for (const QVariant& item : app.getObject(QStringLiteral("COMAddIns")).items()) {

@@ -4,6 +4,15 @@
 #include "CPptControl.h"
 #include "TMemoryBO.h"
 #include "win/Error.h"
+#include "win/Swallowed.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPptEvent, "dossara.addin.powerpoint", QtInfoMsg)
+
+} // namespace
 
 CPptEvent::CPptEvent(CGlobal& global) : CHostEvent(global), m_timerPpt(std::make_unique<QTimer>())
 {
@@ -55,6 +64,7 @@ void CPptEvent::CheckClosed()
     try {
         active = m_app.callObject(QStringLiteral("ActivePresentation")).get(QStringLiteral("FullName")).toString();
     } catch (const win::Error&) {
+        win::logSwallowed(lcPptEvent(), "CPptEvent", "no active presentation is not the closing one");
     }
     if (active.compare(closingFullName, Qt::CaseInsensitive) != 0)
         presentationCount = static_cast<qint16>(count);

@@ -3,6 +3,7 @@
 #include "CGlobal.h"
 #include "CLibraryPane.h"
 #include "Failure.h"
+#include "SavingMark.h"
 #include "TConfigBO.h"
 #include "TMemoryBO.h"
 #include "modFile.h"
@@ -90,7 +91,7 @@ public:
     void takeOff()
     {
         m_off = true;
-        Saving mark(m_vo);
+        SavingMark mark(m_vo);
         if (m_word) {
             m_doc.put(QStringLiteral("ReadOnlyRecommended"), false);
             m_doc.put(QStringLiteral("Password"), QString());
@@ -106,7 +107,7 @@ public:
     {
         m_off = false;
         try {
-            Saving mark(m_vo);
+            SavingMark mark(m_vo);
             m_doc.put(QStringLiteral("Password"), m_vo.getVirtualPassword(QString()));
             m_doc.call(QStringLiteral("Save"));
             return {};
@@ -118,13 +119,6 @@ public:
     }
 
 private:
-    struct Saving
-    {
-        explicit Saving(TMemoryVO& vo) : vo(vo) { vo.issaving = true; }
-        ~Saving() { vo.issaving = false; }
-        TMemoryVO& vo;
-    };
-
     TMemoryVO& m_vo;
     com::Object m_doc;
     bool m_word;

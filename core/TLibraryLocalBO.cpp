@@ -1,5 +1,6 @@
 #include "TLibraryLocalBO.h"
 
+#include "Logging.h"
 #include "TConfigBO.h"
 #include "TLibraryBO.h"
 #include "controls/MessageBox.h"
@@ -10,6 +11,7 @@
 #include "modMessages.h"
 #include "win/Error.h"
 #include "win/MessageLoop.h"
+#include "win/Swallowed.h"
 
 #include <QFile>
 #include <algorithm>
@@ -314,6 +316,7 @@ void TLibraryLocalBO::checkRootExist()
         if (!modFile::LocalFolderExists(rootFolder()))
             controls::MsgBox(LoadResString(kMsgRootNotExist), controls::MsgButtons::OK, m_config.getCaption());
     } catch (...) {
+        win::logSwallowed(lcCore(), "TLibraryLocalBO::checkRootExist", "the check never raises; the tree shows what it finds");
     }
 }
 
@@ -430,6 +433,7 @@ void TLibraryLocalBO::LoadRootNode(controls::TreeView& tree, const QString& root
         const std::shared_ptr<TConfigVO> config = m_config.getConfigVO();
         LoadFolderNodes(tree, folder, rootkey, *config);
     } catch (...) {
+        win::logSwallowed(lcCore(), "TLibraryLocalBO::LoadRootNode", "the nodes added so far stay");
     }
 }
 
