@@ -4,6 +4,7 @@
 #include "CGlobal.h"
 #include "HostInterfaces.h"
 #include "MLibraryPane.h"
+#include "PaneNodes.h"
 #include "TLibraryBO.h"
 #include "VPaneBar.h"
 #include "frmHidden.h"
@@ -24,13 +25,8 @@
 
 namespace {
 
-constexpr int kImageRoot = 1;
-constexpr int kImageFolder = 2;
-
-bool isDocument(const controls::TreeNode& node)
-{
-    return node.Image() > kImageFolder;
-}
+using panenodes::isDeletableFolder;
+using panenodes::isDocument;
 
 // Nearest whole number, halves to even.
 qint32 nearest(double v)
@@ -197,14 +193,9 @@ void frmLibraryPane::showNodeState(const controls::TreeNode& node)
     if (!node)
         return;
     m_global.hiddenForm->mnuFolder->setItemEnabled(QStringLiteral("miDeleteFolder"),
-                                                   node.Children() == 0 && node.Image() == kImageFolder);
-    if (isDocument(node)) {
-        btnOpen->setCaption(LoadResString(2102));
-        btnModify->setCaption(LoadResString(2128));
-    } else {
-        btnOpen->setCaption(LoadResString(readOnly() ? 2120 : 2103));
-        btnModify->setCaption(LoadResString(2127));
-    }
+                                                   isDeletableFolder(node));
+    btnOpen->setCaption(LoadResString(panenodes::openCaption(node, readOnly())));
+    btnModify->setCaption(LoadResString(panenodes::modifyCaption(node)));
     btnModify->setEnabled(!readOnly());
 }
 
@@ -221,12 +212,7 @@ void frmLibraryPane::btnModify_Click()
     const controls::TreeNode node = tree->SelectedItem();
     if (!pTree || !node || readOnly())
         return;
-    if (node.Image() == kImageRoot)
-        pTree->DoAddFolder();
-    else if (node.Image() == kImageFolder)
-        pTree->DoAdd(m_global.getKind());
-    else
-        pTree->DoModify();
+    panenodes::pressModify(*pTree, node, m_global.getKind());
 }
 
 void frmLibraryPane::btnOpen_Click()
@@ -234,12 +220,7 @@ void frmLibraryPane::btnOpen_Click()
     const controls::TreeNode node = tree->SelectedItem();
     if (!pTree || !node)
         return;
-    if (isDocument(node))
-        pTree->DoOpen();
-    else if (readOnly())
-        pTree->DoFolderRefresh();
-    else
-        pTree->DoSaveIn();
+    panenodes::pressOpen(*pTree, node, readOnly());
 }
 
 void frmLibraryPane::btnOperate_DropDown()

@@ -1,6 +1,7 @@
 #include "ucLibraryPane.h"
 
 #include "MLibraryPane.h"
+#include "PaneNodes.h"
 #include "PaneCaptions.h"
 #include "controls/PopupMenu.h"
 #include "controls/PushButton.h"
@@ -17,13 +18,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPane, "dossara.pane.control", QtInfoMsg)
 
-constexpr int kImageRoot = 1;
-constexpr int kImageFolder = 2;
-
-bool isDocument(const controls::TreeNode& node)
-{
-    return node.Image() > kImageFolder;
-}
+using panenodes::isDeletableFolder;
+using panenodes::isDocument;
 
 // Every handler runs inside the host's event handling: a failure ends the handler and goes no further.
 template <class F> void guarded(const char* handler, F&& f)
@@ -177,14 +173,9 @@ void ucLibraryPane::showNodeState(const controls::TreeNode& node)
     if (!node)
         return;
     btnSwitch->setCaption(panecontrol::paneCaption(2105));
-    mnuFolder->setItemEnabled(QStringLiteral("miDeleteFolder"), node.Children() == 0 && node.Image() == kImageFolder);
-    if (isDocument(node)) {
-        btnOpen->setCaption(panecontrol::paneCaption(2102));
-        btnModify->setCaption(panecontrol::paneCaption(2128));
-    } else {
-        btnOpen->setCaption(panecontrol::paneCaption(readOnly() ? 2120 : 2103));
-        btnModify->setCaption(panecontrol::paneCaption(2127));
-    }
+    mnuFolder->setItemEnabled(QStringLiteral("miDeleteFolder"), isDeletableFolder(node));
+    btnOpen->setCaption(panecontrol::paneCaption(panenodes::openCaption(node, readOnly())));
+    btnModify->setCaption(panecontrol::paneCaption(panenodes::modifyCaption(node)));
     btnModify->setEnabled(!readOnly());
 }
 
@@ -202,12 +193,7 @@ void ucLibraryPane::btnModify_Click()
     const controls::TreeNode node = tree->SelectedItem();
     if (!mPane || !node || readOnly())
         return;
-    if (node.Image() == kImageRoot)
-        mPane->DoAddFolder();
-    else if (node.Image() == kImageFolder)
-        mPane->DoAdd(mKind);
-    else
-        mPane->DoModify();
+    panenodes::pressModify(*mPane, node, mKind);
 }
 
 void ucLibraryPane::btnOpen_Click()
@@ -215,12 +201,7 @@ void ucLibraryPane::btnOpen_Click()
     const controls::TreeNode node = tree->SelectedItem();
     if (!mPane || !node)
         return;
-    if (isDocument(node))
-        mPane->DoOpen();
-    else if (readOnly())
-        mPane->DoFolderRefresh();
-    else
-        mPane->DoSaveIn();
+    panenodes::pressOpen(*mPane, node, readOnly());
 }
 
 void ucLibraryPane::btnOperate_DropDown()
@@ -303,8 +284,7 @@ void ucLibraryPane::tree_MouseUp(int button, int, double x, double y)
     mnuFolder->setItemVisible(QStringLiteral("miAddExcel"), mConfigVO && mConfigVO->isExcelLib());
     mnuFolder->setItemVisible(QStringLiteral("miAddPowerPoint"), mConfigVO && mConfigVO->isPowerPointLib());
     // From the folder as it is now: a child added since the last click keeps Delete off.
-    mnuFolder->setItemEnabled(QStringLiteral("miDeleteFolder"),
-                              selected.Children() == 0 && selected.Image() == kImageFolder);
+    mnuFolder->setItemEnabled(QStringLiteral("miDeleteFolder"), isDeletableFolder(selected));
     mnuFolder->popUp(this, at);
 }
 
