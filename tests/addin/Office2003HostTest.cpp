@@ -2,6 +2,7 @@
 // driven from this process through the application's command bars and the host's driver.
 #include "HostProcess.h"
 #include "Install.h"
+#include "PlainLibrary.h"
 #include "TConfigBO.h"
 #include "TestEnv.h"
 
@@ -21,17 +22,7 @@ protected:
         testsupport::installProgramFolder(kBin);
         QDir().mkpath(work() + "plain/Reports");
         testsupport::writeFile(work() + "plain/Reports/Memo.doc", "memo");
-        TConfigBO config({[] { return kBin + QLatin1Char('/'); }, {}});
-        auto vo = config.getConfigVO()->clone();
-        vo->setIsWordLib(true);
-        vo->setIsExcelLib(true);
-        vo->setIsPowerPointLib(true);
-        auto lib = std::make_shared<TConfigLibVO>();
-        lib->setName("Plain");
-        lib->setRootFolder(work() + "plain");
-        vo->setLibList({lib});
-        vo->setLibIndex(1);
-        config.saveConfigVO(vo);
+        testsupport::writePlainLibrary(kBin + QLatin1Char('/'), "Plain", work() + "plain");
     }
 
     static com::Object bar(const com::Object& app, const QString& name)

@@ -2,6 +2,7 @@
 // driven from this process through the host's driver (ribbon button, task pane, tree, buttons, forms).
 #include "HostProcess.h"
 #include "Install.h"
+#include "PlainLibrary.h"
 #include "TConfigBO.h"
 #include "TestEnv.h"
 
@@ -32,18 +33,7 @@ protected:
         QDir().mkpath(work() + "plain/Reports");
         for (const char* file : {"Reports/Budget.xls", "Reports/Memo.doc", "Deck.ppt"})
             testsupport::writeFile(work() + "plain/" + file, QByteArray("Content of ") + file);
-        TConfigBO config({[] { return kBin + QLatin1Char('/'); }, {}});
-        auto vo = config.getConfigVO()->clone();
-        vo->setIsWordLib(true);
-        vo->setIsExcelLib(true);
-        vo->setIsPowerPointLib(true);
-        auto lib = std::make_shared<TConfigLibVO>();
-        lib->setName("Plain");
-        lib->setRootFolder(work() + "plain");
-        lib->setIsReadOnly(readOnly);
-        vo->setLibList({lib});
-        vo->setLibIndex(1);
-        config.saveConfigVO(vo);
+        testsupport::writePlainLibrary(kBin + QLatin1Char('/'), "Plain", work() + "plain", readOnly);
     }
 
     static QVariantMap button(const com::Object& driver, const QString& name)

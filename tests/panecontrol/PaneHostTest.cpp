@@ -2,6 +2,7 @@
 // does, from the registrations the install step left (regsvr32.exe registers it and DossaraPane.ocx), and the
 // ribbon's Library button brings up the pane.
 #include "Install.h"
+#include "PlainLibrary.h"
 #include "TConfigBO.h"
 #include "TestEnv.h"
 #include "office/AddInHost.h"
@@ -30,16 +31,7 @@ protected:
     {
         QDir().mkpath(work() + "plain/Reports");
         testsupport::writeFile(work() + "plain/Reports/a.doc", "a");
-        TConfigBO config({[] { return kBin + "/"; }, {}});
-        auto vo = config.getConfigVO()->clone();
-        vo->setIsWordLib(true);
-        vo->setIsExcelLib(true);
-        auto lib = std::make_shared<TConfigLibVO>();
-        lib->setName("Plain");
-        lib->setRootFolder(work() + "plain");
-        vo->setLibList({lib});
-        vo->setLibIndex(1);
-        config.saveConfigVO(vo);
+        testsupport::writePlainLibrary(kBin + "/", "Plain", work() + "plain", false, {true, true, false});
     }
 };
 
