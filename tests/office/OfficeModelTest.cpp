@@ -1,3 +1,4 @@
+#include "ExpectWinError.h"
 #include "TestEnv.h"
 #include "com/Object.h"
 #include "office/CommandBar.h"
@@ -282,12 +283,7 @@ TEST_F(OfficeModel, DocumentsSavedWithAPasswordOpenOnlyWithIt)
     EXPECT_EQ(ppt.ActivePresentation(), deck);
     EXPECT_EQ(deck->property("Password").toString(), "s3");
 
-    try {
-        word.documents()->Open(work() + "missing.doc");
-        ADD_FAILURE() << "opened";
-    } catch (const win::Error& e) {
-        EXPECT_EQ(e.number(), kErrWordFileNotFound);
-    }
+    EXPECT_WIN_ERROR(word.documents()->Open(work() + "missing.doc"), kErrWordFileNotFound);
 }
 
 TEST_F(OfficeModel, SaveOfANewDocumentAsksThroughTheFileDialog)
@@ -455,12 +451,10 @@ TEST_F(OfficeModel, OpenAndSaveAsTakeTheApplicationsArguments)
         "Open", {work() + "memo.doc", com::named("passworddocument", "pw"), com::named("ReadOnly", true)});
     EXPECT_EQ(opened.get("Content").toByteArray(), "memo");
     EXPECT_TRUE(opened.get("ReadOnly").toBool());
-    try {
-        documents.call("Open", {com::named("FileName", work() + "memo.doc"), com::named("Password", "pw")});
-        ADD_FAILURE() << "Word's Open took Excel's argument name";
-    } catch (const win::Error& e) {
-        EXPECT_EQ(e.number(), com::kErrNamedArgumentNotFound);
-    }
+    EXPECT_WIN_ERROR(
+        documents.call("Open", {com::named("FileName", work() + "memo.doc"), com::named("Password", "pw")}),
+        com::kErrNamedArgumentNotFound)
+        << "Word's Open took Excel's argument name";
 
     ExcelApplication excel("16.0");
     const com::Object wb = com::Object::unowned(excel.documents()).callObject("Add");
