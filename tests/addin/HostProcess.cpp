@@ -1,11 +1,11 @@
 #include "HostProcess.h"
 
+#include "RunningHost.h"
 #include "TestEnv.h"
 #include "com/Running.h"
 #include "win/Error.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 HostProcess::HostProcess(const QString& app, const QString& version, const QString& binFolder, Windows windows)
@@ -43,15 +43,8 @@ com::Object HostProcess::application()
             return m_app;
         }
     }
-    QElapsedTimer clock;
-    clock.start();
-    while (m_app.isNull() && m_process.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
-        try {
-            m_app = com::getObject(m_class);
-        } catch (const win::Error&) {
-            m_process.waitForFinished(50);
-        }
-    }
+    if (m_app.isNull())
+        m_app = testsupport::waitForRunningObject(m_process, m_class);
     EXPECT_FALSE(m_app.isNull()) << "the host did not come up: " << errors().toStdString();
     return m_app;
 }

@@ -1,6 +1,7 @@
 // The hand-over to Office across processes: real OfficeHost programs under this test's bus scope and registry,
 // with a recording stand-in registered as the Dossara add-in, and the launcher's windows in this process.
 #include "LauncherFixture.h"
+#include "RunningHost.h"
 
 #include "com/Creation.h"
 #include "com/Running.h"
@@ -9,7 +10,6 @@
 #include "win/Registry.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -57,16 +57,7 @@ protected:
         host->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         host->start(kHost, {app, "--headless"});
         EXPECT_TRUE(host->waitForStarted());
-        com::Object object;
-        QElapsedTimer clock;
-        clock.start();
-        while (object.isNull() && host->state() == QProcess::Running && clock.elapsed() < 60000) {
-            try {
-                object = com::getObject(className);
-            } catch (const std::exception&) {
-                host->waitForFinished(50);
-            }
-        }
+        const com::Object object = testsupport::waitForRunningObject(*host, className);
         m_hosts.push_back(std::move(host));
         return object;
     }

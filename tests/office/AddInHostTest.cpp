@@ -1,5 +1,6 @@
 #include "office/AddInHost.h"
 #include "RecorderAddIn.h"
+#include "RunningHost.h"
 #include "TestEnv.h"
 #include "com/Creation.h"
 #include "com/Running.h"
@@ -18,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -73,19 +73,9 @@ com::Object startHost(QProcess& host, const QStringList& arguments, const QStrin
 {
     host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     host.start(QStringLiteral(DOSSARA_BIN_DIR "/OfficeHost"), arguments);
-    com::Object object;
     if (!host.waitForStarted())
-        return object;
-    QElapsedTimer clock;
-    clock.start();
-    while (object.isNull() && host.state() == QProcess::Running && clock.elapsed() < 60000) {
-        try {
-            object = com::getObject(className);
-        } catch (const win::Error&) {
-            host.waitForFinished(50);
-        }
-    }
-    return object;
+        return com::Object();
+    return testsupport::waitForRunningObject(host, className);
 }
 
 void settle()
@@ -328,8 +318,8 @@ TEST_F(AddIns, AnotherProcessPressesARibbonButtonAndSeesThePaneItOpens)
 
     EXPECT_FALSE(driver.call("AnswerMessageBoxes", {QStringList{"Perhaps"}}).toBool());
     EXPECT_TRUE(driver.call("AnswerMessageBoxes", {QStringList{"Yes"}}).toBool());
-    EXPECT_TRUE(driver.call("AnswerForm", {"frmPaneTitle", QStringList{"text:edtTitle=Library", "click:btnOK"}})
-                    .toBool());
+    EXPECT_TRUE(
+        driver.call("AnswerForm", {"frmPaneTitle", QStringList{"text:edtTitle=Library", "click:btnOK"}}).toBool());
     EXPECT_TRUE(driver.call("PressRibbonButton", {"LibButton"}).toBool());
     const QVariantList panes = driver.call("TaskPanes").toList();
     ASSERT_EQ(panes.size(), 1);
