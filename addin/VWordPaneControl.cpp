@@ -98,19 +98,7 @@ bool VWordPaneControl::existTaskBarLong(win::HWND hbar) const
 
 win::HWND VWordPaneControl::getTaskBarLong(const QString& pnlname) const
 {
-    win::HWND main = 0;
-    do {
-        main = win::FindWindowEx(0, main, QStringLiteral("OpusApp"), QString());
-        win::HWND dock = 0;
-        do {
-            dock = win::FindWindowEx(main, dock, QStringLiteral("MsoCommandBarDock"), QString());
-            const win::HWND found = win::FindWindowEx(dock, 0, QStringLiteral("MsoCommandBar"), pnlname);
-            // A bar window of another process is not ours to take.
-            if (found != 0 && win::windowFromHandle(found))
-                return found;
-        } while (dock != 0);
-    } while (main != 0);
-    return 0;
+    return VPaneBar::findBarWindow(QStringLiteral("OpusApp"), QStringLiteral("MsoCommandBarDock"), pnlname);
 }
 
 com::Object VWordPaneControl::activeDocument() const
