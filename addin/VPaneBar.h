@@ -36,7 +36,7 @@ public:
     void ShowTaskPanel();
     void PaintTaskPanel();
     virtual void CloseTaskPanel();
-    virtual bool isTaskPanelVisible();
+    bool isTaskPanelVisible();
     // Unloads the pane form (restoring the window procedure first); errors are ignored.
     void UnloadTaskPanelForm();
     void CreateTaskPanelBar();
