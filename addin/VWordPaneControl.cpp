@@ -47,8 +47,7 @@ void VWordPaneControl::UnloadPanes()
     auto registered = std::move(panes);
     panes.clear();
     for (auto& [name, bar] : registered) {
-        guarded("unloading a pane form", [&] { bar->UnloadTaskPanelForm(); });
-        bar->RestoreWindowProc();
+        release(*bar);
     }
     registered.clear();
     m_retired.clear();
@@ -80,9 +79,14 @@ void VWordPaneControl::removeTaskBar(win::HWND hbar)
         return;
     std::shared_ptr<VWordTaskPaneBar> bar = std::move(found->second);
     panes.erase(found);
-    guarded("unloading a pane form", [&] { bar->UnloadTaskPanelForm(); });
-    bar->RestoreWindowProc();
+    release(*bar);
     retire(std::move(bar));
+}
+
+void VWordPaneControl::release(VWordTaskPaneBar& bar)
+{
+    guarded("unloading a pane form", [&] { bar.UnloadTaskPanelForm(); });
+    bar.RestoreWindowProc();
 }
 
 void VWordPaneControl::retire(std::shared_ptr<VWordTaskPaneBar> bar)
