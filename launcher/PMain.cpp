@@ -41,11 +41,13 @@ int Main(const QString& commandLine)
         return 1;
     QPointer<frmStartup> window(&program.startup());
     QObject::connect(&instance, &com::SingleInstance::activateRequested, &instance, [window] {
-        if (!window)
-            return;
-        window->show();
-        window->raise();
-        window->activateWindow();
+        guarded("Dossaros", [&] {
+            if (!window)
+                return;
+            window->show();
+            window->raise();
+            window->activateWindow();
+        });
     });
     program.onUnloaded = [] { QCoreApplication::quit(); };
     window->showModeless();

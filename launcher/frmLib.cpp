@@ -16,6 +16,7 @@
 #include "controls/RadioButton.h"
 #include "controls/TabControl.h"
 #include "controls/Twips.h"
+#include "win/Swallowed.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -402,6 +403,7 @@ bool frmLib::runWalk(qint16 libNumber, const QString& oldPassword, const QString
             TLibraryBO library(configBO, {});
             count = library.getLibSize();
         } catch (...) {
+            win::logSwallowed(lcWindows(), "frmLib::runWalk", "an unreadable library has no documents to count");
             count = 0;
         }
         config->setLibIndex(current);

@@ -12,6 +12,7 @@
 #include "controls/PushButton.h"
 #include "controls/TabControl.h"
 #include "controls/Twips.h"
+#include "win/Swallowed.h"
 
 namespace {
 
@@ -193,6 +194,7 @@ bool frmStartup::CheckLibPassword()
         controls::MsgBox(LoadResString(1204), controls::MsgButtons::OK, m_launcher.config().getCaption());
         return false;
     } catch (...) {
+        win::logSwallowed(lcWindows(), "frmStartup::CheckLibPassword", "a lock that cannot be checked stays shut");
         return false;
     }
 }
