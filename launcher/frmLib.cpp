@@ -403,7 +403,8 @@ bool frmLib::runWalk(qint16 libNumber, const QString& oldPassword, const QString
             TLibraryBO library(configBO, {});
             count = library.getLibSize();
         } catch (...) {
-            win::logSwallowed(lcWindows(), "frmLib::runWalk", "an unreadable library has no documents to count");
+            win::logSwallowed(launcher::lcWindows(), "frmLib::runWalk",
+                              "an unreadable library has no documents to count");
             count = 0;
         }
         config->setLibIndex(current);
