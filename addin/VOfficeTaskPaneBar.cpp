@@ -35,22 +35,8 @@ win::HWND VOfficeTaskPaneBar::getTaskPanelBarLong()
 
 win::HWND VOfficeTaskPaneBar::search(const QString& mainClass, const QString& dockClass)
 {
-    win::HWND main = 0;
-    do {
-        main = win::FindWindowEx(0, main, mainClass, QString());
-        win::HWND dock = 0;
-        do {
-            dock = win::FindWindowEx(main, dock, dockClass, QString());
-            const win::HWND found = win::FindWindowEx(dock, 0, QStringLiteral("MsoCommandBar"), TaskPanelName);
-            // A bar window of another process is not ours to take.
-            if (found != 0 && win::windowFromHandle(found)) {
-                hbar = found;
-                return found;
-            }
-        } while (dock != 0);
-    } while (main != 0);
-    hbar = 0;
-    return 0;
+    hbar = findBarWindow(mainClass, dockClass, TaskPanelName);
+    return hbar;
 }
 
 win::HWND VOfficeTaskPaneBar::getExcelTaskPanelBarLong()

@@ -54,6 +54,23 @@ VPaneBar* VPaneBar::ofWindow(win::HWND hwnd)
     return reinterpret_cast<VPaneBar*>(win::GetWindowLongPtr(hwnd, win::GWLP_USERDATA));
 }
 
+win::HWND VPaneBar::findBarWindow(const QString& mainClass, const QString& dockClass, const QString& barName)
+{
+    win::HWND main = 0;
+    do {
+        main = win::FindWindowEx(0, main, mainClass, QString());
+        win::HWND dock = 0;
+        do {
+            dock = win::FindWindowEx(main, dock, dockClass, QString());
+            const win::HWND found = win::FindWindowEx(dock, 0, QStringLiteral("MsoCommandBar"), barName);
+            // A bar window of another process is not ours to take.
+            if (found != 0 && win::windowFromHandle(found))
+                return found;
+        } while (dock != 0);
+    } while (main != 0);
+    return 0;
+}
+
 void VPaneBar::ShowTaskPanel()
 {
     TaskPanelShown = true;

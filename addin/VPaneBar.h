@@ -36,7 +36,7 @@ public:
     void ShowTaskPanel();
     void PaintTaskPanel();
     virtual void CloseTaskPanel();
-    virtual bool isTaskPanelVisible();
+    bool isTaskPanelVisible();
     // Unloads the pane form (restoring the window procedure first); errors are ignored.
     void UnloadTaskPanelForm();
     void CreateTaskPanelBar();
@@ -53,6 +53,9 @@ public:
     static win::LRESULT barWindowProc(win::HWND hWnd, win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam);
     // The bar of a subclassed window (null for any other window).
     static VPaneBar* ofWindow(win::HWND hwnd);
+    // The first "MsoCommandBar" window titled barName in a dock of class dockClass under a main window of class
+    // mainClass, among this process's windows; 0 when there is none.
+    static win::HWND findBarWindow(const QString& mainClass, const QString& dockClass, const QString& barName);
 
 protected:
     VPaneBar(CGlobal& global, QString name, int position);

@@ -47,8 +47,7 @@ void VWordPaneControl::UnloadPanes()
     auto registered = std::move(panes);
     panes.clear();
     for (auto& [name, bar] : registered) {
-        guarded("unloading a pane form", [&] { bar->UnloadTaskPanelForm(); });
-        bar->RestoreWindowProc();
+        release(*bar);
     }
     registered.clear();
     m_retired.clear();
@@ -80,9 +79,14 @@ void VWordPaneControl::removeTaskBar(win::HWND hbar)
         return;
     std::shared_ptr<VWordTaskPaneBar> bar = std::move(found->second);
     panes.erase(found);
-    guarded("unloading a pane form", [&] { bar->UnloadTaskPanelForm(); });
-    bar->RestoreWindowProc();
+    release(*bar);
     retire(std::move(bar));
+}
+
+void VWordPaneControl::release(VWordTaskPaneBar& bar)
+{
+    guarded("unloading a pane form", [&] { bar.UnloadTaskPanelForm(); });
+    bar.RestoreWindowProc();
 }
 
 void VWordPaneControl::retire(std::shared_ptr<VWordTaskPaneBar> bar)
@@ -98,19 +102,7 @@ bool VWordPaneControl::existTaskBarLong(win::HWND hbar) const
 
 win::HWND VWordPaneControl::getTaskBarLong(const QString& pnlname) const
 {
-    win::HWND main = 0;
-    do {
-        main = win::FindWindowEx(0, main, QStringLiteral("OpusApp"), QString());
-        win::HWND dock = 0;
-        do {
-            dock = win::FindWindowEx(main, dock, QStringLiteral("MsoCommandBarDock"), QString());
-            const win::HWND found = win::FindWindowEx(dock, 0, QStringLiteral("MsoCommandBar"), pnlname);
-            // A bar window of another process is not ours to take.
-            if (found != 0 && win::windowFromHandle(found))
-                return found;
-        } while (dock != 0);
-    } while (main != 0);
-    return 0;
+    return VPaneBar::findBarWindow(QStringLiteral("OpusApp"), QStringLiteral("MsoCommandBarDock"), pnlname);
 }
 
 com::Object VWordPaneControl::activeDocument() const

@@ -48,6 +48,8 @@ private:
     // The bar's document is still one of Word's open documents.
     bool isOpen(const com::Object& doc) const;
     static QString key(win::HWND hbar);
+    // Unloads the bar's form and gives its window the previous procedure back; a failing unload is logged.
+    static void release(VWordTaskPaneBar& bar);
     // Unregistered bars wait here until control is back in the event loop: one may be running a member still.
     void retire(std::shared_ptr<VWordTaskPaneBar> bar);
 

@@ -33,11 +33,6 @@ void VWordTaskPaneBar::handToForm(frmLibraryPane& form)
     form.setWordPane(this);
 }
 
-bool VWordTaskPaneBar::isTaskPanelVisible()
-{
-    return hbar != 0 && existTaskPanelBar() && isTaskPanelBarVisible();
-}
-
 void VWordTaskPaneBar::CloseTaskPanel()
 {
     // The registration keeps this object alive; it goes only after this call.

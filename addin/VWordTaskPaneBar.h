@@ -22,7 +22,6 @@ public:
 
     void initTaskPanel(const QString& panelname) { TaskPanelName = panelname; }
     void CloseTaskPanel() override;
-    bool isTaskPanelVisible() override;
 
 protected:
     win::HWND barWindow() override { return hbar; }

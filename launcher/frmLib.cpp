@@ -403,8 +403,7 @@ bool frmLib::runWalk(qint16 libNumber, const QString& oldPassword, const QString
             TLibraryBO library(configBO, {});
             count = library.getLibSize();
         } catch (...) {
-            win::logSwallowed(launcher::lcWindows(), "frmLib::runWalk",
-                              "an unreadable library has no documents to count");
+            win::logSwallowed(launcher::lcWindows(), "frmLib::runWalk", "an unreadable library has no documents to count");
             count = 0;
         }
         config->setLibIndex(current);

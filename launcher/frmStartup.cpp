@@ -194,8 +194,7 @@ bool frmStartup::CheckLibPassword()
         controls::MsgBox(LoadResString(1204), controls::MsgButtons::OK, m_launcher.config().getCaption());
         return false;
     } catch (...) {
-        win::logSwallowed(launcher::lcWindows(), "frmStartup::CheckLibPassword",
-                          "a lock that cannot be checked stays shut");
+        win::logSwallowed(launcher::lcWindows(), "frmStartup::CheckLibPassword", "a lock that cannot be checked stays shut");
         return false;
     }
 }

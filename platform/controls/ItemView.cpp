@@ -1,11 +1,22 @@
 #include "ItemView.h"
 
 #include "MouseState.h"
+#include "win/Error.h"
+#include "win/Resources.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 
 namespace controls {
+
+QIcon resourceIcon(int bitmapId)
+{
+    const QImage picture = win::LoadResPicture(bitmapId);
+    if (picture.isNull())
+        throw win::Error(kErrResourceNotFound, QStringLiteral("Resource with identifier %1 not found").arg(bitmapId));
+    return QIcon(QPixmap::fromImage(picture));
+}
 
 void ItemView::mousePressEvent(QMouseEvent* event)
 {

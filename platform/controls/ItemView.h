@@ -2,9 +2,16 @@
 
 #include "controls/ControlsExport.h"
 
+#include <QIcon>
 #include <QTreeWidget>
 
 namespace controls {
+
+// The error number of a missing bitmap resource, as the automation layer reports it.
+constexpr qint32 kErrResourceNotFound = 326;
+
+// The picture of bitmap resource `bitmapId` as an icon. Missing resource: kErrResourceNotFound.
+QIcon resourceIcon(int bitmapId);
 
 // The pointer and key handling that the tree view and the list view share. A press reports MouseDown first; a
 // right press takes the focus but never changes the selection; a left press that leaves the item under the

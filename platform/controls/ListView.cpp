@@ -3,7 +3,6 @@
 #include "TreeView.h"
 #include "Twips.h"
 #include "win/Error.h"
-#include "win/Resources.h"
 
 #include <QHeaderView>
 #include <QPixmap>
@@ -145,10 +144,7 @@ int ColumnHeaders::WidthTwips(int index) const
 
 void ListIcons::LoadBitmapFromResource(int bitmapId, int imageNumber)
 {
-    const QImage picture = win::LoadResPicture(bitmapId);
-    if (picture.isNull())
-        throw win::Error(kErrResourceNotFound, QStringLiteral("Resource with identifier %1 not found").arg(bitmapId));
-    m_icons.insert(imageNumber, QIcon(QPixmap::fromImage(picture)));
+    m_icons.insert(imageNumber, resourceIcon(bitmapId));
     for (int i = 0; i < m_view.topLevelItemCount(); ++i)
         m_view.showIcon(m_view.topLevelItem(i));
 }

@@ -1,7 +1,6 @@
 #include "TreeView.h"
 
 #include "win/Error.h"
-#include "win/Resources.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -236,10 +235,7 @@ void TreeNodes::compact()
 
 void TreeIcons::LoadBitmapFromResource(int bitmapId, int imageNumber)
 {
-    const QImage picture = win::LoadResPicture(bitmapId);
-    if (picture.isNull())
-        throw win::Error(kErrResourceNotFound, QStringLiteral("Resource with identifier %1 not found").arg(bitmapId));
-    const QIcon icon(QPixmap::fromImage(picture));
+    const QIcon icon = resourceIcon(bitmapId);
     m_icons.insert(imageNumber, icon);
     for (const auto& entry : m_view.m_nodes.m_order) {
         if (entry->item && entry->item->m_image == imageNumber)

@@ -19,7 +19,6 @@ namespace controls {
 constexpr qint32 kErrElementNotFound = 35601;
 constexpr qint32 kErrKeyNotUnique = 35602;
 constexpr qint32 kErrNodeRemoved = 35605;
-constexpr qint32 kErrResourceNotFound = 326;
 
 // Relationship of a new node to its relative node.
 constexpr int tvwChild = 4;
