@@ -6,9 +6,10 @@
 #include "TMemoryBO.h"
 #include "VCommandBarControl.h"
 #include "VOfficeTaskPaneBar.h"
-#include "VWordPaneControl.h"
-#include "controls/TreeView.h"
 #include "VRibbonControl.h"
+#include "VWordPaneControl.h"
+#include "controls/MessageBox.h"
+#include "controls/TreeView.h"
 #include "win/Error.h"
 #include "win/ModuleFolder.h"
 #include "win/Process.h"
@@ -173,6 +174,11 @@ bool CGlobal::StartLauncher()
     if (!result.started)
         qCWarning(lcGlobal).noquote() << "the launcher did not start:" << result.errorText;
     return result.started;
+}
+
+void CGlobal::ShowMessage(const QString& text) const
+{
+    controls::MsgBox(text, controls::MsgButtons::OK, gConfigBO ? gConfigBO->getCaption() : QString());
 }
 
 void CGlobal::WriteLog(const QString& text)

@@ -136,6 +136,8 @@ public:
     // Starts the launcher of the program folder with the host kind as its argument ("word" in Word); false,
     // logged, when it could not start.
     bool StartLauncher();
+    // A message box with an OK button under the product's caption ("" before the configuration is loaded).
+    void ShowMessage(const QString& text) const;
     // The trace list.
     void WriteLog(const QString& text);
     QStringList traceLines() { return logForm.isLoaded() ? logForm->lines() : QStringList(); }

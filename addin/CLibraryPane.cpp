@@ -16,11 +16,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPane, "dossara.addin.commands", QtInfoMsg)
 
-void showMessage(CGlobal& g, int message)
-{
-    controls::MsgBox(LoadResString(message), controls::MsgButtons::OK, g.gConfigBO->getCaption());
-}
-
 // Runs a command under the trap every pane command has: no exception goes back into the pane control, and a
 // failure shows `failMessage` (0: nothing).
 template <class F> void trapped(CGlobal* g, const char* command, int failMessage, F&& body)
@@ -35,7 +30,7 @@ template <class F> void trapped(CGlobal* g, const char* command, int failMessage
     if (failMessage == 0 || !g || !g->gConfigBO)
         return;
     try {
-        showMessage(*g, failMessage);
+        g->ShowMessage(LoadResString(failMessage));
     } catch (...) {
         win::logSwallowed(lcPane(), command, "the failure message could not be shown");
     }
@@ -145,7 +140,7 @@ void CLibraryPane::DoModifyFolder()
         if (name == oldName)
             return; // nothing to rename (a server would refuse it as a taken name)
         if (!g.gLibraryBO->ModifyFolder(parent, oldName, name)) {
-            showMessage(g, 2501);
+            g.ShowMessage(LoadResString(2501));
             return;
         }
         // The children's keys named the old folder.
@@ -172,7 +167,7 @@ void CLibraryPane::DoDeleteFolder()
         }
         if (asShown)
             ReloadFolder(g, node); // what kept it, as far as the tree shows it
-        showMessage(g, 2503);
+        g.ShowMessage(LoadResString(2503));
     });
 }
 
@@ -192,7 +187,7 @@ void CLibraryPane::DoModify()
         if (name == oldName)
             return;
         if (!g.gLibraryBO->ModifyFile(parent, oldName, name)) {
-            showMessage(g, 2501);
+            g.ShowMessage(LoadResString(2501));
             return;
         }
         Rekey(g, node, name, parent + name);
@@ -207,7 +202,7 @@ void CLibraryPane::DoDelete()
         const controls::TreeNode node = tree->SelectedItem();
         const QString parent = node.Parent().Key();
         if (!g.gLibraryBO->DeleteFile(parent, nameOf(node, parent))) {
-            showMessage(g, 2503);
+            g.ShowMessage(LoadResString(2503));
             return;
         }
         tree->Nodes().Remove(node.Key());

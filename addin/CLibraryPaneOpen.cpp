@@ -89,11 +89,6 @@ void addEmptyDocument(const com::Object& app, const Kind& kind)
         app.getObject(QStringLiteral("Documents")).call(QStringLiteral("Add"));
 }
 
-void showMessage(CGlobal& g, const QString& text)
-{
-    controls::MsgBox(text, controls::MsgButtons::OK, g.gConfigBO->getCaption());
-}
-
 // The command's trap: no exception goes back into the pane control; failures are logged only.
 template <class F> void trapped(const std::shared_ptr<CGlobal>& g, controls::TreeView* tree, const char* command,
                                 F&& body)
@@ -233,11 +228,11 @@ bool CLibraryPane::NameIsFree(CGlobal& g, const QString& path, const QString& na
     try {
         if (!tree->Nodes().Exists(path + name) && !g.gLibraryBO->FileExists(path, name))
             return true;
-        showMessage(g, LoadResString(kMsgCannotSave));
+        g.ShowMessage(LoadResString(kMsgCannotSave));
     } catch (...) {
         const QString reason = describeFailure(std::current_exception());
         qCInfo(lcOpen).noquote() << "whether" << path + name << "is taken is unknown:" << reason;
-        showMessage(g, LoadResString(kMsgSaveFailed) + QStringLiteral("\n") + reason);
+        g.ShowMessage(LoadResString(kMsgSaveFailed) + QStringLiteral("\n") + reason);
     }
     return false;
 }
@@ -269,11 +264,11 @@ void CLibraryPane::DoSaveIn()
         const QString name = doc.get(QStringLiteral("Name")).toString();
         const QString fullName = doc.get(QStringLiteral("FullName")).toString();
         if (fullName == name) {
-            showMessage(g, LoadResString(kMsgNotSaved));
+            g.ShowMessage(LoadResString(kMsgNotSaved));
             return;
         }
         if (g.gMemoryBO->existVirtualName(fullName)) {
-            showMessage(g, LoadResString(kMsgCannotSave));
+            g.ShowMessage(LoadResString(kMsgCannotSave));
             return;
         }
         const QString path = tree->SelectedItem().Key();
@@ -349,7 +344,7 @@ void CLibraryPane::AddKindFile(CGlobal& g, const QString& kindName, const QStrin
             addEmptyDocument(host, kind);
     } catch (...) {
         const QString reason = describeFailure(std::current_exception());
-        showMessage(g, reason);
+        g.ShowMessage(reason);
         ShowSaved(g, path, name, kind.image, false);
         return;
     }

@@ -47,11 +47,6 @@ QString caption(const CGlobal& g)
     return g.gConfigBO ? g.gConfigBO->getCaption() : QString();
 }
 
-void message(const CGlobal& g, const QString& text)
-{
-    controls::MsgBox(text, controls::MsgButtons::OK, caption(g));
-}
-
 // Two paths naming one existing file (another spelling of the path, a link, a hard link).
 bool sameFile(const QString& a, const QString& b)
 {
@@ -253,7 +248,7 @@ void frmDeploy::DoDeploy(CGlobal& global)
 
     // 2. A document that was never saved has no file to package.
     if (fullName == name) {
-        message(global, LoadResString(3131));
+        global.ShowMessage(LoadResString(3131));
         return;
     }
 
@@ -264,7 +259,7 @@ void frmDeploy::DoDeploy(CGlobal& global)
     edtName->setText(modFile::GetNameWithoutExtension(base) + QStringLiteral(".exe"));
     const QString extension = modFile::GetExtension(base);
     if (!fitsTagText(fullName) || !fitsTagText(extension)) {
-        message(global, QString::fromLatin1(kMsgSourceCharacters).arg(fullName));
+        global.ShowMessage(QString::fromLatin1(kMsgSourceCharacters).arg(fullName));
         return;
     }
 
@@ -336,13 +331,13 @@ void frmDeploy::package(CGlobal& global, const com::Object& doc, const QString& 
         }
     }
     for (const QString& failure : failures)
-        message(global, failure);
+        global.ShowMessage(failure);
 }
 
 void frmDeploy::refuse(const QString& text, QWidget* focus)
 {
     if (m_global)
-        message(*m_global, text);
+        m_global->ShowMessage(text);
     else
         controls::MsgBox(text, controls::MsgButtons::OK, QString());
     focus->setFocus();

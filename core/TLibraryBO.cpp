@@ -64,6 +64,17 @@ bool TLibraryBO::IsShown(int image, const TConfigVO& config)
 // The folder and document operations (false), the count and the partial loads end quietly: the storages trap their own
 // errors, and these traps cover a configuration that cannot be read.
 
+bool TLibraryBO::quietly(const char* where, const std::function<bool(TLibraryStorage&)>& operation)
+{
+    try {
+        TLibraryStorage* s = storage();
+        return s && operation(*s);
+    } catch (...) {
+        win::logSwallowed(lcCore(), where, "a configuration that cannot be read leaves the operation undone");
+        return false;
+    }
+}
+
 void TLibraryBO::checkRootExist()
 {
     try {
@@ -77,62 +88,29 @@ void TLibraryBO::checkRootExist()
 
 bool TLibraryBO::AddFolder(const QString& parent, const QString& name)
 {
-    try {
-        TLibraryStorage* s = storage();
-        return s && s->AddFolder(parent, name);
-    } catch (...) {
-        win::logSwallowed(lcCore(), "TLibraryBO::AddFolder",
-                          "a configuration that cannot be read leaves the operation undone");
-        return false;
-    }
+    return quietly("TLibraryBO::AddFolder", [&](TLibraryStorage& s) { return s.AddFolder(parent, name); });
 }
 
 bool TLibraryBO::ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName)
 {
-    try {
-        TLibraryStorage* s = storage();
-        return s && s->ModifyFolder(parent, OldName, NewName);
-    } catch (...) {
-        win::logSwallowed(lcCore(), "TLibraryBO::ModifyFolder",
-                          "a configuration that cannot be read leaves the operation undone");
-        return false;
-    }
+    return quietly("TLibraryBO::ModifyFolder",
+                   [&](TLibraryStorage& s) { return s.ModifyFolder(parent, OldName, NewName); });
 }
 
 bool TLibraryBO::DeleteFolder(const QString& parent, const QString& name)
 {
-    try {
-        TLibraryStorage* s = storage();
-        return s && s->DeleteFolder(parent, name);
-    } catch (...) {
-        win::logSwallowed(lcCore(), "TLibraryBO::DeleteFolder",
-                          "a configuration that cannot be read leaves the operation undone");
-        return false;
-    }
+    return quietly("TLibraryBO::DeleteFolder", [&](TLibraryStorage& s) { return s.DeleteFolder(parent, name); });
 }
 
 bool TLibraryBO::ModifyFile(const QString& parent, const QString& OldName, const QString& NewName)
 {
-    try {
-        TLibraryStorage* s = storage();
-        return s && s->ModifyFile(parent, OldName, NewName);
-    } catch (...) {
-        win::logSwallowed(lcCore(), "TLibraryBO::ModifyFile",
-                          "a configuration that cannot be read leaves the operation undone");
-        return false;
-    }
+    return quietly("TLibraryBO::ModifyFile",
+                   [&](TLibraryStorage& s) { return s.ModifyFile(parent, OldName, NewName); });
 }
 
 bool TLibraryBO::DeleteFile(const QString& parent, const QString& name)
 {
-    try {
-        TLibraryStorage* s = storage();
-        return s && s->DeleteFile(parent, name);
-    } catch (...) {
-        win::logSwallowed(lcCore(), "TLibraryBO::DeleteFile",
-                          "a configuration that cannot be read leaves the operation undone");
-        return false;
-    }
+    return quietly("TLibraryBO::DeleteFile", [&](TLibraryStorage& s) { return s.DeleteFile(parent, name); });
 }
 
 bool TLibraryBO::FileExists(const QString& parent, const QString& name)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <memory>
 
 class TConfigBO;
@@ -68,6 +69,9 @@ public:
 private:
     bool IsFtpLib();
     TLibraryStorage* storage(); // null when the current library's storage is missing
+    // Runs a folder or document operation on the current storage: false when there is none or its
+    // configuration cannot be read.
+    bool quietly(const char* where, const std::function<bool(TLibraryStorage&)>& operation);
 
     TConfigBO& m_config;
     std::unique_ptr<TLibraryStorage> m_local;

@@ -97,49 +97,37 @@ void TLibraryFtpBO::checkRootExist()
     }
 }
 
-bool TLibraryFtpBO::AddFolder(const QString& parent, const QString& name)
+bool TLibraryFtpBO::OnServer(const char* where, bool valid, const std::function<bool(CFtp&)>& request)
 {
     try {
-        if (!validFolderKey(parent) || !validName(name))
+        if (!valid)
             return false;
         CFtp client;
-        const bool done = ConnectFtp(client, *m_config.curLib()) && client.CreateDirectory(parent + name);
+        const bool done = ConnectFtp(client, *m_config.curLib()) && request(client);
         client.disconnect();
         return done;
     } catch (...) {
-        LogSwallowedError("TLibraryFtpBO::AddFolder", "a folder or document operation reports only its failure");
+        LogSwallowedError(where, "a folder or document operation reports only its failure");
         return false;
     }
+}
+
+bool TLibraryFtpBO::AddFolder(const QString& parent, const QString& name)
+{
+    return OnServer("TLibraryFtpBO::AddFolder", validFolderKey(parent) && validName(name),
+                    [&](CFtp& client) { return client.CreateDirectory(parent + name); });
 }
 
 bool TLibraryFtpBO::ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName)
 {
-    try {
-        if (!validFolderKey(parent) || !validName(OldName) || !validName(NewName))
-            return false;
-        CFtp client;
-        const bool done = ConnectFtp(client, *m_config.curLib()) && client.RenameFile(parent, OldName, NewName);
-        client.disconnect();
-        return done;
-    } catch (...) {
-        LogSwallowedError("TLibraryFtpBO::ModifyFolder", "a folder or document operation reports only its failure");
-        return false;
-    }
+    return OnServer("TLibraryFtpBO::ModifyFolder", validFolderKey(parent) && validName(OldName) && validName(NewName),
+                    [&](CFtp& client) { return client.RenameFile(parent, OldName, NewName); });
 }
 
 bool TLibraryFtpBO::DeleteFolder(const QString& parent, const QString& name)
 {
-    try {
-        if (!validFolderKey(parent) || !validName(name))
-            return false;
-        CFtp client;
-        const bool done = ConnectFtp(client, *m_config.curLib()) && client.DeleteDirectory(parent + name);
-        client.disconnect();
-        return done;
-    } catch (...) {
-        LogSwallowedError("TLibraryFtpBO::DeleteFolder", "a folder or document operation reports only its failure");
-        return false;
-    }
+    return OnServer("TLibraryFtpBO::DeleteFolder", validFolderKey(parent) && validName(name),
+                    [&](CFtp& client) { return client.DeleteDirectory(parent + name); });
 }
 
 bool TLibraryFtpBO::ModifyFile(const QString& parent, const QString& OldName, const QString& NewName)
@@ -149,17 +137,8 @@ bool TLibraryFtpBO::ModifyFile(const QString& parent, const QString& OldName, co
 
 bool TLibraryFtpBO::DeleteFile(const QString& parent, const QString& name)
 {
-    try {
-        if (!validFolderKey(parent) || !validName(name))
-            return false;
-        CFtp client;
-        const bool done = ConnectFtp(client, *m_config.curLib()) && client.DeleteFile(parent + name);
-        client.disconnect();
-        return done;
-    } catch (...) {
-        LogSwallowedError("TLibraryFtpBO::DeleteFile", "a folder or document operation reports only its failure");
-        return false;
-    }
+    return OnServer("TLibraryFtpBO::DeleteFile", validFolderKey(parent) && validName(name),
+                    [&](CFtp& client) { return client.DeleteFile(parent + name); });
 }
 
 bool TLibraryFtpBO::FileExists(const QString& parent, const QString& name)

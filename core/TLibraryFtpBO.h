@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class CFtp;
@@ -67,6 +68,9 @@ private:
     };
 
     bool ConnectFtp(CFtp& client, const TConfigLibVO& lib);
+    // One folder or document request on a connection of its own: false when the names are not valid (nothing is
+    // asked), when the server cannot be reached or refuses; never raises.
+    bool OnServer(const char* where, bool valid, const std::function<bool(CFtp&)>& request);
     bool OpenFtp(FTPClass& client, const TConfigLibVO& lib);
     void LoadFolderNodes(controls::TreeView& tree, FTPClass& client, const QString& key, const TConfigVO& config);
     void ChangeFolderPassword(FTPClass& client, const QString& key, Walk& walk);
