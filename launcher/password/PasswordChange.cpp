@@ -44,15 +44,15 @@ void showError(TConfigBO& config, const QString& text)
 }
 
 // Stores the lock password and the lock flag that go with it; nothing is written when they are there already.
-void storeLock(TConfigBO& config, qint16 libNumber, const QString& password)
+void storeLock(TConfigBO& config, qint16 libNumber, const QString& password, bool encrypted)
 {
     const auto vo = config.getConfigVO();
     const auto lib = libraryAt(config, libNumber);
-    if (!lib || (lib->openPassword() == password && lib->isEncrypted() == !password.isEmpty()))
+    if (!lib || (lib->openPassword() == password && lib->isEncrypted() == encrypted))
         return;
     auto changed = vo->clone();
     changed->libList()[libNumber - 1]->setOpenPassword(password);
-    changed->libList()[libNumber - 1]->setIsEncrypted(!password.isEmpty());
+    changed->libList()[libNumber - 1]->setIsEncrypted(encrypted);
     config.saveConfigVO(changed);
 }
 
@@ -83,7 +83,7 @@ LockChangeResult walk(TConfigBO& config, PasswordJournal& journal, qint16 libNum
         return LockChangeResult::Incomplete;
     }
     try {
-        storeLock(config, libNumber, change.newPassword);
+        storeLock(config, libNumber, change.newPassword, change.encryptedWith(change.newPassword));
         journal.remove();
     } catch (const win::Error& e) {
         showError(config, e.description());
@@ -121,7 +121,7 @@ LockChangeResult CompletePendingLockChange(TConfigBO& config, QWidget* owner)
 }
 
 LockChangeResult RunLockPasswordChange(TConfigBO& config, qint16 libNumber, const QString& oldPassword,
-                                       const QString& newPassword, QWidget* owner)
+                                       const QString& newPassword, QWidget* owner, UnlockedRecord unlocked)
 {
     try {
         PasswordJournal journal(config);
@@ -146,9 +146,10 @@ LockChangeResult RunLockPasswordChange(TConfigBO& config, qint16 libNumber, cons
         change.ftpServer = lib->ftpServer();
         change.oldPassword = old;
         change.newPassword = newPassword;
+        change.staysEncrypted = unlocked == UnlockedRecord::StaysEncrypted;
         journal.write(change);
         // Until every document is done the record keeps the password most of them still carry.
-        storeLock(config, libNumber, old);
+        storeLock(config, libNumber, old, change.encryptedWith(old));
         return walk(config, journal, libNumber, change, owner);
     } catch (const win::Error& e) {
         showError(config, e.description());

@@ -20,11 +20,20 @@ enum class LockChangeResult
     NotStarted, // nothing was changed (the change could not be recorded); a message said why
 };
 
+// What the record holds once an empty new lock password has unlocked every document: the library dialog's
+// "Encrypted: No" clears the flag; the Password button leaves the library marked encrypted with an empty lock.
+enum class UnlockedRecord
+{
+    NotEncrypted,
+    StaysEncrypted,
+};
+
 // Walks library libNumber (1-based in the library list) from oldPassword to newPassword, showing the progress
 // window over owner. An empty old password locks the documents (encrypts them), an empty new one unlocks them.
 // Completes a pending change first; when that stays incomplete the new change is not started.
 LockChangeResult RunLockPasswordChange(TConfigBO& config, qint16 libNumber, const QString& oldPassword,
-                                       const QString& newPassword, QWidget* owner = nullptr);
+                                       const QString& newPassword, QWidget* owner = nullptr,
+                                       UnlockedRecord unlocked = UnlockedRecord::NotEncrypted);
 
 // Completes a change that was cut short. Completed when none is pending (or its library no longer exists).
 LockChangeResult CompletePendingLockChange(TConfigBO& config, QWidget* owner = nullptr);

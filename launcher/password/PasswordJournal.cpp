@@ -77,6 +77,7 @@ std::optional<PendingLockChange> PasswordJournal::read()
     change.ftpServer = unpack(modString::ReadTag(text, QStringLiteral("server")));
     change.oldPassword = unpack(modString::ReadTag(text, QStringLiteral("o")));
     change.newPassword = unpack(modString::ReadTag(text, QStringLiteral("d")));
+    change.staysEncrypted = modString::ReadTag(text, QStringLiteral("enc")) == QLatin1String("1");
     return change;
 }
 
@@ -89,7 +90,8 @@ void PasswordJournal::write(const PendingLockChange& change)
                          MakeTag(QStringLiteral("root"), pack(change.rootFolder)) +
                          MakeTag(QStringLiteral("server"), pack(change.ftpServer)) +
                          MakeTag(QStringLiteral("o"), pack(change.oldPassword)) +
-                         MakeTag(QStringLiteral("d"), pack(change.newPassword));
+                         MakeTag(QStringLiteral("d"), pack(change.newPassword)) +
+                         MakeTag(QStringLiteral("enc"), change.staysEncrypted ? QStringLiteral("1") : QString());
     QByteArray bytes = MakeTag(QStringLiteral("lockchange"), body).toLatin1();
     clsRC4 rc4;
     rc4.EncryptByte(bytes, settings().configKeyText);

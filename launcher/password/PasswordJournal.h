@@ -20,6 +20,11 @@ struct PendingLockChange
     QString ftpServer;
     QString oldPassword;
     QString newPassword;
+    // The library stays marked encrypted under an empty lock password.
+    bool staysEncrypted = false;
+
+    // The lock flag the record holds together with the lock password.
+    bool encryptedWith(const QString& password) const { return staysEncrypted || !password.isEmpty(); }
 
     // Whether this change belongs to that library record.
     bool names(const TConfigLibVO& lib) const;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kMsgPasswordEmpty = 1535;
 constexpr int kMsgNoPermission = 1541;
 constexpr int kMsgOldPasswordWrong = 2221;
 constexpr int kMsgPasswordsDiffer = 2222;
@@ -91,12 +90,6 @@ void frmPasswordModify::btnOK_Click()
             message(kMsgPasswordsDiffer);
             return;
         }
-        // An encrypted library without a password could never be opened again; unlocking is the library
-        // dialog's "Encrypted: No".
-        if (edtNewPassword->text().isEmpty()) {
-            message(kMsgPasswordEmpty);
-            return;
-        }
         if (lib->isFtp() && isReservedFtpServer(lib->ftpServer())) {
             message(kMsgNoPermission);
             return;
@@ -105,8 +98,10 @@ void frmPasswordModify::btnOK_Click()
         return; // the configuration cannot be read: nothing is changed
     }
     hide();
-    m_result =
-        RunLockPasswordChange(m_config, libNumber, edtOldPassword->text(), edtNewPassword->text(), parentWidget());
+    // An empty new password unlocks: the documents become plain, and the library stays marked encrypted with an
+    // empty lock password.
+    m_result = RunLockPasswordChange(m_config, libNumber, edtOldPassword->text(), edtNewPassword->text(),
+                                     parentWidget(), UnlockedRecord::StaysEncrypted);
 }
 
 void frmPasswordModify::btnCancel_Click()

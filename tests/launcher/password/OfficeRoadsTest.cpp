@@ -1,3 +1,4 @@
+#include "FormDriver.h"
 #include "LockChangeFixture.h"
 #include "PasswordChange.h"
 #include "PasswordJournal.h"
@@ -5,12 +6,16 @@
 #include "com/Running.h"
 #include "controls/MessageBox.h"
 #include "office/PasswordEnvelope.h"
+#include "frmPasswordModify.h"
 #include "win/TempFolder.h"
+
+#include "controls/Edit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -224,4 +229,30 @@ TEST_F(OfficeRoads, KilledLockLeavesNoHostAndTheNextRunCompletes)
         EXPECT_EQ(officeContent(name(i)), QByteArray("text ") + QByteArray::number(i)) << i;
     EXPECT_EQ(fresh.curLib()->openPassword(), kNew);
     EXPECT_TRUE(fresh.curLib()->isEncrypted());
+}
+
+TEST_F(OfficeRoads, PasswordButtonWithAnEmptyNewPasswordUnlocksEveryDocument)
+{
+    const QMap<QString, QByteArray> documents{{"memo.doc", "memo text"}, {"Sub/book.xls", "cells"}};
+    for (auto it = documents.begin(); it != documents.end(); ++it)
+        encrypted(it.key(), office::PasswordEnvelope::seal(it.value(), "DOCPASSWORDX"), kOld);
+    frmPasswordModify form(*config);
+    testsupport::FormDriver driver;
+    driver.on("frmPasswordModify", [&](controls::Form&) {
+        QTest::keyClicks(form.edtOldPassword, kOld);
+        // New password and confirmation left empty.
+        QTest::keyClick(form.edtAgainPassword, Qt::Key_Return);
+        if (form.isVisible())
+            form.hide();
+    });
+
+    EXPECT_EQ(form.ShowModify(), LockChangeResult::Completed) << answers.texts().join('|').toStdString();
+
+    EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join('|').toStdString();
+    for (auto it = documents.begin(); it != documents.end(); ++it)
+        EXPECT_EQ(readFile(root() + it.key()), it.value()) << it.key().toStdString();
+    // The library stays marked encrypted, now under an empty lock password.
+    EXPECT_TRUE(library()->isEncrypted());
+    EXPECT_EQ(library()->openPassword(), "");
+    EXPECT_FALSE(PasswordJournal(*config).read().has_value());
 }

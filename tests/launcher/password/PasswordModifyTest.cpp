@@ -23,7 +23,6 @@ TEST_F(LockChangeFixture, PasswordModifyChecksItsEntriesBeforeAnythingChanges)
     } cases[] = {
         {"wrong", "Qnew-0815", "Qnew-0815", nullptr, 2221},
         {"Pold-4711", "Qnew-0815", "Qnew-0816", nullptr, 2222},
-        {"Pold-4711", "", "", nullptr, 1535},
         {"Pold-4711", "Qnew-0815", "Qnew-0815", "files.BrindleWaxCart.IO", 1541},
         {"Pold-4711", "Qnew-0815", "Qnew-0815", nullptr, 0},
     };
