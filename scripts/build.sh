@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (program folder build/bin/). BUILD_TYPE=Debug for a debug build,
-# SANITIZE=1 for address and undefined-behaviour sanitizers.
+# Configures and builds into build/ (program folder build/bin/): everything, or the targets named as arguments
+# (scripts/run.sh names "deliverables"). BUILD_TYPE=Debug for a debug build, SANITIZE=1 for address and
+# undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -9,4 +10,6 @@ build_dir=${BUILD_DIR:-build}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" \
       -DDOSSARA_SANITIZE="$([ "${SANITIZE:-0}" = 1 ] && echo ON || echo OFF)" >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}"
