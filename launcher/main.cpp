@@ -1,5 +1,6 @@
 // Dossaros.exe: the launcher and library manager.
 #include "PMain.h"
+#include "win/Display.h"
 #include "win/MainGuard.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 int main(int argc, char** argv)
 {
     return win::guardedMain("Dossaros", [&] {
+        if (!win::requireDisplay(argc > 0 ? argv[0] : "Dossaros.exe"))
+            return 1;
         QApplication app(argc, argv);
         return launcher::Main(launcher::commandLineOf(QCoreApplication::arguments().mid(1)));
     });

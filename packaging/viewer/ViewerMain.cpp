@@ -8,6 +8,7 @@
 #include "TWordForm.h"
 #include "ViewerResources.h"
 #include "ViewerSeam.h"
+#include "win/Display.h"
 #include "win/Error.h"
 #include "win/MainGuard.h"
 
@@ -39,10 +40,13 @@ int run(int argc, char** argv)
     if (damage.isEmpty() && o.isEmpty())
         return 0; // an unpacked stub, or no property text
 
+    if (!damage.isEmpty())
+        std::fprintf(stderr, "%s\n", damage.toLocal8Bit().constData());
+    if (!win::requireDisplay(argc > 0 ? argv[0] : "viewer"))
+        return 1;
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     if (!damage.isEmpty()) {
-        std::fprintf(stderr, "%s\n", damage.toLocal8Bit().constData());
         ViewerSeam::ShowViewerMessage(damage);
         return 1;
     }

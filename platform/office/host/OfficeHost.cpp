@@ -13,6 +13,7 @@
 #include "office/HostDriver.h"
 #include "office/PowerPointApplication.h"
 #include "office/WordApplication.h"
+#include "win/Display.h"
 #include "win/MainGuard.h"
 #include "win/SafeFile.h"
 #include "win/Swallowed.h"
@@ -43,6 +44,8 @@ static int runMain(int argc, char** argv)
         if (qstrcmp(argv[i], "--headless") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    if (!win::requireDisplay(argc > 0 ? argv[0] : "OfficeHost"))
+        return 1;
     QApplication qapp(argc, argv);
     // Tests make this host's saves fail: every file written whose path contains the text.
     const QString saveFault = qEnvironmentVariable("DOSSARA_OFFICE_SAVE_FAULT");
