@@ -10,6 +10,7 @@
 #include "win/Error.h"
 #include "win/Swallowed.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 #include <exception>
 
@@ -19,10 +20,17 @@ Q_LOGGING_CATEGORY(lcDocuments, "dossara.addin.documents")
 
 constexpr int kMsgSaveFailed = 2501;
 constexpr int kMsgReadOnly = 2571;
+constexpr int kMsgFtpFailed = 1533;
 
 QString fullNameOf(const com::Object& doc)
 {
     return doc.get(QStringLiteral("FullName")).toString();
+}
+
+// The document's file name: the last part of its tree key.
+QString captionOf(const QString& key)
+{
+    return key.mid(key.lastIndexOf(QLatin1Char('\\')) + 1);
 }
 
 void markUnsaved(const com::Object& doc)
@@ -95,9 +103,25 @@ void CDocumentControl::DoOpen(const QString& key)
         }
         TMemoryBO& memory = *m_global.gMemoryBO;
         TMemoryBO::Refusal why = TMemoryBO::Refusal::None;
-        const auto vo = memory.existRealName(key) ? memory.getVOByRealName(key) : memory.newMemoryVO(key, &why);
+        QString keptAs;
+        const auto registered = memory.getVOByRealName(key);
+        const bool hadEdits = registered && registered->writeBackFailed;
+        const auto vo = registered ? memory.currentMemoryVO(registered, &why, &keptAs) : memory.newMemoryVO(key, &why);
+        const QString caption = captionOf(key);
+        if (!keptAs.isEmpty())
+            report(QStringLiteral("%1 was changed in the library since it was opened here, and the edits made here "
+                                  "never reached the library. They are kept in %2.")
+                       .arg(caption, QDir::toNativeSeparators(keptAs)));
         if (!vo) {
             qCInfo(lcDocuments).noquote() << "no working copy of" << key << "reason" << static_cast<int>(why);
+            // The person learns why nothing opens; a document of another lock password stays silent.
+            if (why == TMemoryBO::Refusal::FtpUnreachable)
+                report(LoadResString(kMsgFtpFailed) + QStringLiteral("\n%1 was not opened.").arg(caption) +
+                       (hadEdits && keptAs.isEmpty()
+                            ? QStringLiteral(" The edits made here that never reached the library are kept.")
+                            : QString()));
+            else if (why == TMemoryBO::Refusal::NotDownloaded)
+                report(QStringLiteral("%1 was not opened: the FTP server did not send it.").arg(caption));
             return;
         }
         openRecord(*vo);

@@ -112,6 +112,27 @@ void CFtp::downloadFile(const QString& localFileName, const QString& remoteFileN
                     "Download", ToFtpPath(remoteFileName));
 }
 
+bool CFtp::FileStamp(const QString& remoteFileName, qint64& size, QDateTime& modified)
+{
+    if (!m_connection)
+        return false;
+    const QString path = ToFtpPath(remoteFileName);
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    FindData data;
+    const InternetHandlePtr find(FtpFindFirstFile(m_connection.get(), path, &data, 0, 0));
+    if (!find)
+        return false;
+    // The name is matched as a pattern there: only the entry of exactly this name counts.
+    do {
+        if (data.fileName == name && !(data.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            size = qint64(data.size);
+            modified = data.lastWriteTime;
+            return true;
+        }
+    } while (InternetFindNextFile(find.get(), &data));
+    return false;
+}
+
 bool CFtp::CreateDirectory(const QString& remotePath)
 {
     if (!m_connection)

@@ -3,6 +3,7 @@
 #include "FtpReplace.h"
 #include "inet/FtpApi.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,8 @@ public:
     // take unchanged (outside its code page when it does not take UTF-8). What a failed upload left beside the
     // document is removed, through a fresh connection when the one that carried it has died.
     bool UploadSharedFile(const QString& localFileName, const QString& remoteFileName);
+    // The size and last-write time that the listing of its folder gives a file; false when it is not listed.
+    bool FileStamp(const QString& remoteFileName, qint64& size, QDateTime& modified);
 
     // The server paths of temporary files that failed uploads left and that could not be removed.
     const QStringList& LeftoverFiles() const { return m_leftovers; }

@@ -11,6 +11,7 @@
 #include "win/SafeFile.h"
 #include "win/TempFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,8 @@
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -108,10 +111,44 @@ public:
     {
         return m_ftp.UploadSharedFile(localFileName, remoteFileName);
     }
+    std::optional<FtpFileStamp> fileStamp(const QString& remoteFileName) override
+    {
+        FtpFileStamp stamp;
+        if (!m_ftp.FileStamp(remoteFileName, stamp.size, stamp.modified))
+            return std::nullopt;
+        return stamp;
+    }
 
 private:
     CFtp m_ftp;
 };
+
+TLibraryStamp localStamp(const QString& path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino)};
+}
+
+// A listing without a time tells nothing about a change: the stamp stays unknown.
+TLibraryStamp ftpStamp(IFtpTransfer& ftp, const QString& realname)
+{
+    const auto stamp = ftp.fileStamp(realname);
+    if (!stamp || !stamp->modified.isValid())
+        return {};
+    return {true, stamp->size, stamp->modified.toMSecsSinceEpoch(), 0};
+}
+
+// A text that can stand in a file name.
+QString nameSafe(QString text)
+{
+    for (QChar& c : text) {
+        if (c == u'/' || c == u'\\' || c.unicode() < 32)
+            c = u'_';
+    }
+    return text;
+}
 
 bool isPresentation(const QString& realname)
 {
@@ -189,6 +226,8 @@ std::shared_ptr<TMemoryVO> TMemoryBO::newMemoryVO(const QString& realname, Refus
         const QString copy = GetTempCopyFile();
         download.set([copy] { QFile::remove(copy); });
         QFile::remove(copy);
+        // Taken before the transfer: a change while it runs shows at the next open.
+        vo->fetched = ftpStamp(*ftp, realname);
         ftp->downloadFile(copy, realname);
         ftp.reset();
         if (!modFile::LocalFileExists(copy))
@@ -204,6 +243,7 @@ std::shared_ptr<TMemoryVO> TMemoryBO::newMemoryVO(const QString& realname, Refus
         }
     } else {
         source = libraryFile(*lib, realname);
+        vo->fetched = localStamp(source);
     }
 
     if (lib->isEncrypted()) {
@@ -223,6 +263,116 @@ std::shared_ptr<TMemoryVO> TMemoryBO::newMemoryVO(const QString& realname, Refus
     registerRecord(vo);
     reserved.dismiss();
     return vo;
+}
+
+std::shared_ptr<TMemoryVO> TMemoryBO::currentMemoryVO(const std::shared_ptr<TMemoryVO>& vo, Refusal* why,
+                                                      QString* keptAs)
+{
+    if (why)
+        *why = Refusal::None;
+    // A plain local document's working copy is the library's file itself.
+    if (!vo->iscrypted && !vo->isFtp)
+        return vo;
+    TLibraryStamp now;
+    if (vo->libvo) {
+        if (vo->isFtp) {
+            const TConfigLibVO& lib = *vo->libvo;
+            auto ftp = makeFtp();
+            if (!ftp->connect(lib.ftpServer(), lib.ftpUser(), lib.ftpPassword(), lib.rootFolder())) {
+                if (why)
+                    *why = Refusal::FtpUnreachable;
+                return {};
+            }
+            now = libraryStamp(*vo, ftp.get());
+        } else {
+            now = libraryStamp(*vo, nullptr);
+        }
+    }
+    if (now.known && now == vo->fetched && QFileInfo::exists(vo->virtualname))
+        return vo;
+
+    // The library's document changed (or cannot be compared): the copy is fetched anew, after its own edits, if
+    // it holds any the library never received, are put where nothing overwrites them.
+    const auto lib = vo->libvo;
+    const QString realname = vo->realname;
+    if (vo->writeBackFailed) {
+        const QString kept = keepAside(*vo);
+        if (keptAs)
+            *keptAs = kept;
+    } else {
+        removeMemoryVO(*vo);
+    }
+    if (!lib)
+        return {};
+    // Fetched from the record's own library, whichever is current now.
+    const auto current = m_config.curLib();
+    if (realKey(*current, realname) != realKey(*lib, realname))
+        return {};
+    return newMemoryVO(realname, why);
+}
+
+TLibraryStamp TMemoryBO::libraryStamp(const TMemoryVO& vo, IFtpTransfer* connected)
+{
+    if (vo.isFtp)
+        return connected ? ftpStamp(*connected, vo.realname) : TLibraryStamp{};
+    return vo.libvo ? localStamp(libraryFile(*vo.libvo, vo.realname)) : TLibraryStamp{};
+}
+
+QString TMemoryBO::keepAside(const TMemoryVO& vo)
+{
+    QString kept;
+    if (QFileInfo::exists(vo.virtualname)) {
+        const QString folder = recoveryFolder();
+        const QString name = modFile::GetFileNameOfPath(vo.realname);
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const QString base = dot > 0 ? name.left(dot) : name;
+        const QString extension = dot > 0 ? name.mid(dot) : QString();
+        const QString what = QStringLiteral(" (edits not in library %1, %2")
+                                 .arg(nameSafe(vo.libvo ? vo.libvo->name() : QString()),
+                                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
+        QFile reserved;
+        for (int n = 1; kept.isEmpty(); ++n) {
+            if (n > kMaxDraws)
+                accessError(folder, QStringLiteral("no free file name"));
+            const QString path = folder + nameSafe(base) + what + (n > 1 ? QStringLiteral(" %1)").arg(n) : u")"_s) +
+                                 nameSafe(extension);
+            if (win::createFileExclusive(reserved, path))
+                kept = path;
+            else if (!QFileInfo::exists(path))
+                accessError(path, reserved.errorString());
+        }
+        reserved.close();
+        Cleanup unfinished([kept] { QFile::remove(kept); });
+        // An encrypted library's edits stay encrypted as its documents are: the file can go back into the library.
+        if (vo.iscrypted && vo.cryptvo && !m_crypt.checkCrypted(vo.virtualname))
+            m_crypt.EncryptFile(vo.virtualname, kept, *vo.cryptvo);
+        if (QFileInfo(kept).size() == 0)
+            copyWhole(vo.virtualname, kept);
+        unfinished.dismiss();
+    }
+    const QString virt = vo.virtualname.toLower();
+    if (m_byVirtualName.value(virt).get() == &vo) {
+        m_byVirtualName.remove(virt);
+        if (vo.libvo)
+            m_byRealName.remove(realKey(*vo.libvo, vo.realname));
+    }
+    removeWorkingCopy(vo.virtualname);
+    return kept;
+}
+
+QString TMemoryBO::recoveryFolder()
+{
+    const QString folder =
+        m_config.GetDataFolder(m_config.getConfigVO()->productName()) + QStringLiteral("recovery/");
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        accessError(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st{};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        accessError(folder, QStringLiteral("not a folder of this user's own"));
+    if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+        accessError(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    return folder;
 }
 
 void TMemoryBO::removeMemoryVO(const TMemoryVO& vo)
@@ -279,6 +429,8 @@ void TMemoryBO::writeBack(TMemoryVO& vo)
         m_crypt.EncryptFile(vo.virtualname, target, *trailer);
         vo.cryptvo = trailer;
         upload = target;
+        if (!vo.isFtp)
+            vo.fetched = localStamp(target);
     }
     if (vo.isFtp) {
         auto ftp = makeFtp();
@@ -286,6 +438,7 @@ void TMemoryBO::writeBack(TMemoryVO& vo)
             fail(QStringLiteral("the FTP server %1 could not be reached").arg(lib.ftpServer()));
         if (!ftp->UploadSharedFile(upload, vo.realname))
             fail(QStringLiteral("the FTP server %1 did not take the document").arg(lib.ftpServer()));
+        vo.fetched = ftpStamp(*ftp, vo.realname);
     }
 }
 

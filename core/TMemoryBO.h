@@ -53,6 +53,14 @@ public:
     // registered and no file left behind, when the document belongs to another lock password or could not be
     // fetched from the FTP server; why (when given) says which.
     std::shared_ptr<TMemoryVO> newMemoryVO(const QString& realname, Refusal* why = nullptr);
+    // A registered record whose working copy the host does not have open, brought up to date before it is opened
+    // again: the same record while its library's document is still what the copy was filled from (or last
+    // written back as); otherwise the document is fetched anew into a new record. A copy that holds edits which
+    // never reached the library is not overwritten: it is kept in the recovery folder first (keptAs receives
+    // where). None, with nothing changed, when the FTP server cannot be asked (why: FtpUnreachable); none also
+    // when fetching anew gave none (why says why).
+    std::shared_ptr<TMemoryVO> currentMemoryVO(const std::shared_ptr<TMemoryVO>& vo, Refusal* why = nullptr,
+                                               QString* keptAs = nullptr);
     // Withdraws a record whose document never reached its library (a failed first save): it is unregistered
     // both ways and its working copy in the temporary folder removed. A plain local record's file is the
     // library's own and stays.
@@ -73,6 +81,9 @@ public:
     std::shared_ptr<TMemoryVO> getVOByRealName(const QString& realname);
     // The private temporary folder, ending in "/".
     QString strVirtualPath();
+    // Where working copies whose edits never reached their library are kept: "recovery/" in the product's data
+    // folder, owner-only; made when missing.
+    QString recoveryFolder();
 
 private:
     static void GrantAllRights(TCryptVO& vo);
@@ -93,6 +104,12 @@ private:
     void writeBack(TMemoryVO& vo);
     std::unique_ptr<IFtpTransfer> makeFtp();
     void removeWorkingCopy(const QString& path);
+    // Puts the working copy into the recovery folder under a name that says whose edits it holds (an encrypted
+    // library's document in the library's encrypted form) and unregisters the record; the kept file's path, ""
+    // when the copy was gone.
+    QString keepAside(const TMemoryVO& vo);
+    // The library's document of a record as it is now; unknown when it cannot be had.
+    TLibraryStamp libraryStamp(const TMemoryVO& vo, IFtpTransfer* connected);
 
     static QString realKey(const TConfigLibVO& lib, const QString& realname);
     static QString libraryFile(const TConfigLibVO& lib, const QString& realname);

@@ -6,6 +6,17 @@
 #include <QString>
 #include <memory>
 
+// What a library document was when a working copy was filled from it or last written back into it: size and
+// modification time (and, on a local disk, the file's identity), as the disk or the server's listing give them.
+struct TLibraryStamp
+{
+    bool known = false;
+    qint64 size = 0;
+    qint64 mtime = 0; // nanoseconds on a local disk, milliseconds from an FTP listing
+    quint64 inode = 0;
+    bool operator==(const TLibraryStamp&) const = default;
+};
+
 // One library document that the host has open through the add-in: where it lies in its library and the file
 // the host opens and saves in its place.
 class TMemoryVO
@@ -28,6 +39,8 @@ public:
     // The last write-back did not reach the library (or has not finished): the working copy holds the only
     // copy of the edit and must outlive the add-in.
     bool writeBackFailed = false;
+    // The library's document as the working copy last agreed with it; unknown when it could not be had.
+    TLibraryStamp fetched;
 
     // The password the host opens and saves the working copy with: "" without a trailer; otherwise the
     // trailer's password, first set to p (or to 12 random capital letters when p is "") when it is empty.

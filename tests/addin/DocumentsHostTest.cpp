@@ -260,3 +260,146 @@ TEST_P(PaneRoundTrip, EveryStepReachesTheLibraryOrLeavesIt)
 INSTANTIATE_TEST_SUITE_P(Libraries, PaneRoundTrip, ::testing::ValuesIn(everyPaneTrip()), [](const auto& param) {
     return std::string(param.param.app) + param.param.library.name;
 });
+
+namespace {
+
+// Word with the pane of the one library, as a person has it after pressing the Library button.
+class ReopenInHost : public testsupport::IsolatedTest, public ::testing::WithParamInterface<Library>
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::installProgramFolder(kBin);
+        m_lib.make(GetParam(), work(), kBin + QLatin1Char('/'));
+        m_lib.put(key(), "mine");
+        m_host = std::make_unique<HostProcess>("word", "16.0", kBin, HostProcess::Windows::Shown);
+        m_app = m_host->application();
+        m_driver = m_host->driver();
+        ASSERT_FALSE(m_driver.isNull());
+        ASSERT_TRUE(m_driver.call("AnswerForm", {"frmPassword", QStringList{"text:edtPassword=" + kLock, "click:btnOK"}})
+                        .toBool());
+        ASSERT_TRUE(m_driver.call("PressRibbonButton", {"TarnMiniLibrary"}).toBool());
+        m_blank = documentCount(); // Word's own new document
+    }
+    static QString key() { return "\\Docs\\Dup.doc"; }
+    // The document's node opened from the pane; the document then active, Nothing when none is open.
+    com::Object openFromPane()
+    {
+        if (!m_driver.call("ClickTaskPaneNode", {1, key()}).toBool() ||
+            !m_driver.call("PressTaskPaneButton", {1, "btnOpen"}).toBool())
+            return {};
+        return documentCount() > m_blank ? m_app.callObject("ActiveDocument") : com::Object();
+    }
+    int documentCount() { return m_app.getObject("Documents").get("Count").toInt(); }
+    // Whether no library document is open.
+    bool noneOpen() { return documentCount() == m_blank; }
+    QStringList messages()
+    {
+        QStringList texts;
+        for (const QVariant& box : m_driver.call("MessageBoxesShown").toList())
+            texts << box.toMap().value("Text").toString();
+        return texts;
+    }
+    QStringList recovered()
+    {
+        TConfigBO config({[] { return kBin + QLatin1Char('/'); }, {}});
+        return QDir(config.GetDataFolder(config.getConfigVO()->productName()) + "recovery").entryList(QDir::Files);
+    }
+
+    DocumentsLibrary m_lib;
+    std::unique_ptr<HostProcess> m_host;
+    com::Object m_app;
+    com::Object m_driver;
+    int m_blank = 0;
+};
+
+} // namespace
+
+// Closed and opened again after a colleague changed the library's document: the colleague's text is what opens
+// and what the next save builds on.
+TEST_P(ReopenInHost, ColleaguesChangeIsOpenedAndKept)
+{
+    m_driver.call("AnswerMessageBoxes", {QStringList{}});
+    com::Object doc = openFromPane();
+    ASSERT_FALSE(doc.isNull()) << m_host->errors().toStdString();
+    EXPECT_EQ(doc.get("Content").toByteArray(), "mine");
+    doc.call("Close");
+    ASSERT_TRUE(noneOpen());
+
+    m_lib.put(key(), "the colleague's text");
+    doc = openFromPane();
+    ASSERT_FALSE(doc.isNull()) << m_host->errors().toStdString();
+    EXPECT_EQ(doc.get("Content").toByteArray(), "the colleague's text");
+    doc.put("Content", QByteArray("the colleague's text, and mine"));
+    doc.call("Save");
+    EXPECT_EQ(m_lib.content(key()), "the colleague's text, and mine");
+    EXPECT_EQ(messages(), QStringList());
+    EXPECT_EQ(m_host->quit(), 0);
+}
+
+// Edits whose write-back failed, then a change in the library: the person is told, the library keeps the
+// colleague's text, the edits are kept in the recovery folder, and the library's version opens.
+TEST_P(ReopenInHost, EditsThatNeverArrivedAreKeptBesideTheColleaguesChange)
+{
+    if (!m_lib.isVirtual())
+        GTEST_SKIP() << "a plain local document is edited in the library itself";
+    com::Object doc = openFromPane();
+    ASSERT_FALSE(doc.isNull()) << m_host->errors().toStdString();
+    // The library goes away under the save: the server stops, or the folder is gone.
+    const QString folder = QFileInfo(m_lib.path(key())).path();
+    if (GetParam().ftp)
+        m_lib.server().stop();
+    else
+        ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
+    m_driver.call("AnswerMessageBoxes", {QStringList{"OK", "No"}});
+    doc.put("Content", QByteArray("my edit"));
+    doc.call("Save");
+    EXPECT_FALSE(doc.get("Saved").toBool());
+    doc.call("Close");
+    ASSERT_TRUE(noneOpen());
+
+    if (GetParam().ftp)
+        m_lib.server().restart();
+    m_lib.put(key(), "the colleague's text");
+    m_driver.call("AnswerMessageBoxes", {QStringList{"OK"}});
+    doc = openFromPane();
+    ASSERT_FALSE(doc.isNull()) << m_host->errors().toStdString();
+    EXPECT_EQ(doc.get("Content").toByteArray(), "the colleague's text");
+    EXPECT_EQ(m_lib.content(key()), "the colleague's text");
+    const QStringList kept = recovered();
+    ASSERT_EQ(kept.size(), 1) << m_host->errors().toStdString();
+    EXPECT_TRUE(kept.first().startsWith("Dup (edits not in library ")) << kept.first().toStdString();
+    const QStringList told = messages(); // the failed save, the question at the close, what was kept
+    ASSERT_EQ(told.size(), 3) << told.join(" | ").toStdString();
+    EXPECT_TRUE(told.last().contains("Dup.doc")) << told.last().toStdString();
+    EXPECT_TRUE(told.last().contains(kept.first())) << told.last().toStdString();
+    EXPECT_EQ(m_host->quit(), 0);
+}
+
+// With the server down nothing opens behind the person's back: they are told, and the copy stays as it was.
+TEST_P(ReopenInHost, ServerDownOpensNothingAndSaysSo)
+{
+    if (!GetParam().ftp)
+        GTEST_SKIP() << "a local library is always at hand";
+    com::Object doc = openFromPane();
+    ASSERT_FALSE(doc.isNull()) << m_host->errors().toStdString();
+    doc.call("Close");
+    m_lib.server().stop();
+    m_driver.call("AnswerMessageBoxes", {QStringList{"OK"}});
+    EXPECT_TRUE(openFromPane().isNull());
+    EXPECT_TRUE(noneOpen());
+    const QStringList told = messages();
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.last().contains("Ftp connection failed!")) << told.last().toStdString();
+    EXPECT_TRUE(told.last().contains("Dup.doc was not opened")) << told.last().toStdString();
+
+    m_lib.server().restart();
+    m_lib.put(key(), "the colleague's text");
+    doc = openFromPane();
+    ASSERT_FALSE(doc.isNull());
+    EXPECT_EQ(doc.get("Content").toByteArray(), "the colleague's text");
+    EXPECT_EQ(m_host->quit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, ReopenInHost, ::testing::ValuesIn(kLibraries),
+                         [](const auto& param) { return std::string(param.param.name); });

@@ -693,3 +693,77 @@ TEST_F(WorkingCopiesTest, EncryptedFtpDocumentsTravelThroughTemporaryCopies)
     }
     EXPECT_EQ(decrypted(libFile("\\Book.xls")), "book");
 }
+
+// A document closed in the host and opened again: its copy is reused only while the library's document is what
+// the copy came from; a colleague's change is fetched, and edits that never reached the library are kept aside.
+TEST_F(WorkingCopiesTest, ReopenedDocumentFollowsTheLibrary)
+{
+    const struct
+    {
+        const char* name;
+        bool ftp;
+        bool encrypted;
+    } kinds[] = {{"secret", false, true}, {"ftp", true, false}, {"secretftp", true, true}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        kind.ftp ? addFtpLib(kind.name, kind.encrypted) : addLib(kind.name, kind.encrypted);
+        const QString key = "\\Docs\\Dup.doc";
+        const auto put = [&](const QByteArray& content) {
+            kind.encrypted ? putEncrypted(key, content) : writeFile(libFile(key), content);
+        };
+        const auto library = [&] { return kind.encrypted ? decrypted(libFile(key)) : readFile(libFile(key)); };
+        put("mine");
+        auto vo = m_memory->newMemoryVO(key);
+        ASSERT_TRUE(vo);
+
+        // Unchanged, and after the add-in's own write-back: the same record and copy.
+        EXPECT_EQ(m_memory->currentMemoryVO(vo), vo);
+        writeFile(vo->virtualname, "saved here");
+        m_memory->saveMemoryVO(*vo);
+        EXPECT_EQ(m_memory->currentMemoryVO(vo), vo);
+
+        // A colleague's change is fetched into a new record; the old copy goes.
+        put("the colleague's text");
+        const QString old = vo->virtualname;
+        auto fresh = m_memory->currentMemoryVO(vo);
+        ASSERT_TRUE(fresh);
+        EXPECT_NE(fresh, vo);
+        EXPECT_EQ(readFile(fresh->virtualname), "the colleague's text");
+        EXPECT_EQ(m_memory->getVOByRealName(key), fresh);
+        if (fresh->virtualname != old) {
+            EXPECT_FALSE(QFileInfo::exists(old));
+        }
+
+        // Edits that never reached the library, and a change there: neither side is overwritten.
+        vo = fresh;
+        writeFile(vo->virtualname, "edits that failed to arrive");
+        vo->writeBackFailed = true;
+        put("the colleague's second text");
+        QString kept;
+        fresh = m_memory->currentMemoryVO(vo, nullptr, &kept);
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(readFile(fresh->virtualname), "the colleague's second text");
+        EXPECT_EQ(library(), "the colleague's second text");
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_TRUE(kept.startsWith(work() + "data/recovery/")) << kept.toStdString();
+        EXPECT_EQ(mode(work() + "data/recovery"), 0700);
+        EXPECT_EQ(mode(kept), 0600);
+        const QString name = QFileInfo(kept).fileName();
+        EXPECT_TRUE(name.startsWith("Dup (edits not in library " + QString(kind.name) + ", ")) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(").doc")) << name.toStdString();
+        // An encrypted library's edits are kept encrypted, in the form the library itself holds.
+        EXPECT_EQ(kind.encrypted ? decrypted(kept) : readFile(kept), "edits that failed to arrive");
+
+        // The server cannot be asked: nothing opens, nothing changes.
+        if (kind.ftp) {
+            vo = fresh;
+            m_server->stop();
+            TMemoryBO::Refusal why = TMemoryBO::Refusal::None;
+            EXPECT_FALSE(m_memory->currentMemoryVO(vo, &why));
+            EXPECT_EQ(why, TMemoryBO::Refusal::FtpUnreachable);
+            EXPECT_EQ(m_memory->getVOByRealName(key), vo);
+            EXPECT_TRUE(QFileInfo::exists(vo->virtualname));
+        }
+        m_memory->removeVirtualFiles(nullptr);
+    }
+}
