@@ -1,5 +1,7 @@
 #include "CAddinObject.h"
 
+#include "Logging.h"
+
 #include "CGlobal.h"
 #include "MLibraryPane.h"
 #include "frmLibraryPane.h"
@@ -9,10 +11,6 @@
 #include "win/Swallowed.h"
 
 #include <QLoggingCategory>
-
-namespace {
-Q_LOGGING_CATEGORY(lcAutomation, "dossara.addin.automation", QtInfoMsg)
-}
 
 std::shared_ptr<CGlobal> CAddinObject::connected() const
 {

@@ -1,7 +1,8 @@
 #include "CDocumentControl.h"
 
+#include "Logging.h"
+
 #include "CGlobal.h"
-#include "Failure.h"
 #include "SavingMark.h"
 #include "TConfigBO.h"
 #include "TMemoryBO.h"
@@ -15,8 +16,6 @@
 #include <exception>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDocuments, "dossara.addin.documents")
 
 constexpr int kMsgSaveFailed = 2501;
 constexpr int kMsgReadOnly = 2571;
@@ -50,7 +49,7 @@ void guarded(const char* what, const std::function<void()>& step)
     try {
         step();
     } catch (...) {
-        qCWarning(lcDocuments).noquote() << what << "failed:" << describeFailure(std::current_exception());
+        qCWarning(lcDocuments).noquote() << what << "failed:" << win::currentErrorDescription();
     }
 }
 
@@ -157,7 +156,7 @@ bool CDocumentControl::saveAndWriteBack(const com::Object& given)
         memory.saveMemoryVO(*vo);
         return true;
     } catch (...) {
-        const QString reason = describeFailure(std::current_exception());
+        const QString reason = win::currentErrorDescription();
         qCWarning(lcDocuments).noquote() << "saving failed:" << reason;
         markUnsaved(doc);
         guarded("reporting a failed save",
@@ -198,7 +197,7 @@ bool CDocumentControl::DoSaveAs(const QString& key, const com::Object& given)
             throw win::Error(com::kErrObjectNotSet, QStringLiteral("No document is open."));
         vo = m_global.gMemoryBO->addMemoryVO(key);
     } catch (...) {
-        return fail(describeFailure(std::current_exception()));
+        return fail(win::currentErrorDescription());
     }
     try {
         SavingMark mark(*vo);
@@ -207,7 +206,7 @@ bool CDocumentControl::DoSaveAs(const QString& key, const com::Object& given)
             throw win::Error(TMemoryBO::kErrWriteBack, QStringLiteral("The document was not saved."));
     } catch (...) {
         // Nothing reached the library: the record and its reserved working copy go.
-        const QString reason = describeFailure(std::current_exception());
+        const QString reason = win::currentErrorDescription();
         guarded("withdrawing the record", [&] { m_global.gMemoryBO->removeMemoryVO(*vo); });
         return fail(reason);
     }
@@ -219,7 +218,7 @@ bool CDocumentControl::DoSaveAs(const QString& key, const com::Object& given)
         // The document is the working copy now and keeps its record: a later save writes it back.
         written = false;
         markUnsaved(doc);
-        fail(describeFailure(std::current_exception()));
+        fail(win::currentErrorDescription());
     }
     guarded("caption after saving into the library", [&] { showSavedCaption(doc, *vo); });
     guarded("commands after saving into the library", [&] {

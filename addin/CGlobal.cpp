@@ -1,5 +1,7 @@
 #include "CGlobal.h"
 
+#include "Logging.h"
+
 #include "TCryptBO.h"
 #include "TLibraryBO.h"
 #include "TLockBO.h"
@@ -17,8 +19,6 @@
 #include <QLoggingCategory>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcGlobal, "dossara.addin", QtInfoMsg)
 
 // An address inside the add-in's own module, for its folder.
 void moduleAnchor() {}

@@ -1,5 +1,7 @@
 #include "CLibraryPane.h"
 
+#include "Logging.h"
+
 #include "CGlobal.h"
 #include "TLibraryBO.h"
 #include "TLockBO.h"
@@ -14,8 +16,6 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcPane, "dossara.addin.commands", QtInfoMsg)
-
 // Runs a command under the trap every pane command has: no exception goes back into the pane control, and a
 // failure shows `failMessage` (0: nothing).
 template <class F> void trapped(CGlobal* g, const char* command, int failMessage, F&& body)
@@ -25,14 +25,14 @@ template <class F> void trapped(CGlobal* g, const char* command, int failMessage
             body(*g);
         return;
     } catch (...) {
-        win::logSwallowed(lcPane(), command, "a pane command ends at its first error");
+        win::logSwallowed(lcCommands(), command, "a pane command ends at its first error");
     }
     if (failMessage == 0 || !g || !g->gConfigBO)
         return;
     try {
         g->ShowMessage(LoadResString(failMessage));
     } catch (...) {
-        win::logSwallowed(lcPane(), command, "the failure message could not be shown");
+        win::logSwallowed(lcCommands(), command, "the failure message could not be shown");
     }
 }
 
@@ -238,7 +238,7 @@ void CLibraryPane::DoAbout()
         if (const auto g = m_global.lock(); g && g->gConfigBO)
             g->aboutForm->showModal();
     } catch (...) {
-        win::logSwallowed(lcPane(), "DoAbout", "no error goes back into the pane control");
+        win::logSwallowed(lcCommands(), "DoAbout", "no error goes back into the pane control");
     }
 }
 

@@ -1,9 +1,10 @@
 // The pane commands that move documents between Office and the library: open, save into, new documents, and the
 // hand-over of a document of another kind to the add-in in the application of that kind.
 #include "AddinNames.h"
+
 #include "CGlobal.h"
 #include "CLibraryPane.h"
-#include "Failure.h"
+#include "Logging.h"
 #include "TLibraryBO.h"
 #include "TMemoryBO.h"
 #include "modMessages.h"
@@ -18,8 +19,6 @@
 #include <QLoggingCategory>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcOpen, "dossara.addin.open", QtInfoMsg)
 
 constexpr int kMsgSaveFailed = 2501;
 constexpr int kMsgNotSaved = 2511;
@@ -230,7 +229,7 @@ bool CLibraryPane::NameIsFree(CGlobal& g, const QString& path, const QString& na
             return true;
         g.ShowMessage(LoadResString(kMsgCannotSave));
     } catch (...) {
-        const QString reason = describeFailure(std::current_exception());
+        const QString reason = win::currentErrorDescription();
         qCInfo(lcOpen).noquote() << "whether" << path + name << "is taken is unknown:" << reason;
         g.ShowMessage(LoadResString(kMsgSaveFailed) + QStringLiteral("\n") + reason);
     }
@@ -343,7 +342,7 @@ void CLibraryPane::AddKindFile(CGlobal& g, const QString& kindName, const QStrin
         if (!doc || doc.get(QStringLiteral("Name")) != doc.get(QStringLiteral("FullName")))
             addEmptyDocument(host, kind);
     } catch (...) {
-        const QString reason = describeFailure(std::current_exception());
+        const QString reason = win::currentErrorDescription();
         g.ShowMessage(reason);
         ShowSaved(g, path, name, kind.image, false);
         return;

@@ -1,5 +1,7 @@
 #include "CPptEvent.h"
 
+#include "Logging.h"
+
 #include "CGlobal.h"
 #include "CPptControl.h"
 #include "TMemoryBO.h"
@@ -9,8 +11,6 @@
 #include <QLoggingCategory>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPptEvent, "dossara.addin.powerpoint", QtInfoMsg)
 
 } // namespace
 

@@ -1,8 +1,9 @@
 #include "DossaraConnector.h"
 
+#include "Logging.h"
+
 #include "CAddinObject.h"
 #include "CGlobal.h"
-#include "Failure.h"
 #include "HostDocuments.h"
 #include "TLibraryBO.h"
 #include "TLockBO.h"
@@ -17,15 +18,13 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcConnector, "dossara.addin.connection", QtInfoMsg)
-
 // A ribbon callback: whatever fails is logged and the host gets the fallback.
 template <class R, class F> R callback(const char* name, R fallback, F&& f)
 {
     try {
         return f();
     } catch (...) {
-        qCWarning(lcConnector).noquote() << name << "failed:" << describeFailure(std::current_exception());
+        qCWarning(lcConnector).noquote() << name << "failed:" << win::currentErrorDescription();
         return fallback;
     }
 }
@@ -105,7 +104,7 @@ QString DossaraConnector::shutDown()
         try {
             f();
         } catch (...) {
-            const QString text = describeFailure(std::current_exception());
+            const QString text = win::currentErrorDescription();
             qCWarning(lcConnector).noquote() << what << "failed:" << text;
             if (firstError.isEmpty())
                 firstError = text.isEmpty() ? QStringLiteral("Unknown error") : text;

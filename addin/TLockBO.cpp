@@ -1,5 +1,7 @@
 #include "TLockBO.h"
 
+#include "Logging.h"
+
 #include "AddinNames.h"
 #include "CGlobal.h"
 #include "TConfigBO.h"
@@ -9,10 +11,6 @@
 #include "win/Error.h"
 
 #include <QLoggingCategory>
-
-namespace {
-Q_LOGGING_CATEGORY(lcLock, "dossara.addin.lock", QtInfoMsg)
-}
 
 void TLockBO::refreshConfig()
 {

@@ -2,7 +2,6 @@
 
 #include "CDocumentControl.h"
 #include "CGlobal.h"
-#include "Failure.h"
 #include "TMemoryBO.h"
 #include "TMemoryVO.h"
 #include "VCommandBarEvent.h"
@@ -14,6 +13,7 @@
 
 #include "controls/MessageBox.h"
 #include "win/Error.h"
+#include "win/Swallowed.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -209,7 +209,7 @@ void VCommandBarControl::exportCopy(const com::Object& doc, const QString& path)
             doc.call(QStringLiteral("SaveAs"), {path, 1, -2});
         }
     } catch (...) {
-        failure = describeFailure(std::current_exception());
+        failure = win::currentErrorDescription();
     }
     bool exported = false;
     guarded("reading the exported name", [&] {

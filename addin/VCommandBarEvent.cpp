@@ -1,5 +1,7 @@
 #include "VCommandBarEvent.h"
 
+#include "Logging.h"
+
 #include "CAddinObject.h"
 #include "CDocumentControl.h"
 #include "CGlobal.h"
@@ -11,8 +13,6 @@
 #include <QLoggingCategory>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLibraryButton, "dossara.addin.commandbars", QtInfoMsg)
 
 } // namespace
 

@@ -1,7 +1,8 @@
 #include "VCtpLibraryPane.h"
 
+#include "Logging.h"
+
 #include "CGlobal.h"
-#include "Failure.h"
 #include "PaneRecords.h"
 #include "TConfigLibVO.h"
 #include "TConfigVO.h"
@@ -14,8 +15,6 @@
 #include <QLoggingCategory>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcCtp, "dossara.addin.pane", QtInfoMsg)
 
 const QString kPaneProgId = QStringLiteral("DossaraPane.ucLibraryPane");
 constexpr int kPaneWidth = 215;
@@ -82,7 +81,7 @@ bool VCtpLibraryPane::CreatePane()
         });
         return true;
     } catch (...) {
-        const QString description = describeFailure(std::current_exception());
+        const QString description = win::currentErrorDescription();
         qCWarning(lcCtp).noquote() << "the library pane was not made:" << description;
         // Nothing half-made stays: no task pane without its wired control.
         m_visibleHook.disconnect();

@@ -1,5 +1,7 @@
 #include "VPaneBar.h"
 
+#include "Logging.h"
+
 #include "CDocumentControl.h"
 #include "CGlobal.h"
 #include "frmLibraryPane.h"
@@ -7,8 +9,6 @@
 #include <QLoggingCategory>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcBar, "dossara.addin.panebar", QtInfoMsg)
 
 const QString kOfficeTaskPane = QStringLiteral("Task Pane");
 

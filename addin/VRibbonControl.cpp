@@ -1,5 +1,7 @@
 #include "VRibbonControl.h"
 
+#include "Logging.h"
+
 #include "CGlobal.h"
 #include "CStringBuilder.h"
 #include "TLibraryBO.h"
@@ -11,8 +13,6 @@
 #include <QLoggingCategory>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcRibbon, "dossara.addin.ribbon", QtInfoMsg)
 
 const QString kGroupId = QStringLiteral("TarnMiniGroup");
 const QString kButtonId = QStringLiteral("TarnMiniLibrary");

@@ -1,5 +1,7 @@
 #include "VWordPaneControl.h"
 
+#include "Logging.h"
+
 #include "CDocumentControl.h"
 #include "CGlobal.h"
 #include "VWordTaskPaneBar.h"
@@ -10,8 +12,6 @@
 #include <QWidget>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcWordPanes, "dossara.addin.wordpanes", QtInfoMsg)
 
 const QString kPaneBar = QStringLiteral("DossaraPane");
 constexpr int kPrintPreview = 4;

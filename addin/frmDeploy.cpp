@@ -1,8 +1,9 @@
 #include "frmDeploy.h"
 
+#include "Logging.h"
+
 #include "CGlobal.h"
 #include "CLibraryPane.h"
-#include "Failure.h"
 #include "SavingMark.h"
 #include "TConfigBO.h"
 #include "TMemoryBO.h"
@@ -27,8 +28,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDeploy, "dossara.addin.deploy")
 
 const char* const kDeployProgram = "Deploy.exe";
 
@@ -107,7 +106,7 @@ public:
             m_doc.call(QStringLiteral("Save"));
             return {};
         } catch (...) {
-            const QString why = describeFailure(std::current_exception());
+            const QString why = win::currentErrorDescription();
             qCWarning(lcDeploy).noquote() << "putting the password back on" << m_vo.getCaption() << "failed:" << why;
             return why.isEmpty() ? QStringLiteral("Unknown error") : why;
         }
@@ -293,7 +292,7 @@ void frmDeploy::package(CGlobal& global, const com::Object& doc, const QString& 
             passwordOff->takeOff();
         } catch (...) {
             prepared = false;
-            failures << QString::fromLatin1(kMsgNotPackaged).arg(describeFailure(std::current_exception()));
+            failures << QString::fromLatin1(kMsgNotPackaged).arg(win::currentErrorDescription());
         }
     }
 
@@ -321,7 +320,7 @@ void frmDeploy::package(CGlobal& global, const com::Object& doc, const QString& 
         try {
             memory.saveMemoryVO(*vo);
         } catch (...) {
-            failures << LoadResString(2501) + QLatin1Char('\n') + describeFailure(std::current_exception());
+            failures << LoadResString(2501) + QLatin1Char('\n') + win::currentErrorDescription();
             // The copy keeps the edit; unsaved, a later close asks again.
             try {
                 doc.put(QStringLiteral("Saved"), false);

@@ -1,6 +1,7 @@
 #include "CFtp.h"
 
 #include "FtpReplace.h"
+#include "Logging.h"
 #include "win/Error.h"
 #include "win/MessageLoop.h"
 

@@ -1,13 +1,13 @@
 #include "FtpReplace.h"
 
+#include "Logging.h"
+
 #include "modString.h"
 #include "win/Error.h"
 
 #include <exception>
 
 using namespace inet;
-
-Q_LOGGING_CATEGORY(lcFtpClient, "dossara.core.ftp", QtWarningMsg)
 
 QString RemoteTempNameBeside(const QString& path)
 {
@@ -77,20 +77,4 @@ void RemoveFailedUpload(HINTERNET connection, const FtpAccount& account, const Q
     qCWarning(lcFtpClient).noquote() << "A failed upload's partial file could not be removed from" << account.server
                                      << ":" << path << "-" << why.text;
     leftovers << path;
-}
-
-void LogSwallowedError(const char* where, const char* why)
-{
-    QString caught;
-    try {
-        if (const std::exception_ptr error = std::current_exception())
-            std::rethrow_exception(error);
-    } catch (const win::Error& e) {
-        caught = QStringLiteral("error %1: %2").arg(e.number()).arg(e.description());
-    } catch (const std::exception& e) {
-        caught = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        caught = QStringLiteral("an unknown error");
-    }
-    qCWarning(lcFtpClient).noquote() << where << "ended quietly (" << why << "):" << caught;
 }

@@ -2,7 +2,6 @@
 
 #include "inet/FtpApi.h"
 
-#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +10,6 @@
 //
 // Uploads never write over a document in place: the new content goes to a temporary name beside it and is then
 // renamed over it, so that the server holds the old or the new document at every moment.
-
-Q_DECLARE_LOGGING_CATEGORY(lcFtpClient)
 
 // The account a connection was made with, so that a fresh connection can be had when the first one has died.
 struct FtpAccount
@@ -41,7 +38,3 @@ bool FailedUploadMayHaveLeftAFile();
 // serves, else over a fresh connection of `account`. A name that may still be there is added to `leftovers`.
 void RemoveFailedUpload(inet::HINTERNET connection, const FtpAccount& account, const QString& path,
                         QStringList& leftovers);
-
-// Logs an error that `where` ends quietly on purpose, with `why`; called inside the catch block, it adds what
-// was caught.
-void LogSwallowedError(const char* where, const char* why);

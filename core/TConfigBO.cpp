@@ -1,5 +1,7 @@
 #include "TConfigBO.h"
 
+#include "Logging.h"
+
 #include "Settings.h"
 #include "modFile.h"
 #include "modRegistry.h"
@@ -40,9 +42,6 @@ void ensureFolder(const QString& path, bool ownerOnly = false)
     if (!made && !modFile::LocalFolderExists(path))
         throwAccess(path, QStringLiteral("the folder cannot be created"));
 }
-
-
-Q_LOGGING_CATEGORY(lcConfig, "dossara.core.config")
 
 bool sameLib(const TConfigLibVO& a, const TConfigLibVO& b)
 {

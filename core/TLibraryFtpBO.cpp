@@ -3,6 +3,7 @@
 #include "CFtp.h"
 #include "FTPClass.h"
 #include "FtpReplace.h"
+#include "Logging.h"
 #include "TConfigBO.h"
 #include "TLibraryBO.h"
 #include "controls/MessageBox.h"
@@ -14,6 +15,7 @@
 #include "modString.h"
 #include "win/Error.h"
 #include "win/MessageLoop.h"
+#include "win/Swallowed.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +95,8 @@ void TLibraryFtpBO::checkRootExist()
         if (missing)
             ShowMessage(kMsgRootNotExist);
     } catch (...) {
-        LogSwallowedError("TLibraryFtpBO::checkRootExist", "the root check shows nothing but its message");
+        win::logSwallowed(lcFtpClient(), "TLibraryFtpBO::checkRootExist",
+                          "the root check shows nothing but its message");
     }
 }
 
@@ -107,7 +110,7 @@ bool TLibraryFtpBO::OnServer(const char* where, bool valid, const std::function<
         client.disconnect();
         return done;
     } catch (...) {
-        LogSwallowedError(where, "a folder or document operation reports only its failure");
+        win::logSwallowed(lcFtpClient(), where, "a folder or document operation reports only its failure");
         return false;
     }
 }
@@ -175,7 +178,7 @@ void TLibraryFtpBO::LoadRootNode(controls::TreeView& tree, const QString& rootke
             LoadFolderNodes(tree, client, rootkey, *config);
         client.CloseFTP();
     } catch (...) {
-        LogSwallowedError("TLibraryFtpBO::LoadRootNode", "the tree keeps the nodes added so far");
+        win::logSwallowed(lcFtpClient(), "TLibraryFtpBO::LoadRootNode", "the tree keeps the nodes added so far");
     }
 }
 
@@ -214,7 +217,7 @@ qint32 TLibraryFtpBO::getLibSize()
         client.CloseFTP();
         return count;
     } catch (...) {
-        LogSwallowedError("TLibraryFtpBO::getLibSize", "the count is 0 when the library cannot be read");
+        win::logSwallowed(lcFtpClient(), "TLibraryFtpBO::getLibSize", "the count is 0 when the library cannot be read");
         return 0;
     }
 }
@@ -264,7 +267,7 @@ void TLibraryFtpBO::ChangeLockPassword(const QString& oldpassword, const QString
             ChangeFolderPassword(client, QStringLiteral("\\"), walk);
         client.CloseFTP();
     } catch (...) {
-        LogSwallowedError("TLibraryFtpBO::ChangeLockPassword", "the walk ends at the first error");
+        win::logSwallowed(lcFtpClient(), "TLibraryFtpBO::ChangeLockPassword", "the walk ends at the first error");
     }
     if (!walk.kept.empty()) {
         QStringList lines;

@@ -1,10 +1,11 @@
 #include "PMain.h"
 
 #include "CLauncher.h"
-#include "Guarded.h"
+#include "Logging.h"
 #include "Settings.h"
 #include "TConfigBO.h"
 #include "frmStartup.h"
+#include "win/Swallowed.h"
 
 #include "com/SingleInstance.h"
 
@@ -41,7 +42,7 @@ int Main(const QString& commandLine)
         return 1;
     QPointer<frmStartup> window(&program.startup());
     QObject::connect(&instance, &com::SingleInstance::activateRequested, &instance, [window] {
-        guarded("Dossaros", [&] {
+        win::guard(lcLauncher(), "Dossaros", kHandlerStops, [&] {
             if (!window)
                 return;
             window->show();
@@ -52,8 +53,9 @@ int Main(const QString& commandLine)
     program.onUnloaded = [] { QCoreApplication::quit(); };
     window->showModeless();
     // A lock-password change that an earlier run left half-way is finished before anything else.
-    QTimer::singleShot(
-        0, window, [&program, window] { guarded("Dossaros", [&] { program.lockChange().completePending(window); }); });
+    QTimer::singleShot(0, window, [&program, window] {
+        win::guard(lcLauncher(), "Dossaros", kHandlerStops, [&] { program.lockChange().completePending(window); });
+    });
     return QApplication::exec();
 }
 

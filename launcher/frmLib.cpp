@@ -2,7 +2,7 @@
 
 #include "CFtp.h"
 #include "CLauncher.h"
-#include "Guarded.h"
+#include "Logging.h"
 #include "Settings.h"
 #include "TConfigBO.h"
 #include "TLibraryBO.h"
@@ -117,13 +117,17 @@ frmLib::frmLib(launcher::CLauncher& launcher) : controls::Form(QStringLiteral("f
     btnCancel = new controls::PushButton(this, QStringLiteral("btnCancel"));
     controls::place(btnCancel, 4620, 4740, 975, 375);
 
-    connect(btnOK, &QPushButton::clicked, this, [this] { launcher::guarded("frmLib", [&] { btnOK_Click(); }); });
-    connect(btnCancel, &QPushButton::clicked, this,
-            [this] { launcher::guarded("frmLib", [&] { btnCancel_Click(); }); });
-    connect(btnLocalRootFolder, &QPushButton::clicked, this,
-            [this] { launcher::guarded("frmLib", [&] { btnLocalRootFolder_Click(); }); });
-    connect(btnTestFtp, &QPushButton::clicked, this,
-            [this] { launcher::guarded("frmLib", [&] { btnTestFtp_Click(); }); });
+    connect(btnOK, &QPushButton::clicked, this,
+            [this] { win::guard(launcher::lcLauncher(), "frmLib", launcher::kHandlerStops, [&] { btnOK_Click(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        win::guard(launcher::lcLauncher(), "frmLib", launcher::kHandlerStops, [&] { btnCancel_Click(); });
+    });
+    connect(btnLocalRootFolder, &QPushButton::clicked, this, [this] {
+        win::guard(launcher::lcLauncher(), "frmLib", launcher::kHandlerStops, [&] { btnLocalRootFolder_Click(); });
+    });
+    connect(btnTestFtp, &QPushButton::clicked, this, [this] {
+        win::guard(launcher::lcLauncher(), "frmLib", launcher::kHandlerStops, [&] { btnTestFtp_Click(); });
+    });
     for (controls::RadioButton* lock : {rbLocalLockYes, rbLocalLockNo})
         connect(lock, &QRadioButton::toggled, this, [this] { UpdateLocalLock(); });
     for (controls::RadioButton* lock : {rbFtpLockYes, rbFtpLockNo})
@@ -403,7 +407,8 @@ bool frmLib::runWalk(qint16 libNumber, const QString& oldPassword, const QString
             TLibraryBO library(configBO, {});
             count = library.getLibSize();
         } catch (...) {
-            win::logSwallowed(launcher::lcWindows(), "frmLib::runWalk", "an unreadable library has no documents to count");
+            win::logSwallowed(launcher::lcLauncher(), "frmLib::runWalk",
+                              "an unreadable library has no documents to count");
             count = 0;
         }
         config->setLibIndex(current);

@@ -1,7 +1,7 @@
 #include "frmStartup.h"
 
 #include "CLauncher.h"
-#include "Guarded.h"
+#include "Logging.h"
 #include "frmLib.h"
 #include "frmPassword.h"
 #include "modMessages.h"
@@ -58,8 +58,9 @@ frmStartup::frmStartup(launcher::CLauncher& launcher)
     btnPowerPoint->setCaption(QStringLiteral("PowerPoint"));
     for (controls::PushButton* choice : {btnWord, btnExcel, btnPowerPoint}) {
         choice->setCheckable(true);
-        connect(choice, &QPushButton::clicked, this,
-                [this, choice] { launcher::guarded("frmStartup", [&] { this->choose(choice); }); });
+        connect(choice, &QPushButton::clicked, this, [this, choice] {
+            win::guard(launcher::lcLauncher(), "frmStartup", launcher::kHandlerStops, [&] { this->choose(choice); });
+        });
     }
     btnWord->setChecked(true);
 
@@ -74,21 +75,30 @@ frmStartup::frmStartup(launcher::CLauncher& launcher)
     btnClose = new controls::PushButton(this, QStringLiteral("btnClose"));
     controls::place(btnClose, 6720, 4800, 975, 375);
 
-    connect(btnAdd, &QPushButton::clicked, this, [this] { launcher::guarded("frmStartup", [&] { btnAdd_Click(); }); });
-    connect(btnModify, &QPushButton::clicked, this,
-            [this] { launcher::guarded("frmStartup", [&] { btnModify_Click(); }); });
-    connect(btnDelete, &QPushButton::clicked, this,
-            [this] { launcher::guarded("frmStartup", [&] { btnDelete_Click(); }); });
-    connect(btnPassword, &QPushButton::clicked, this,
-            [this] { launcher::guarded("frmStartup", [&] { btnPassword_Click(); }); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { launcher::guarded("frmStartup", [&] { btnOK_Click(); }); });
-    connect(btnClose, &QPushButton::clicked, this,
-            [this] { launcher::guarded("frmStartup", [&] { btnClose_Click(); }); });
-    connect(lvLib, &controls::ListView::ItemClick, this, [this](const controls::ListItem& item) {
-        launcher::guarded("frmStartup", [&] { lvLib_ItemClick(item); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] {
+        win::guard(launcher::lcLauncher(), "frmStartup", launcher::kHandlerStops, [&] { btnAdd_Click(); });
     });
-    connect(lvLib, &controls::ListView::DblClick, this,
-            [this] { launcher::guarded("frmStartup", [&] { lvLib_DblClick(); }); });
+    connect(btnModify, &QPushButton::clicked, this, [this] {
+        win::guard(launcher::lcLauncher(), "frmStartup", launcher::kHandlerStops, [&] { btnModify_Click(); });
+    });
+    connect(btnDelete, &QPushButton::clicked, this, [this] {
+        win::guard(launcher::lcLauncher(), "frmStartup", launcher::kHandlerStops, [&] { btnDelete_Click(); });
+    });
+    connect(btnPassword, &QPushButton::clicked, this, [this] {
+        win::guard(launcher::lcLauncher(), "frmStartup", launcher::kHandlerStops, [&] { btnPassword_Click(); });
+    });
+    connect(btnOK, &QPushButton::clicked, this, [this] {
+        win::guard(launcher::lcLauncher(), "frmStartup", launcher::kHandlerStops, [&] { btnOK_Click(); });
+    });
+    connect(btnClose, &QPushButton::clicked, this, [this] {
+        win::guard(launcher::lcLauncher(), "frmStartup", launcher::kHandlerStops, [&] { btnClose_Click(); });
+    });
+    connect(lvLib, &controls::ListView::ItemClick, this, [this](const controls::ListItem& item) {
+        win::guard(launcher::lcLauncher(), "frmStartup", launcher::kHandlerStops, [&] { lvLib_ItemClick(item); });
+    });
+    connect(lvLib, &controls::ListView::DblClick, this, [this] {
+        win::guard(launcher::lcLauncher(), "frmStartup", launcher::kHandlerStops, [&] { lvLib_DblClick(); });
+    });
     connect(lvLib, &controls::ListView::MouseDown, this, [this](int, int, double x, double y) {
         m_mouseX = static_cast<int>(x);
         m_mouseY = static_cast<int>(y);
@@ -194,7 +204,8 @@ bool frmStartup::CheckLibPassword()
         controls::MsgBox(LoadResString(1204), controls::MsgButtons::OK, m_launcher.config().getCaption());
         return false;
     } catch (...) {
-        win::logSwallowed(launcher::lcWindows(), "frmStartup::CheckLibPassword", "a lock that cannot be checked stays shut");
+        win::logSwallowed(launcher::lcLauncher(), "frmStartup::CheckLibPassword",
+                          "a lock that cannot be checked stays shut");
         return false;
     }
 }

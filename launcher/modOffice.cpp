@@ -1,30 +1,26 @@
 #include "modOffice.h"
 
+#include "Logging.h"
+
 #include "com/Creation.h"
 #include "com/Running.h"
 #include "win/Swallowed.h"
 
 #include <QLoggingCategory>
 
-#include <functional>
+#include <utility>
 
 namespace launcher {
 namespace {
-
-Q_LOGGING_CATEGORY(lcLauncher, "dossara.launcher.office", QtInfoMsg)
 
 const QString kWord = QStringLiteral("Word.Application");
 const QString kExcel = QStringLiteral("Excel.Application");
 const QString kPowerPoint = QStringLiteral("PowerPoint.Application");
 
 // One automation step whose failure the hand-over ignores.
-void attempt(const std::function<void()>& step)
+template <class Step> void attempt(Step&& step)
 {
-    try {
-        step();
-    } catch (...) {
-        win::logSwallowed(lcLauncher(), "modOffice", "the hand-over goes on without this step");
-    }
+    win::guard(lcLauncherOffice(), "modOffice", "the hand-over goes on without this step", std::forward<Step>(step));
 }
 
 com::Object running(const QString& className)

@@ -1,5 +1,7 @@
 #include "PChangePassword.h"
 
+#include "Logging.h"
+
 #include "POffice.h"
 #include "TCryptVO.h"
 #include "com/Creation.h"
@@ -24,8 +26,6 @@
 #include <QLoggingCategory>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPassword, "dossara.launcher.password", QtInfoMsg)
 
 constexpr qint64 kLengthField = 16;
 constexpr qint64 kBatchBytes = qint64(512) << 20;
@@ -186,12 +186,8 @@ void PasswordWalk::ChangeFilePassword(const QString& cryptfilename, const QStrin
             ReKey(cryptfilename, oldpassword, newpassword);
         else
             DecryptToPlainFile(cryptfilename, oldpassword);
-    } catch (const win::Error& e) {
-        record(e.description());
-    } catch (const std::exception& e) {
-        record(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        record(QStringLiteral("The document could not be changed."));
+        record(win::currentErrorDescription(QStringLiteral("The document could not be changed.")));
     }
 }
 

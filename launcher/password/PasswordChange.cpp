@@ -1,5 +1,7 @@
 #include "PasswordChange.h"
 
+#include "Logging.h"
+
 #include "PasswordJournal.h"
 #include "TConfigBO.h"
 #include "frmPasswordProgress.h"
@@ -11,8 +13,6 @@
 #include <QLoggingCategory>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPassword, "dossara.launcher.password", QtInfoMsg)
 
 std::shared_ptr<TConfigLibVO> libraryAt(TConfigBO& config, qint16 libNumber)
 {

@@ -1,5 +1,7 @@
 #include "frmPasswordProgress.h"
 
+#include "Logging.h"
+
 #include "CFtp.h"
 #include "TConfigBO.h"
 #include "TLibraryBO.h"
@@ -17,8 +19,6 @@
 #include <QLoggingCategory>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPassword, "dossara.launcher.password", QtInfoMsg)
 
 constexpr int kMsgProcess = 1551;
 constexpr int kMsgFtpFailed = 1533;
@@ -105,12 +105,8 @@ void frmPasswordProgress::Execute()
             }
             if (visited.size() < size)
                 outcome.error = QStringLiteral("The library could not be walked to its end.");
-        } catch (const win::Error& e) {
-            outcome.error = e.description();
-        } catch (const std::exception& e) {
-            outcome.error = QString::fromLocal8Bit(e.what());
         } catch (...) {
-            outcome.error = QStringLiteral("The walk over the library failed.");
+            outcome.error = win::currentErrorDescription(QStringLiteral("The walk over the library failed."));
         }
         try {
             walk.finish();

@@ -1,6 +1,7 @@
 #include "com/Events.h"
 
 #include "LocalDispatch.h"
+#include "Logging.h"
 #include "com/Errors.h"
 
 #include <QLoggingCategory>
@@ -9,9 +10,6 @@
 #include <exception>
 
 namespace com {
-namespace {
-Q_LOGGING_CATEGORY(lcEvents, "dossara.com.events")
-}
 
 namespace detail {
 

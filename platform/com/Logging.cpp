@@ -1,3 +1,3 @@
 #include "Logging.h"
 
-Q_LOGGING_CATEGORY(lcCom, "dossara.com")
+Q_LOGGING_CATEGORY(lcEvents, "dossara.com.events")

@@ -1,13 +1,13 @@
 #include "PopupMenu.h"
 
+#include "Logging.h"
+
 #include <QAction>
 #include <QLoggingCategory>
 #include <QWidget>
 
 namespace controls {
 namespace {
-
-Q_LOGGING_CATEGORY(lcPopup, "dossara.controls.popup", QtWarningMsg)
 
 PopupMenu::Chooser& chooser()
 {

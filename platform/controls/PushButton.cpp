@@ -1,13 +1,12 @@
 #include "PushButton.h"
 
+#include "Logging.h"
+
 #include <QLoggingCategory>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 namespace controls {
-namespace {
-Q_LOGGING_CATEGORY(lcButton, "dossara.controls.button", QtWarningMsg)
-}
 
 PushButton::PushButton(QWidget* parent, const QString& name) : QPushButton(parent)
 {

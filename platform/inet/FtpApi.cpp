@@ -1,5 +1,7 @@
 #include "FtpApi.h"
 
+#include "Logging.h"
+
 #include "win/CodePage.h"
 
 #include <QFile>
@@ -17,9 +19,6 @@
 #include <vector>
 
 namespace inet {
-
-// The requests sent and the replies received, at debug level; the password never appears.
-Q_LOGGING_CATEGORY(lcInet, "dossara.inet", QtWarningMsg)
 
 namespace {
 

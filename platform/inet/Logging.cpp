@@ -1,3 +1,3 @@
 #include "Logging.h"
 
-Q_LOGGING_CATEGORY(lcInet, "dossara.inet")
+Q_LOGGING_CATEGORY(lcInet, "dossara.inet", QtWarningMsg)

@@ -1,0 +1,16 @@
+#include "Logging.h"
+
+Q_LOGGING_CATEGORY(lcGlobal, "dossara.addin", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAutomation, "dossara.addin.automation", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcLibraryButton, "dossara.addin.commandbars", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcCommands, "dossara.addin.commands", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcConnector, "dossara.addin.connection", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcDeploy, "dossara.addin.deploy")
+Q_LOGGING_CATEGORY(lcDocuments, "dossara.addin.documents")
+Q_LOGGING_CATEGORY(lcLock, "dossara.addin.lock", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcOpen, "dossara.addin.open", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcCtp, "dossara.addin.pane", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcBar, "dossara.addin.panebar", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPptEvent, "dossara.addin.powerpoint", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcRibbon, "dossara.addin.ribbon", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcWordPanes, "dossara.addin.wordpanes", QtInfoMsg)
