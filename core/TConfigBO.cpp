@@ -7,6 +7,7 @@
 #include "modRegistry.h"
 #include "win/CodePage.h"
 #include "win/Error.h"
+#include "win/FileLock.h"
 #include "win/SafeFile.h"
 #include "win/SpecialFolders.h"
 
@@ -23,6 +24,8 @@ namespace {
 
 const QString kLibDat = QStringLiteral("lib.dat");
 const QString kListDat = QStringLiteral("list.dat");
+// Held by every writer of lib.dat and list.dat from its look at the files until its files are in place.
+const QString kLockFile = QStringLiteral(".config.lock");
 // lib.dat and list.dat hold passwords.
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
@@ -419,6 +422,9 @@ std::shared_ptr<TConfigVO> TConfigBO::getConfigVO()
         m_libStamp = disk.libStamp;
         m_listStamp = disk.listStamp;
         if (!disk.hasList) {
+            // ReadLibList reads the list again under the lock: a list that another program's first run or save
+            // put there meanwhile is taken, not replaced.
+            win::FileLock lock(GetDataFolder(m_config->productName()) + kLockFile);
             ReadLibList(*m_config);
             // The first-run libraries are what list.dat holds now.
             m_base = m_config->clone();
@@ -485,6 +491,8 @@ void TConfigBO::saveConfigVO(const std::shared_ptr<TConfigVO>& vo)
     const QString folder = GetDataFolder(vo->productName());
     const QString libPath = folder + kLibDat;
     const QString listPath = folder + kListDat;
+    // From the look at the files to the renames no other program saves: each save applies to the one before.
+    win::FileLock lock(folder + kLockFile);
 
     // What another program saved since the files were read is not overwritten: vo's own changes go onto it.
     auto toWrite = vo;

@@ -68,6 +68,10 @@ public:
     // When vo changed or removed a library that the other program changed or removed too, nothing is written,
     // vo and the cache stay as they are, and kErrChangedElsewhere is thrown: no edit is lost unseen.
     //
+    // The look at the files, the merge and the renames hold an exclusive lock on the data folder's lock file
+    // (".config.lock", owner-only), as the first-run additions do: saves of any number of processes apply one
+    // after the other, each onto what the one before saved. Readers take no lock: each file is replaced whole.
+    //
     // Both files are written out and synced beside their targets before either is renamed into place, list.dat
     // first: a failure before the renames leaves both files as they were and the cache unchanged. Between the
     // two renames (a crash there) the new list stands with the old lib.dat, whose libIndex still names the

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -428,6 +429,7 @@ TEST_F(ConfigServiceTest, DataFolderAndFilesAreTheOwnersAlone)
     bo->saveConfigVO(config);
     EXPECT_EQ(mode(dataFolder("Acme") + "lib.dat"), 0600u);
     EXPECT_EQ(mode(dataFolder("Acme") + "list.dat"), 0600u);
+    EXPECT_EQ(mode(dataFolder("Acme") + ".config.lock"), 0600u);
 }
 
 // The launcher and the add-ins of the other applications save while a service lives.
@@ -564,4 +566,28 @@ TEST_F(ConfigFollowsTheFilesTest, ChangesToTheSameLibraryOnBothSidesAreAnErrorAn
         config->setLibList(before->libList());
     }
     EXPECT_EQ(makeBO()->getConfigVO()->libList()[1]->openPassword(), QString("theirs"));
+}
+
+TEST_F(ConfigServiceTest, SavesOfSeveralProcessesAtOnceAllApply)
+{
+    // Three launchers on a first run, each adding and saving 30 libraries as fast as it can.
+    writeShipped(*record("Acme", true, true));
+    std::vector<std::unique_ptr<QProcess>> savers;
+    QStringList expected = {"PublicLib", "SecretLib", "FtpLib"};
+    for (const QString prefix : {"A", "B", "C"}) {
+        for (int i = 1; i <= 30; ++i)
+            expected << prefix + QString::number(i);
+        auto& saver = savers.emplace_back(std::make_unique<QProcess>());
+        saver->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        saver->start(CONFIG_SAVER_PATH, {programFolder(), prefix, "30"});
+    }
+    for (auto& saver : savers) {
+        ASSERT_TRUE(saver->waitForFinished(120000));
+        EXPECT_EQ(saver->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(saver->exitCode(), 0);
+    }
+    QStringList kept = namesOnDisk("Acme");
+    kept.sort();
+    expected.sort();
+    EXPECT_EQ(kept, expected);
 }
