@@ -2,7 +2,7 @@
 
 #include "CGlobal.h"
 #include "TMemoryVO.h"
-#include "office/OpenPpt.h"
+#include "openppt/OpenPpt.h"
 #include "win/CodePage.h"
 #include "win/Error.h"
 #include "win/Windows.h"
@@ -73,8 +73,8 @@ void CPptControl::openRecord(TMemoryVO& vo)
                    .arg(vo.getCaption()));
         return;
     }
-    office::OpenPresentation(m_global.appPath + QLatin1String(office::kOpenPptLibrary), com::toVariant(application()),
-                             path, win::toAnsi(vo.getVirtualPassword({})), 0, 0, -1);
+    openppt::OpenPresentation(m_global.appPath + QLatin1String(openppt::kOpenPptLibrary), com::toVariant(application()),
+                              path, win::toAnsi(vo.getVirtualPassword({})), 0, 0, -1);
     ShowCaption(vo.getCaption());
 }
 

@@ -7,7 +7,7 @@
 #include "com/Creation.h"
 #include "com/Running.h"
 #include "modString.h"
-#include "office/OpenPpt.h"
+#include "openppt/OpenPpt.h"
 #include "win/CodePage.h"
 #include "win/Error.h"
 #include "win/Swallowed.h"
@@ -509,8 +509,8 @@ void PasswordWalk::DecryptToPlainFile(const QString& file, const QString& oldpas
         document.close();
     } else {
         const com::Object app = application(App::PowerPoint);
-        OpenedDocument presentation(com::toObject(office::OpenPresentation(
-                                        m_programFolder + QString::fromLatin1(office::kOpenPptLibrary),
+        OpenedDocument presentation(com::toObject(openppt::OpenPresentation(
+                                        m_programFolder + QString::fromLatin1(openppt::kOpenPptLibrary),
                                         com::toVariant(app), win::toAnsi(tmp), win::toAnsi(vo.password), 0, 0, -1)),
                                     QVariant());
         presentation.object().put(QStringLiteral("Password"), QString(""));

@@ -10,10 +10,10 @@
 #include "office/Documents.h"
 #include "office/ExcelApplication.h"
 #include "office/MainFrame.h"
-#include "office/OpenPpt.h"
 #include "office/PowerPointApplication.h"
 #include "office/RibbonHost.h"
 #include "office/WordApplication.h"
+#include "openppt/OpenPpt.h"
 #include "win/Registry.h"
 #include "win/Windows.h"
 
@@ -25,6 +25,7 @@
 #include <memory>
 
 using namespace office;
+using openppt::OpenPresentation;
 
 namespace {
 

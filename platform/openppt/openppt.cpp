@@ -1,5 +1,5 @@
 // openppt.dll: opens a presentation with its document password in the PowerPoint it is given.
-#include "office/OpenPpt.h"
+#include "openppt/OpenPpt.h"
 #include "com/Object.h"
 #include "win/CodePage.h"
 

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "office/OfficeExport.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 
 // openppt.dll in the program folder: its function OpenPresentation opens a presentation saved with a document
 // password in the running PowerPoint and makes its window the active one.
-namespace office {
+namespace openppt {
 
 inline constexpr const char* kOpenPptLibrary = "openppt.dll";
 inline constexpr const char* kOpenPresentationSymbol = "OpenPresentation";
@@ -21,8 +19,7 @@ using OpenPresentationFunction = qint32 (*)(const QVariant& application, const Q
 
 // Binds the function by name from the library at libraryPath and calls it. A missing library or function, like a
 // failing call, is a win::Error of this call.
-OFFICE_EXPORT QVariant OpenPresentation(const QString& libraryPath, const QVariant& application,
-                                        const QByteArray& fileName, const QByteArray& password, qint32 a4 = 0,
-                                        qint32 a5 = 0, qint32 a6 = -1);
+QVariant OpenPresentation(const QString& libraryPath, const QVariant& application, const QByteArray& fileName,
+                          const QByteArray& password, qint32 a4 = 0, qint32 a5 = 0, qint32 a6 = -1);
 
-} // namespace office
+} // namespace openppt

@@ -1,10 +1,10 @@
-#include "office/OpenPpt.h"
+#include "openppt/OpenPpt.h"
 
 #include "win/Error.h"
 
 #include <QLibrary>
 
-namespace office {
+namespace openppt {
 
 QVariant OpenPresentation(const QString& libraryPath, const QVariant& application, const QByteArray& fileName,
                           const QByteArray& password, qint32 a4, qint32 a5, qint32 a6)
@@ -21,4 +21,4 @@ QVariant OpenPresentation(const QString& libraryPath, const QVariant& applicatio
     return result;
 }
 
-} // namespace office
+} // namespace openppt
