@@ -123,7 +123,18 @@ void CDocumentControl::DoOpen(const QString& key)
                 report(QStringLiteral("%1 was not opened: the FTP server did not send it.").arg(caption));
             return;
         }
-        openRecord(*vo);
+        try {
+            openRecord(*vo);
+        } catch (...) {
+            const QString reason = win::currentErrorDescription();
+            qCWarning(lcDocuments).noquote() << "opening" << key << "failed:" << reason;
+            // A copy that did not open is fetched anew at the next try, unless it holds edits of its own.
+            guarded("withdrawing a copy that did not open", [&] {
+                if (!vo->writeBackFailed && !findDocument(vo->virtualname))
+                    memory.removeMemoryVO(*vo);
+            });
+            report(QStringLiteral("%1 could not be opened. It may be damaged.\n%2").arg(caption, reason));
+        }
     });
 }
 

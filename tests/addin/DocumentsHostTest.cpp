@@ -3,6 +3,7 @@
 #include "DocumentsLibrary.h"
 #include "HostProcess.h"
 #include "Install.h"
+#include "Settings.h"
 #include "TConfigBO.h"
 #include "TCryptBO.h"
 #include "TestEnv.h"
@@ -264,13 +265,13 @@ INSTANTIATE_TEST_SUITE_P(Libraries, PaneRoundTrip, ::testing::ValuesIn(everyPane
 namespace {
 
 // Word with the pane of the one library, as a person has it after pressing the Library button.
-class ReopenInHost : public testsupport::IsolatedTest, public ::testing::WithParamInterface<Library>
+class WordWithPane : public testsupport::IsolatedTest
 {
 protected:
-    void SetUp() override
+    void start(const Library& library)
     {
         testsupport::installProgramFolder(kBin);
-        m_lib.make(GetParam(), work(), kBin + QLatin1Char('/'));
+        m_lib.make(library, work(), kBin + QLatin1Char('/'));
         m_lib.put(key(), "mine");
         m_host = std::make_unique<HostProcess>("word", "16.0", kBin, HostProcess::Windows::Shown);
         m_app = m_host->application();
@@ -283,9 +284,9 @@ protected:
     }
     static QString key() { return "\\Docs\\Dup.doc"; }
     // The document's node opened from the pane; the document then active, Nothing when none is open.
-    com::Object openFromPane()
+    com::Object openFromPane(const QString& node = key())
     {
-        if (!m_driver.call("ClickTaskPaneNode", {1, key()}).toBool() ||
+        if (!m_driver.call("ClickTaskPaneNode", {1, node}).toBool() ||
             !m_driver.call("PressTaskPaneButton", {1, "btnOpen"}).toBool())
             return {};
         return documentCount() > m_blank ? m_app.callObject("ActiveDocument") : com::Object();
@@ -311,6 +312,12 @@ protected:
     com::Object m_app;
     com::Object m_driver;
     int m_blank = 0;
+};
+
+class ReopenInHost : public WordWithPane, public ::testing::WithParamInterface<Library>
+{
+protected:
+    void SetUp() override { start(GetParam()); }
 };
 
 } // namespace
@@ -403,3 +410,59 @@ TEST_P(ReopenInHost, ServerDownOpensNothingAndSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(Libraries, ReopenInHost, ::testing::ValuesIn(kLibraries),
                          [](const auto& param) { return std::string(param.param.name); });
+
+namespace {
+
+// An encrypted library document with its trailer or length field broken, as the bytes on disk would be.
+QByteArray damaged(const QString& how)
+{
+    const QString key = settings().documentKeyText;
+    const QByteArray body = testsupport::rc4(QByteArray(200, 'x'), key + "DOCPASSWORDX");
+    TCryptVO vo;
+    vo.islibrary = true;
+    vo.password = how == "no <p>" ? QString() : QStringLiteral("DOCPASSWORDX");
+    vo.openPassword = vo.decryptPassword = kLock;
+    const QByteArray trailer = testsupport::rc4(vo.toXml().toLatin1(), key);
+    const auto field = [&](const QByteArray& text) { return testsupport::rc4(text, key); };
+    if (how == "length 9999999999999999")
+        return body + trailer + field("9999999999999999");
+    if (how == "negative length")
+        return body + trailer + field("-000000000000100");
+    if (how == "garbage length")
+        return body + trailer + "\x01\x02garbage!\xff\xfe\x00zz\x7f" + "q";
+    if (how == "length of the whole file")
+        return body + trailer + field(QByteArray::number(body.size() + trailer.size() + 16).rightJustified(16, '0'));
+    if (how == "shorter than the field")
+        return field("0000000012");
+    return body + trailer + field(QByteArray::number(trailer.size()).rightJustified(16, '0'));
+}
+
+} // namespace
+
+// Damaged documents of an encrypted library opened from the pane: nothing opens, and a message names each.
+class DamagedInHost : public WordWithPane
+{
+};
+
+TEST_F(DamagedInHost, OpeningOneSaysWhichItIs)
+{
+    const QStringList kinds = {"length 9999999999999999", "negative length", "garbage length",
+                               "length of the whole file", "shorter than the field", "no <p>"};
+    testsupport::installProgramFolder(kBin);
+    for (int i = 0; i < kinds.size(); ++i)
+        testsupport::writeFile(work() + QString("lib/Docs/Bad%1.doc").arg(i), damaged(kinds[i]));
+    start(kLibraries[1]);
+    for (int i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE(kinds[i].toStdString());
+        const QString name = QString("Bad%1.doc").arg(i);
+        m_driver.call("AnswerMessageBoxes", {QStringList{"OK"}});
+        EXPECT_TRUE(openFromPane("\\Docs\\" + name).isNull());
+        EXPECT_TRUE(noneOpen());
+        const QStringList told = messages();
+        ASSERT_EQ(told.size(), i + 1) << m_host->errors().toStdString();
+        EXPECT_TRUE(told.last().startsWith(name + " could not be opened.")) << told.last().toStdString();
+    }
+    // A sound document of the same library still opens.
+    EXPECT_FALSE(openFromPane().isNull());
+    EXPECT_EQ(m_host->quit(), 0);
+}
