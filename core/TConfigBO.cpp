@@ -1,7 +1,7 @@
 #include "TConfigBO.h"
 
+#include "ConfigText.h"
 #include "Logging.h"
-
 #include "Settings.h"
 #include "modFile.h"
 #include "modRegistry.h"
@@ -520,6 +520,7 @@ void TConfigBO::saveConfigVO(const std::shared_ptr<TConfigVO>& vo)
         }
     }
 
+    configtext::checkReadsBack(*toWrite);
     QByteArray config = win::toAnsi(toWrite->toXml());
     m_rc4->EncryptByte(config, settings().configKeyText);
     QByteArray list = win::toAnsi(toWrite->toLibXml());

@@ -36,6 +36,8 @@ public:
     static constexpr qint32 kErrDamagedFile = 321;
     // A save whose change cannot be applied to what another program saved meanwhile.
     static constexpr qint32 kErrChangedElsewhere = win::kObjectError + 0x201;
+    // A save whose values would not read back from the files as they are (configtext::checkReadsBack).
+    static constexpr qint32 kErrUnstorableValue = win::kObjectError + 0x202;
 
     // Missing folder functions take the defaults below.
     explicit TConfigBO(TConfigHostFolders folders = {});
@@ -59,7 +61,8 @@ public:
     // Throws when the shipped lib.dat is missing, a file is damaged or cannot be read (nothing is cached then,
     // and the next call tries again).
     std::shared_ptr<TConfigVO> getConfigVO();
-    // Writes lib.dat and list.dat into the data folder of vo's product and caches vo.
+    // Writes lib.dat and list.dat into the data folder of vo's product and caches vo. Texts that would not read
+    // back to the same records are not written: kErrUnstorableValue, naming the field, and nothing changes.
     //
     // When another program saved either file since it was read, what vo changed since then is applied to what
     // the files hold now, and vo takes the result: the settings vo changed take vo's values, the others the

@@ -15,29 +15,37 @@ bool readFlag(const QString& xml, const QString& tag)
 
 } // namespace
 
-QString TConfigLibVO::toXml() const
+TagValues TConfigLibVO::tagValues() const
 {
     const QString yes = QStringLiteral("true");
     const QString no = QStringLiteral("false");
-    CStringBuilder sb;
-    sb.Append(MakeTag(QStringLiteral("name"), m_name));
+    TagValues out;
+    out.append({QStringLiteral("name"), m_name});
     if (m_isEncrypted) {
-        sb.Append(MakeTag(QStringLiteral("isEncrypted"), yes));
-        sb.Append(MakeTag(QStringLiteral("openPassword"), m_openPassword));
+        out.append({QStringLiteral("isEncrypted"), yes});
+        out.append({QStringLiteral("openPassword"), m_openPassword});
     } else {
-        sb.Append(MakeTag(QStringLiteral("isEncrypted"), no));
+        out.append({QStringLiteral("isEncrypted"), no});
     }
     if (m_isFtp) {
-        sb.Append(MakeTag(QStringLiteral("isFtp"), yes));
-        sb.Append(MakeTag(QStringLiteral("ftpServer"), m_ftpServer));
-        sb.Append(MakeTag(QStringLiteral("ftpUser"), m_ftpUser));
-        sb.Append(MakeTag(QStringLiteral("ftpPassword"), m_ftpPassword));
+        out.append({QStringLiteral("isFtp"), yes});
+        out.append({QStringLiteral("ftpServer"), m_ftpServer});
+        out.append({QStringLiteral("ftpUser"), m_ftpUser});
+        out.append({QStringLiteral("ftpPassword"), m_ftpPassword});
     } else {
-        sb.Append(MakeTag(QStringLiteral("isFtp"), no));
+        out.append({QStringLiteral("isFtp"), no});
     }
     if (m_isReadOnly)
-        sb.Append(MakeTag(QStringLiteral("isReadOnly"), yes));
-    sb.Append(MakeTag(QStringLiteral("rootFolder"), m_rootFolder));
+        out.append({QStringLiteral("isReadOnly"), yes});
+    out.append({QStringLiteral("rootFolder"), m_rootFolder});
+    return out;
+}
+
+QString TConfigLibVO::toXml() const
+{
+    CStringBuilder sb;
+    for (const auto& [tag, value] : tagValues())
+        sb.Append(MakeTag(tag, value));
     return sb.ToString();
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <utility>
+
+// The elements that a record's toXml writes, in its order: tag and value.
+using TagValues = QList<std::pair<QString, QString>>;
 
 // One library: where its documents lie (a local folder or an FTP server) and how they are kept. The pane control
 // reads the flags by name, so every field is a property.
@@ -45,6 +50,8 @@ public:
     // The record as a tag text. The lock password is written only for an encrypted library and the FTP account
     // only for an FTP library.
     Q_INVOKABLE QString toXml() const;
+    // The elements of toXml.
+    TagValues tagValues() const;
     // Fills every field from a tag text; absent fields become "" and False.
     Q_INVOKABLE void parseXml(const QString& xml);
 

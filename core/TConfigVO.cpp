@@ -125,26 +125,34 @@ void TConfigVO::parseLibXml(const QString& xml)
     m_libList = std::move(list);
 }
 
-QString TConfigVO::toXml() const
+TagValues TConfigVO::tagValues() const
 {
     const QString yes = QStringLiteral("true");
-    CStringBuilder sb;
-    sb.Append(MakeTag(QStringLiteral("productName"), m_productName));
-    sb.Append(MakeTag(QStringLiteral("ribbonName"), m_ribbonName));
+    TagValues out;
+    out.append({QStringLiteral("productName"), m_productName});
+    out.append({QStringLiteral("ribbonName"), m_ribbonName});
     if (m_isWordLib)
-        sb.Append(MakeTag(QStringLiteral("isWordLib"), yes));
+        out.append({QStringLiteral("isWordLib"), yes});
     if (m_isExcelLib)
-        sb.Append(MakeTag(QStringLiteral("isExcelLib"), yes));
+        out.append({QStringLiteral("isExcelLib"), yes});
     if (m_isPowerPointLib)
-        sb.Append(MakeTag(QStringLiteral("isPowerPointLib"), yes));
-    sb.Append(MakeTag(QStringLiteral("libIndex"), QString::number(m_libIndex)));
+        out.append({QStringLiteral("isPowerPointLib"), yes});
+    out.append({QStringLiteral("libIndex"), QString::number(m_libIndex)});
     if (m_isFtp)
-        sb.Append(MakeTag(QStringLiteral("isFtp"), yes));
+        out.append({QStringLiteral("isFtp"), yes});
     if (m_isCrypt)
-        sb.Append(MakeTag(QStringLiteral("isCrypt"), yes));
-    sb.Append(MakeTag(QStringLiteral("cryptPassword"), m_cryptPassword));
+        out.append({QStringLiteral("isCrypt"), yes});
+    out.append({QStringLiteral("cryptPassword"), m_cryptPassword});
     if (!m_isRemindPassword)
-        sb.Append(MakeTag(QStringLiteral("isRemindPassword"), QStringLiteral("False")));
+        out.append({QStringLiteral("isRemindPassword"), QStringLiteral("False")});
+    return out;
+}
+
+QString TConfigVO::toXml() const
+{
+    CStringBuilder sb;
+    for (const auto& [tag, value] : tagValues())
+        sb.Append(MakeTag(tag, value));
     return sb.ToString();
 }
 

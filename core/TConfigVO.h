@@ -63,6 +63,8 @@ public:
     Q_INVOKABLE void parseLibXml(const QString& xml);
     // The configuration without its list as a tag text.
     Q_INVOKABLE QString toXml() const;
+    // The elements of toXml.
+    TagValues tagValues() const;
     // Fills every property but libList; absent values take the defaults. Throws win::Error (kOverflowNumber)
     // for a libIndex outside the 16-bit range, changing nothing then.
     Q_INVOKABLE void parseXml(const QString& xml);

@@ -2,6 +2,7 @@
 
 #include "CFtp.h"
 #include "CLauncher.h"
+#include "ConfigText.h"
 #include "Logging.h"
 #include "Settings.h"
 #include "TConfigBO.h"
@@ -20,6 +21,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <vector>
 
 namespace {
 
@@ -344,6 +346,37 @@ bool frmLib::rootFolderAccepted()
     return true;
 }
 
+bool frmLib::valuesStorable(bool ftp, bool locked)
+{
+    struct Field
+    {
+        int caption;
+        controls::Edit* edit;
+    };
+    // The fields FormToLib stores from this tab; a lock password only when the library is locked.
+    const std::vector<Field> fields =
+        ftp ? std::vector<Field>{{1520, edtFtpLibName},    {1521, edtFtpServer},
+                                 {1522, edtFtpUser},       {1523, edtFtpPassword},
+                                 {1524, edtFtpRootFolder}, {1518, locked ? edtFtpLockPassword : nullptr}}
+            : std::vector<Field>{{1520, edtLocalLibName},
+                                 {1516, edtLocalRootFolder},
+                                 {1518, locked ? edtLocalLockPassword : nullptr}};
+    for (const Field& field : fields) {
+        if (!field.edit)
+            continue;
+        QString caption = LoadResString(field.caption);
+        if (caption.endsWith(QLatin1Char(':')))
+            caption.chop(1);
+        const QString refusal = configtext::unstorableFieldMessage(caption, field.edit->text());
+        if (!refusal.isEmpty()) {
+            say(refusal);
+            field.edit->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
 void frmLib::btnOK_Click()
 {
     const bool ftp = isFtpTab();
@@ -371,6 +404,8 @@ void frmLib::btnOK_Click()
     } else if (!rootFolderAccepted()) {
         return;
     }
+    if (!valuesStorable(ftp, locked))
+        return;
     m_result = true;
     hide();
 }

@@ -94,6 +94,8 @@ private:
     void say(const QString& text);
     // The tab's own checks of a local root folder; shows the refusal.
     bool rootFolderAccepted();
+    // Every text of the tab that the record would store can be stored; shows the refusal naming the field.
+    bool valuesStorable(bool ftp, bool locked);
     // Runs the lock-password walk for library libNumber of the configuration in memory, after asking when it is
     // to encrypt documents. True when it stored the record (the walk started).
     // Saves the configuration in memory; False, with message 2501, when it cannot be written.

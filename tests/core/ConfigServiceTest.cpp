@@ -175,7 +175,7 @@ TEST_F(ConfigServiceTest, FilesHoldTheTagTextsEncipheredAndReadBack)
     writeShipped(*record("Acme", true, true));
     auto bo = makeBO();
     const auto config = bo->getConfigVO();
-    config->libList()[1]->setName(QString::fromUtf8("Büro Ω"));
+    config->libList()[1]->setName(QString::fromUtf8("Büro €"));
     config->setIsRemindPassword(false);
     config->libList().removeFirst();
     bo->saveConfigVO(config);
@@ -187,7 +187,7 @@ TEST_F(ConfigServiceTest, FilesHoldTheTagTextsEncipheredAndReadBack)
 
     const auto back = makeBO()->getConfigVO();
     EXPECT_FALSE(back->isRemindPassword());
-    EXPECT_EQ(names(back->libList()), QStringList({QString::fromUtf8("Büro ?"), "FtpLib"}));
+    EXPECT_EQ(names(back->libList()), QStringList({QString::fromUtf8("Büro €"), "FtpLib"}));
     EXPECT_EQ(back->libList()[0]->openPassword(), QString("684"));
 }
 
@@ -372,6 +372,68 @@ TEST_F(ConfigServiceTest, DamagedFilesAreErrorsNamingThemAndAreKeptAsideBeforeAS
         QFile::remove(c.path + ".damaged");
     }
 }
+TEST_F(ConfigServiceTest, SaveRefusesWhatWouldNotReadBackAndChangesNothing)
+{
+    writeShipped(*record("Acme", true, true));
+    auto bo = makeBO();
+    const auto config = bo->getConfigVO();
+    bo->saveConfigVO(config);
+    const QString libDat = dataFolder("Acme") + "lib.dat";
+    const QString listDat = dataFolder("Acme") + "list.dat";
+    const QByteArray libBytes = readFile(libDat);
+    const QByteArray listBytes = readFile(listDat);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(TConfigVO&)> change;
+        QString named; // in the refusal
+    };
+    const Case cases[] = {
+        {"FTP password opening another tag",
+         [](TConfigVO& c) { c.libList()[2]->setFtpPassword("p</ftpPassword><isReadOnly>true</isReadOnly><ftpPassword>"); },
+         "\"ftpPassword\" of library 3"},
+        {"name closing its tag", [](TConfigVO& c) { c.libList()[0]->setName("Evil</name>X"); }, "\"name\" of library 1"},
+        {"root folder outside the code page",
+         [](TConfigVO& c) { c.libList()[0]->setRootFolder(QString::fromUtf8("/tmp/\u6587\u6863")); },
+         "\"rootFolder\" of library 1"},
+        {"root folder that a reader takes for another field",
+         [](TConfigVO& c) { c.libList()[0]->setRootFolder("<isReadOnly>true</isReadOnly>"); }, "of library 1"},
+        {"lock password closing its tag",
+         [](TConfigVO& c) { c.libList()[1]->setOpenPassword("ab</openPassword>cd"); }, "\"openPassword\" of library 2"},
+        {"library without a name ahead of others", [](TConfigVO& c) { c.libList()[1]->setName(""); }, "library 2"},
+        {"ribbon label outside the code page", [](TConfigVO& c) { c.setRibbonName(QString::fromUtf8("\u03a9")); },
+         "\"ribbonName\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto changed = config->clone();
+        c.change(*changed);
+        try {
+            bo->saveConfigVO(changed);
+            ADD_FAILURE() << "no error";
+        } catch (const win::Error& e) {
+            EXPECT_EQ(e.number(), TConfigBO::kErrUnstorableValue);
+            EXPECT_TRUE(e.description().contains(c.named)) << e.what();
+        }
+        EXPECT_EQ(readFile(libDat), libBytes);
+        EXPECT_EQ(readFile(listDat), listBytes);
+        EXPECT_EQ(bo->getConfigVO(), config);
+    }
+
+    // What reads back as it was written is saved: a lone "<" in a value, an empty ribbon label (read as its
+    // default), and a list longer than the libraries read back.
+    const auto accepted = config->clone();
+    accepted->libList()[1]->setOpenPassword("a<b");
+    accepted->setRibbonName("");
+    while (accepted->libList().size() < 101)
+        accepted->libList().append(accepted->libList()[0]->clone());
+    EXPECT_NO_THROW(bo->saveConfigVO(accepted));
+    const auto back = makeBO()->getConfigVO();
+    EXPECT_EQ(back->libList()[1]->openPassword(), QString("a<b"));
+    EXPECT_EQ(back->libList().size(), 100);
+}
+
 TEST_F(ConfigServiceTest, FailedSaveLeavesBothFilesAndTheCache)
 {
     writeShipped(*record("Acme", true, true));

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using controls::Form;
@@ -146,6 +147,71 @@ TEST_F(LibDialogTest, OkRefusesBadEntriesWithTheirMessageAndKeepsTheDialogOpen)
             EXPECT_EQ(configFiles(), before) << c.what;
         }
     }
+}
+
+TEST_F(LibDialogTest, OkRefusesATextTheConfigurationCannotStoreNamingItsField)
+{
+    struct Case
+    {
+        const char* what;
+        bool ftp;
+        std::function<controls::Edit*(frmLib&)> field; // typed into after the rest is filled
+        QString text;
+        QString caption;   // as the refusal names the field
+        QString character; // as the refusal names it
+    };
+    const QString angled = folder() + "/a>b";
+    const QString foreign = folder() + "/\u6587\u6863";
+    QDir().mkpath(angled);
+    QDir().mkpath(foreign);
+    const std::vector<Case> cases{
+        {"name closing its tag", false, [](frmLib& d) { return d.edtLocalLibName; }, "Evil</name>X", "Lib Name", "<"},
+        {"root folder with a tag", false, [](frmLib& d) { return d.edtLocalRootFolder; }, angled, "Root Folder", ">"},
+        {"root folder outside the code page", false, [](frmLib& d) { return d.edtLocalRootFolder; },
+         foreign, "Root Folder", "\u6587"},
+        {"lock password closing its tag", false, [](frmLib& d) { return d.edtLocalLockPassword; }, "ab</openPassword>cd",
+         "Protect Password", "<"},
+        {"FTP user outside the code page", true, [](frmLib& d) { return d.edtFtpUser; }, "\u7528\u6237", "Ftp User",
+         "\u7528"},
+        {"FTP password opening another tag", true, [](frmLib& d) { return d.edtFtpPassword; },
+         "p</ftpPassword><isReadOnly>true</isReadOnly><ftpPassword>", "Ftp Password", "<"},
+    };
+    frmStartup& form = startup();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        controls::MessageBoxAnswers answers;
+        Entry entry{[&](frmLib& d) {
+            if (c.ftp) {
+                d.TabControl2->setSelectedItem(1);
+                d.edtFtpLibName->setText("Remote");
+                d.edtFtpServer->setText("127.0.0.1");
+            } else {
+                d.edtLocalLibName->setText("Local");
+                d.edtLocalRootFolder->setText(folder());
+                d.rbLocalLockYes->setChecked(true);
+                d.edtLocalLockPassword->setText("pw");
+                d.edtLocalConfirmPassword->setText("pw");
+            }
+            controls::Edit* edit = c.field(d);
+            edit->clear();
+            // As a keyboard with an input method types it: one key event per character, with its text.
+            for (const QChar ch : c.text)
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            ASSERT_EQ(edit->text(), c.text);
+            if (edit == d.edtLocalLockPassword)
+                d.edtLocalConfirmPassword->setText(c.text);
+        }};
+        queue(driver, entry);
+        const QByteArray before = configFiles();
+        EXPECT_FALSE(launcher().libDialog().DoAdd(&form));
+        EXPECT_TRUE(entry.visibleAfterOk);
+        ASSERT_EQ(answers.texts().size(), 1);
+        const QString message = answers.texts().first();
+        EXPECT_TRUE(message.contains("\"" + c.caption + "\"")) << message.toStdString();
+        EXPECT_TRUE(message.contains("\"" + c.character + "\"")) << message.toStdString();
+        EXPECT_EQ(configFiles(), before);
+    }
+    EXPECT_EQ(libNames(*stored()), QStringList({"PublicLib", "SecretLib", "FtpLib"}));
 }
 
 TEST_F(LibDialogTest, OfferedFeaturesDecideTheFtpTabAndTheLocalLock)
