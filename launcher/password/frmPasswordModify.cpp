@@ -1,5 +1,6 @@
 #include "frmPasswordModify.h"
 
+#include "ConfigText.h"
 #include "Settings.h"
 #include "TConfigBO.h"
 #include "modMessages.h"
@@ -88,6 +89,15 @@ void frmPasswordModify::btnOK_Click()
         }
         if (edtNewPassword->text() != edtAgainPassword->text()) {
             message(kMsgPasswordsDiffer);
+            return;
+        }
+        // The new lock password is stored in the library list: it must read back as typed.
+        QString caption = LoadResString(2213);
+        if (caption.endsWith(QLatin1Char(':')))
+            caption.chop(1);
+        if (const QString refusal = configtext::unstorableFieldMessage(caption, edtNewPassword->text());
+            !refusal.isEmpty()) {
+            controls::MsgBox(refusal, controls::MsgButtons::OK, m_config.getCaption());
             return;
         }
         if (lib->isFtp() && isReservedFtpServer(lib->ftpServer())) {

@@ -8,6 +8,7 @@
 #include "controls/MessageBox.h"
 #include "controls/PushButton.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST_F(LockChangeFixture, PasswordModifyChecksItsEntriesBeforeAnythingChanges)
@@ -63,5 +64,33 @@ TEST_F(LockChangeFixture, PasswordModifyChecksItsEntriesBeforeAnythingChanges)
             vo->libList()[0]->setIsFtp(false);
             config->saveConfigVO(vo);
         }
+    }
+}
+
+TEST_F(LockChangeFixture, PasswordModifyRefusesANewPasswordTheListCannotStore)
+{
+    encrypted("a.doc", "alpha", kOld);
+    const std::pair<QString, QString> cases[] = {{"ab</openPassword>cd", "<"}, {"\u5bc6\u7801", "\u5bc6"}};
+    for (const auto& [fresh, character] : cases) {
+        SCOPED_TRACE(fresh.toStdString());
+        frmPasswordModify form(*config);
+        controls::MessageBoxAnswers answers;
+        testsupport::FormDriver driver;
+        driver.on("frmPasswordModify", [&](controls::Form&) {
+            form.edtOldPassword->setText(kOld);
+            for (controls::Edit* edit : {form.edtNewPassword, form.edtAgainPassword})
+                for (const QChar ch : fresh)
+                    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            form.btnOK->click();
+            if (form.isVisible())
+                form.btnCancel->click();
+        });
+        EXPECT_EQ(form.ShowModify(), LockChangeResult::NotStarted);
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts().first().contains("\"New Password\"")) << answers.texts().first().toStdString();
+        EXPECT_TRUE(answers.texts().first().contains("\"" + character + "\""));
+        EXPECT_EQ(trailer("a.doc").openPassword, kOld);
+        EXPECT_EQ(library()->openPassword(), kOld);
+        EXPECT_FALSE(PasswordJournal(*config).read().has_value());
     }
 }
