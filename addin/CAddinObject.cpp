@@ -94,7 +94,6 @@ void CAddinObject::DoLibrary(qint16 libIndex, const QString& lockPassword)
     ensureDocument(*global);
     global->gLibraryBO->SelectedKey = QStringLiteral("\\");
     showPane(*global);
-    global->gPaneShown = true;
 }
 
 void CAddinObject::DoOpen(const QString& Key, qint16 libIndex, const QString& lockPassword)
@@ -108,7 +107,6 @@ void CAddinObject::DoOpen(const QString& Key, qint16 libIndex, const QString& lo
     if (global->is2003)
         ensureDocument(*global);
     showPane(*global);
-    global->gPaneShown = true;
 }
 
 void CAddinObject::DoAdd(const QString& path, const QString& name, qint16 libIndex, const QString& lockPassword)
@@ -121,7 +119,6 @@ void CAddinObject::DoAdd(const QString& path, const QString& name, qint16 libInd
     if (global->is2003) {
         // The document is made through the pane of the host in every case.
         frmLibraryPane* form = global->ShowPane2003();
-        global->gPaneShown = true;
         if (!form || !form->pTree)
             throw win::Error(com::kErrObjectNotSet, QStringLiteral("The library pane has no commands"));
         form->pTree->AddFile(global->getKind(), path, name);
@@ -146,7 +143,6 @@ void CAddinObject::DoAdd(const QString& path, const QString& name, qint16 libInd
         target = newCtpLibraryPane(*global);
         target->ShowPane();
     }
-    global->gPaneShown = true;
     const auto commands = target->pPane();
     if (!commands)
         throw win::Error(com::kErrObjectNotSet, QStringLiteral("The library pane has no commands"));

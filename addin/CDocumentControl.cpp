@@ -361,7 +361,6 @@ void CHostEvent::paneForActiveWindow(bool searchExisting)
         for (const auto& pane : std::vector(m_global.gCtpPanes)) {
             if (pane && pane->isTaskPane(window) && pane->isVisible()) {
                 pane->ShowPane();
-                m_global.gPaneShown = true;
                 return;
             }
         }

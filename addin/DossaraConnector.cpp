@@ -64,22 +64,15 @@ void DossaraConnector::OnConnection(const com::Object& Application, int, const c
 void DossaraConnector::startUp(const com::Object& application, const com::Object& addIn)
 {
     CGlobal& g = *m_global;
-    g.gApplication = application;
-    g.gAddIn = addIn;
     if (addIn)
         addIn.put(QStringLiteral("Object"), com::toVariant(com::Object::create<CAddinObject>(m_global)));
-    g.Load(application);
-    g.gConfigBO = g.newConfigBO();
+    g.Load(application, addIn);
+    g.LoadConfig(g);
     if (!g.isAddinEnabled()) {
         qCInfo(lcConnector) << "the library is off in this application";
         return;
     }
-    if (g.isExcel())
-        g.gExcelApp = application;
-    else if (g.isPowerPoint())
-        g.gPptApp = application;
-    else if (g.isWord())
-        g.gWordApp = application;
+    g.activate();
     if (g.hostApp()) {
         g.documentControl = newDocumentControl(g);
         g.eventSink = newEventSink(g);
@@ -139,14 +132,7 @@ QString DossaraConnector::shutDown()
     });
     step("releasing the event sink", [&] { g.eventSink.reset(); });
     step("releasing the document handler", [&] { g.documentControl.reset(); });
-    step("releasing the host", [&] {
-        g.Unload();
-        g.gWordApp = com::Object();
-        g.gExcelApp = com::Object();
-        g.gPptApp = com::Object();
-        g.gApplication = com::Object();
-        g.gAddIn = com::Object();
-    });
+    step("releasing the host", [&] { g.Unload(); });
     return firstError;
 }
 

@@ -3,10 +3,12 @@
 #include "Logging.h"
 
 #include "AddinNames.h"
-#include "CGlobal.h"
+#include "HostFacts.h"
 #include "TConfigBO.h"
 #include "com/Running.h"
+#include "controls/FormInstance.h"
 #include "controls/MessageBox.h"
+#include "frmPassword.h"
 #include "modMessages.h"
 #include "win/Error.h"
 
@@ -14,19 +16,19 @@
 
 void TLockBO::refreshConfig()
 {
-    m_global.gConfigBO->getConfigVO();
+    m_config.getConfigVO();
 }
 
 bool TLockBO::IsLockedByForm()
 {
     refreshConfig();
-    TConfigBO& config = *m_global.gConfigBO;
+    TConfigBO& config = m_config;
     const auto lib = config.curLib();
     if (lib->openPassword().isEmpty() || !lib->isEncrypted())
         m_locked = false;
     if (m_locked) {
         QString password;
-        if (m_global.passwordForm->inputPassword(password)) {
+        if (m_prompt->inputPassword(password)) {
             if (password != lib->openPassword()) {
                 controls::MsgBox(LoadResString(2521), controls::MsgButtons::OK, config.getCaption());
             } else {
@@ -42,7 +44,7 @@ bool TLockBO::IsLockPassword(qint16 libIndex, const QString& password)
 {
     m_locked = true;
     refreshConfig();
-    const auto config = m_global.gConfigBO->getConfigVO();
+    const auto config = m_config.getConfigVO();
     const auto& list = config->libList();
     if (libIndex >= 1 && libIndex <= list.size()) {
         const auto& lib = list.at(libIndex - 1);
@@ -56,7 +58,7 @@ bool TLockBO::IsLockPassword(qint16 libIndex, const QString& password)
 
 QStringList TLockBO::otherApplications() const
 {
-    const QString kind = m_global.getKind();
+    const QString kind = m_host.getKind();
     if (kind == QLatin1String("excel"))
         return {addin::kWordClass, addin::kPowerPointClass};
     if (kind == QLatin1String("word"))

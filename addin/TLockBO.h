@@ -4,7 +4,13 @@
 #include <QStringList>
 #include <QVariantList>
 
-class CGlobal;
+class HostFacts;
+class TConfigBO;
+class frmPassword;
+
+namespace controls {
+template <class F> class FormInstance;
+}
 
 // The lock of this add-in instance's library pane. The pane may not open until the current library's lock
 // password was given (locked from creation). Unlocking and locking carry over to the add-in in the other running
@@ -13,7 +19,11 @@ class CGlobal;
 class TLockBO
 {
 public:
-    explicit TLockBO(CGlobal& global) : m_global(global) {}
+    // prompt: the lock-password form, loaded when the lock asks for the password.
+    TLockBO(TConfigBO& config, const HostFacts& host, controls::FormInstance<frmPassword>& prompt)
+        : m_config(config), m_host(host), m_prompt(prompt)
+    {
+    }
     TLockBO(const TLockBO&) = delete;
     TLockBO& operator=(const TLockBO&) = delete;
 
@@ -38,6 +48,8 @@ private:
     // The configuration as the files now hold it: another process may have changed the list since it was read.
     void refreshConfig();
 
-    CGlobal& m_global;
+    TConfigBO& m_config;
+    const HostFacts& m_host;
+    controls::FormInstance<frmPassword>& m_prompt;
     bool m_locked = true;
 };

@@ -8,8 +8,6 @@
 #include "TLibraryBO.h"
 #include "TLockBO.h"
 
-#include "win/Process.h"
-
 #include <QLoggingCategory>
 
 namespace {
@@ -40,11 +38,7 @@ void VCommandBarEvent::pCmdCtrl_Click(const com::Object& Ctrl, bool&)
     if (!g.servicesReady())
         return;
     if (!g.gConfigBO->checkLibValid()) {
-        // Shown, not hidden: the launcher's window is what the user is to see.
-        const win::StartResult started =
-            win::StartProgram(g.appPath + QStringLiteral("Dossaros.exe"), {g.getKind()});
-        if (!started.started)
-            qCWarning(lcLibraryButton).noquote() << "the launcher did not start:" << started.errorText;
+        g.StartLauncher();
         return;
     }
     if (g.gLockBO->IsLockedByForm())
@@ -53,5 +47,4 @@ void VCommandBarEvent::pCmdCtrl_Click(const com::Object& Ctrl, bool&)
     if (g.isWord())
         CAddinObject::ensureDocument(g);
     g.ShowPane2003();
-    g.gPaneShown = true;
 }

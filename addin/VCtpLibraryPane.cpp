@@ -49,7 +49,7 @@ void VCtpLibraryPane::ShowPane()
         fill();
     }
     pCustomPane.put(QStringLiteral("Visible"), true);
-    m_global.gPaneShown = true;
+    m_global.setPaneShown(true);
 }
 
 bool VCtpLibraryPane::CreatePane()
@@ -66,7 +66,7 @@ bool VCtpLibraryPane::CreatePane()
         if (!pControl)
             throw win::Error(com::kErrTypeMismatch,
                              QStringLiteral("%1 is not the library pane control.").arg(kPaneProgId));
-        m_global.gPaneShown = false;
+        m_global.setPaneShown(false);
         controls::TreeView* tree = pControl->getTree();
         if (!tree)
             throw win::Error(com::kErrObjectNotSet, QStringLiteral("The library pane control has no tree."));
@@ -146,8 +146,8 @@ void VCtpLibraryPane::pCustomPane_VisibleStateChange()
         // Word 2010 and later keep the flag whatever the pane of one window does.
         if (m_global.isWord() && m_global.majorVersion > 12)
             return;
-        m_global.gPaneShown =
-            !pCustomPane.getObject(QStringLiteral("Window")) || pCustomPane.get(QStringLiteral("Visible")).toBool();
+        m_global.setPaneShown(!pCustomPane.getObject(QStringLiteral("Window")) ||
+                              pCustomPane.get(QStringLiteral("Visible")).toBool());
     } catch (...) {
         win::logSwallowed(lcCtp(), "VisibleStateChange", "the flag keeps its value; Office's close goes on");
     }

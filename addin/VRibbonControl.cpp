@@ -140,7 +140,6 @@ void VRibbonControl::showPane()
         for (const auto& pane : panes) {
             if (pane && window && pane->isTaskPane(window) && pane->isVisible()) {
                 pane->ShowPane();
-                m_global.gPaneShown = true;
                 return;
             }
         }

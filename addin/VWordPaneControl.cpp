@@ -38,7 +38,7 @@ QString VWordPaneControl::key(win::HWND hbar)
 void VWordPaneControl::LoadPanes(const com::Object& app)
 {
     pWordApp = app;
-    m_global.gPaneShown = false;
+    m_global.setPaneShown(false);
     panes.clear();
 }
 

@@ -162,7 +162,7 @@ void frmLibraryPane::DoClose()
         bar->CloseTaskPanel();
     } else if (VPaneBar* word = m_wordBar) {
         word->CloseTaskPanel();
-        m_global.gPaneShown = false;
+        m_global.setPaneShown(false);
     }
 }
 

@@ -416,7 +416,7 @@ TEST_F(Documents, PresentationNamedOutsideTheCodePageIsReportedNotLost)
 TEST_F(Documents, CloseCheckWithOnlyWindowlessPresentations)
 {
     start(App::PowerPoint, kLibraries[0], "14.0");
-    global()->gPaneShown = true;
+    global()->setPaneShown(true);
     auto* sink = dynamic_cast<CPptEvent*>(global()->eventSink.get());
     ASSERT_NE(sink, nullptr);
     auto* windowed = qobject_cast<office::Document*>(m_app->documents()->Add(-1));

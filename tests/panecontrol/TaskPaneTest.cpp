@@ -228,8 +228,8 @@ TEST_F(TaskPane, WiringThatFailsAfterTheTaskPaneWasMadeDeletesIt)
     auto excel = start(AppKind::Excel, "16.0");
     // Module state that no connection holds: the pane commands cannot be made for it, after the task pane was.
     CGlobal bare(m_program);
-    bare.Load(com::Object::unowned(excel->app.get()));
-    bare.gConfigBO = bare.newConfigBO();
+    bare.Load(com::Object::unowned(excel->app.get()), {});
+    bare.LoadConfig(bare);
     bare.InitBusinessObjects();
     bare.gCtpFactory = excel->global().gCtpFactory;
     bare.gCtpPanes.assign(1, nullptr);

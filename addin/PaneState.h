@@ -1,0 +1,28 @@
+#pragma once
+
+#include "HostInterfaces.h"
+#include "com/Object.h"
+
+#include <memory>
+#include <vector>
+
+// The library panes of one connection (Office 2007 and later): Office's task-pane factory and ribbon, every pane
+// made in this host, and whether the library pane counts as shown.
+class PaneState
+{
+public:
+    // Office's custom task-pane factory and the ribbon object, as Office hands them over.
+    com::Object gCtpFactory;
+    com::Object gRibbonUI;
+    // Every pane made in this host, in creation order; the first entry stays empty.
+    std::vector<std::shared_ptr<ILibraryPaneView>> gCtpPanes;
+
+    // The library pane counts as shown in this host (the event sinks give new windows a pane then).
+    const bool& gPaneShown = m_paneShown;
+    // The one setter: a pane shown (ILibraryPaneView::ShowPane and the Office 2003 pane roads) sets it, closing
+    // the panes clears it.
+    void setPaneShown(bool shown) { m_paneShown = shown; }
+
+private:
+    bool m_paneShown = false;
+};
