@@ -13,6 +13,8 @@
 #include "win/Error.h"
 #include "win/Swallowed.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <exception>
 
@@ -61,6 +63,25 @@ void DossaraConnector::OnConnection(const com::Object& Application, int, const c
     }
 }
 
+namespace {
+
+void tellKeptCopies(CGlobal& g)
+{
+    const QList<TMemoryBO::KeptCopy> kept = g.gMemoryBO->removeOrphanedCopies();
+    if (kept.isEmpty())
+        return;
+    QString text = QStringLiteral("An application that had library documents open ended before their edits "
+                                  "reached the library. The edits are kept in the recovery folder %1:")
+                       .arg(QDir::toNativeSeparators(g.gMemoryBO->recoveryFolder()));
+    for (const TMemoryBO::KeptCopy& copy : kept)
+        text += QStringLiteral("\n%1 (library \"%2\"): %3")
+                    .arg(copy.realname.mid(copy.realname.lastIndexOf(u'\\') + 1), copy.library,
+                         QFileInfo(copy.path).fileName());
+    controls::MsgBox(text, controls::MsgButtons::OK, g.gConfigBO->getCaption(), controls::MsgIcon::Exclamation);
+}
+
+} // namespace
+
 void DossaraConnector::startUp(const com::Object& application, const com::Object& addIn)
 {
     CGlobal& g = *m_global;
@@ -83,6 +104,9 @@ void DossaraConnector::startUp(const com::Object& application, const com::Object
         g.gCtpPanes.assign(1, nullptr);
     }
     g.InitBusinessObjects();
+    // Copies that an ended host left are cleared now; edits among them that never reached their library are kept
+    // and named once. A failure here must not stop the start.
+    win::guard(lcConnector(), "startUp", "left copies wait for the next start", [&] { tellKeptCopies(g); });
     // After the services: the button's tooltip is the configuration's.
     if (g.is2003 && g.hostApp())
         g.LoadOffice2003();

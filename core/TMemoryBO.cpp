@@ -11,15 +11,20 @@
 #include "win/SafeFile.h"
 #include "win/TempFolder.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +66,59 @@ public:
 private:
     std::function<void()> m_action;
 };
+
+constexpr auto kCopiesPrefix = "copies-";
+constexpr auto kOwnerFile = ".owner";
+constexpr auto kMarks = ".marks/";
+
+// This process's working-copy folder: "copies-<pid>-<letters>/" in the private temporary folder with the file
+// ".owner" in it, locked (flock) from its making until the process ends. The lock is never given back, so it
+// ends with the process (also with a kill -9), which is how a later process tells that the copies were left
+// behind. Made again when it has gone (another temporary folder, a cleaned disk); "" when it cannot be made.
+QString processCopiesFolder()
+{
+    static QString folder;
+    static int lock = -1;
+    const QString base = win::privateTempFolder();
+    if (base.isEmpty())
+        return {};
+    if (!folder.isEmpty() && folder.startsWith(base) && QFileInfo(folder + QLatin1String(kOwnerFile)).exists())
+        return folder;
+    if (lock >= 0)
+        ::close(lock);
+    lock = -1;
+    folder.clear();
+    for (int i = 0; i < kMaxDraws; ++i) {
+        const QString path = base + QLatin1String(kCopiesPrefix) + QString::number(::getpid()) + u'-' +
+                             modString::RandomLetters(6) + u'/';
+        const QByteArray native = QFile::encodeName(path);
+        if (::mkdir(native.constData(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        const int fd = ::open(QFile::encodeName(path + QLatin1String(kOwnerFile)).constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        // Another process's sweep may take a folder between its making and its lock: a new name is drawn then.
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            lock = fd;
+            folder = path;
+            return folder;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        ::rmdir(native.constData());
+    }
+    return {};
+}
+
+QByteArray readSmallFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw win::pathFileAccessError(path, file.errorString());
+    return file.read(1 << 20);
+}
 
 // A plain name of a folder entry: not empty, no separator, not "." or "..".
 bool isPlainName(const QString& name)
@@ -321,35 +379,9 @@ TLibraryStamp TMemoryBO::libraryStamp(const TMemoryVO& vo, IFtpTransfer* connect
 QString TMemoryBO::keepAside(const TMemoryVO& vo)
 {
     QString kept;
-    if (QFileInfo::exists(vo.virtualname)) {
-        const QString folder = recoveryFolder();
-        const QString name = modFile::GetFileNameOfPath(vo.realname);
-        const qsizetype dot = name.lastIndexOf(u'.');
-        const QString base = dot > 0 ? name.left(dot) : name;
-        const QString extension = dot > 0 ? name.mid(dot) : QString();
-        const QString what = QStringLiteral(" (edits not in library %1, %2")
-                                 .arg(nameSafe(vo.libvo ? vo.libvo->name() : QString()),
-                                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
-        QFile reserved;
-        for (int n = 1; kept.isEmpty(); ++n) {
-            if (n > kMaxDraws)
-                accessError(folder, QStringLiteral("no free file name"));
-            const QString path = folder + nameSafe(base) + what + (n > 1 ? QStringLiteral(" %1)").arg(n) : u")"_s) +
-                                 nameSafe(extension);
-            if (win::createFileExclusive(reserved, path))
-                kept = path;
-            else if (!QFileInfo::exists(path))
-                accessError(path, reserved.errorString());
-        }
-        reserved.close();
-        Cleanup unfinished([kept] { QFile::remove(kept); });
-        // An encrypted library's edits stay encrypted as its documents are: the file can go back into the library.
-        if (vo.iscrypted && vo.cryptvo && !m_crypt.checkCrypted(vo.virtualname))
-            m_crypt.EncryptFile(vo.virtualname, kept, *vo.cryptvo);
-        if (QFileInfo(kept).size() == 0)
-            copyWhole(vo.virtualname, kept);
-        unfinished.dismiss();
-    }
+    if (QFileInfo::exists(vo.virtualname))
+        kept = keepFile(vo.virtualname, vo.realname, vo.libvo ? vo.libvo->name() : QString(),
+                        vo.iscrypted ? vo.cryptvo.get() : nullptr);
     const QString virt = vo.virtualname.toLower();
     if (m_byVirtualName.value(virt).get() == &vo) {
         m_byVirtualName.remove(virt);
@@ -358,6 +390,138 @@ QString TMemoryBO::keepAside(const TMemoryVO& vo)
     }
     removeWorkingCopy(vo.virtualname);
     return kept;
+}
+
+QString TMemoryBO::keepFile(const QString& copy, const QString& realname, const QString& library,
+                            const TCryptVO* trailer)
+{
+    const QString folder = recoveryFolder();
+    const QString name = modFile::GetFileNameOfPath(realname);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString base = nameSafe(dot > 0 ? name.left(dot) : name);
+    const QString extension = nameSafe(dot > 0 ? name.mid(dot) : QString());
+    const QString what = QStringLiteral(" (edits not in library %1, %2")
+                             .arg(nameSafe(library),
+                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
+    QString kept;
+    QFile reserved;
+    for (int n = 1; kept.isEmpty(); ++n) {
+        if (n > kMaxDraws)
+            accessError(folder, QStringLiteral("no free file name"));
+        const QString path = folder + base + what + (n > 1 ? QStringLiteral(" %1)").arg(n) : u")"_s) + extension;
+        if (win::createFileExclusive(reserved, path))
+            kept = path;
+        else if (!QFileInfo::exists(path))
+            accessError(path, reserved.errorString());
+    }
+    reserved.close();
+    Cleanup unfinished([kept] { QFile::remove(kept); });
+    // An encrypted library's edits stay encrypted as its documents are: the file can go back into the library.
+    if (trailer && !m_crypt.checkCrypted(copy))
+        m_crypt.EncryptFile(copy, kept, *trailer);
+    if (QFileInfo(kept).size() == 0)
+        copyWhole(copy, kept);
+    unfinished.dismiss();
+    return kept;
+}
+
+QString TMemoryBO::markOf(const QString& copy)
+{
+    const QString folder = processCopiesFolder();
+    if (folder.isEmpty() || !copy.startsWith(folder))
+        return {};
+    return folder + QLatin1String(kMarks) +
+           QString::fromLatin1(
+               QCryptographicHash::hash(copy.mid(folder.size()).toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+void TMemoryBO::markPending(const TMemoryVO& vo)
+{
+    const QString mark = markOf(vo.virtualname);
+    if (mark.isEmpty())
+        return;
+    const QString marks = QFileInfo(mark).path();
+    if (::mkdir(QFile::encodeName(marks).constData(), 0700) != 0 && errno != EEXIST)
+        accessError(marks, QString::fromLocal8Bit(std::strerror(errno)));
+    QJsonObject record{{QStringLiteral("copy"), vo.virtualname.mid(processCopiesFolder().size())},
+                       {QStringLiteral("key"), vo.realname},
+                       {QStringLiteral("library"), vo.libvo ? vo.libvo->name() : QString()}};
+    // The trailer as the library holds it, enciphered: a later process encrypts the kept copy with it.
+    if (vo.iscrypted && vo.cryptvo)
+        record.insert(QStringLiteral("trailer"), QString::fromLatin1(m_crypt.trailerBytes(*vo.cryptvo).toHex()));
+    QString error;
+    if (!win::SafeFile::writeWhole(mark, QJsonDocument(record).toJson(QJsonDocument::Compact), &error))
+        accessError(mark, error);
+}
+
+QList<TMemoryBO::KeptCopy> TMemoryBO::removeOrphanedCopies()
+{
+    QList<KeptCopy> kept;
+    try {
+        const QString base = win::privateTempFolder();
+        const QString own = processCopiesFolder();
+        if (base.isEmpty())
+            return kept;
+        const QStringList folders = QDir(base).entryList({QLatin1String(kCopiesPrefix) + u'*'},
+                                                         QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        for (const QString& name : folders) {
+            const QString folder = base + name + u'/';
+            if (folder == own)
+                continue;
+            try {
+                sweepFolder(folder, kept);
+            } catch (...) {
+                win::logSwallowed(lcCore(), "TMemoryBO::removeOrphanedCopies",
+                                  "a folder that cannot be cleared now stays whole for the next connection");
+            }
+        }
+    } catch (...) {
+        win::logSwallowed(lcCore(), "TMemoryBO::removeOrphanedCopies", "left copies wait for the next connection");
+    }
+    return kept;
+}
+
+void TMemoryBO::sweepFolder(const QString& folder, QList<KeptCopy>& kept)
+{
+    const int fd = ::open(QFile::encodeName(folder + QLatin1String(kOwnerFile)).constData(),
+                          O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        // Being made this moment, or left empty by a process that died making it: only an empty one goes.
+        ::rmdir(QFile::encodeName(folder).constData());
+        return;
+    }
+    const Cleanup closeLock([fd] { ::close(fd); });
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return; // its process lives
+    // The edits that never reached their library are kept first; a mark that cannot be read keeps the folder.
+    const QDir marks(folder + QLatin1String(kMarks));
+    for (const QString& name : marks.entryList(QDir::Files | QDir::Hidden)) {
+        const QString mark = marks.filePath(name);
+        QJsonParseError parsed{};
+        const QJsonObject record = QJsonDocument::fromJson(readSmallFile(mark), &parsed).object();
+        const QString copy = QDir::cleanPath(folder + record.value(QStringLiteral("copy")).toString());
+        if (parsed.error != QJsonParseError::NoError || !copy.startsWith(folder))
+            accessError(mark, QStringLiteral("the mark cannot be read"));
+        if (QFileInfo(copy).isFile()) {
+            std::optional<TCryptVO> trailer;
+            if (record.contains(QStringLiteral("trailer"))) {
+                const QString bytes = folder + QStringLiteral(".trailer");
+                if (!win::SafeFile::writeWhole(
+                        bytes, QByteArray::fromHex(record.value(QStringLiteral("trailer")).toString().toLatin1())))
+                    accessError(bytes, QStringLiteral("cannot be written"));
+                trailer.emplace();
+                m_crypt.checkCrypted(bytes, &*trailer);
+                if (trailer->cfgsize <= 0)
+                    trailer.reset();
+            }
+            const QString key = record.value(QStringLiteral("key")).toString();
+            const QString library = record.value(QStringLiteral("library")).toString();
+            kept << KeptCopy{key, library, keepFile(copy, key, library, trailer ? &*trailer : nullptr)};
+        }
+        QFile::remove(copy);
+        QFile::remove(mark);
+    }
+    QDir(folder).removeRecursively();
 }
 
 QString TMemoryBO::recoveryFolder()
@@ -392,10 +556,18 @@ void TMemoryBO::saveMemoryVO(TMemoryVO& vo)
 {
     if (vo.isReadOnly || (!vo.iscrypted && !vo.isFtp))
         return;
-    // Marked from the start: a shutdown that comes while an upload lets the message loop run keeps the copy.
+    // Marked from the start: a shutdown that comes while an upload lets the message loop run keeps the copy,
+    // and so does a later process when this one is killed meanwhile.
     vo.writeBackFailed = true;
+    try {
+        markPending(vo);
+    } catch (...) {
+        win::logSwallowed(lcCore(), "TMemoryBO::saveMemoryVO", "the write-back is tried all the same");
+    }
     writeBack(vo);
     vo.writeBackFailed = false;
+    if (const QString mark = markOf(vo.virtualname); !mark.isEmpty())
+        QFile::remove(mark);
 }
 
 void TMemoryBO::writeBack(TMemoryVO& vo)
@@ -560,9 +732,9 @@ QString TMemoryBO::RandomTempName(qint16 n)
 
 QString TMemoryBO::GetTempFolder()
 {
-    const QString folder = win::privateTempFolder();
+    const QString folder = processCopiesFolder();
     if (folder.isEmpty())
-        accessError(QDir::tempPath(), QStringLiteral("no private temporary folder can be made there"));
+        accessError(QDir::tempPath(), QStringLiteral("no private working-copy folder can be made there"));
     return folder;
 }
 
@@ -630,9 +802,11 @@ std::unique_ptr<IFtpTransfer> TMemoryBO::makeFtp()
 void TMemoryBO::removeWorkingCopy(const QString& path)
 {
     QFile::remove(path);
+    if (const QString mark = markOf(path); !mark.isEmpty())
+        QFile::remove(mark);
     // A presentation that had to move into a subfolder of its own takes the folder with it.
     const QString folder = QFileInfo(path).path() + QLatin1Char('/');
-    const QString temp = win::privateTempFolder();
+    const QString temp = processCopiesFolder();
     if (!temp.isEmpty() && folder != temp && folder.startsWith(temp))
         ::rmdir(QFile::encodeName(folder).constData());
 }

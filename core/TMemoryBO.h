@@ -6,6 +6,7 @@
 #include "win/Error.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -30,6 +31,14 @@ public:
         OtherLibrary,   // the trailer holds another lock password or is not a library document's
         FtpUnreachable, // the FTP server could not be reached or refused the account
         NotDownloaded,  // connected, but the document did not arrive
+    };
+
+    // A working copy whose edits never reached its library, kept in the recovery folder.
+    struct KeptCopy
+    {
+        QString realname; // the document's tree key
+        QString library;  // the name of its library
+        QString path;     // where it is kept
     };
 
     // The registry's own errors; file-system, cipher and transfer errors of the roads keep their numbers.
@@ -67,7 +76,8 @@ public:
     void removeMemoryVO(const TMemoryVO& vo);
     // Writes the working copy back into the record's library (encrypting and uploading it as needed); nothing
     // for a read-only record or a plain local one. Throws when the library did not receive it; the record is
-    // then marked writeBackFailed until a later write-back succeeds.
+    // then marked writeBackFailed until a later write-back succeeds, in memory and beside the copy on disk (from
+    // the start of the write-back, so that a process killed in it leaves the mark too).
     void saveMemoryVO(TMemoryVO& vo);
     // Add-in shutdown: closes the host's open documents that are registered working copies (host may be null),
     // then deletes the working copies of FTP and encrypted documents, except those whose last write-back
@@ -79,8 +89,14 @@ public:
     bool existRealName(const QString& realname);
     std::shared_ptr<TMemoryVO> getVOByVirtualName(const QString& virtualname);
     std::shared_ptr<TMemoryVO> getVOByRealName(const QString& realname);
-    // The private temporary folder, ending in "/".
+    // This process's working-copy folder in the private temporary folder, ending in "/". It holds a lock for as
+    // long as the process lives, so that a later process can tell that the copies in it were left behind.
     QString strVirtualPath();
+    // At connection: removes the working-copy folders that processes which no longer run left behind. A copy in
+    // them marked as holding edits that never reached its library is never deleted: it is moved into the
+    // recovery folder first and listed in the result. A folder that cannot be cleared now stays whole for the
+    // next connection. Never throws.
+    QList<KeptCopy> removeOrphanedCopies();
     // Where working copies whose edits never reached their library are kept: "recovery/" in the product's data
     // folder, owner-only; made when missing.
     QString recoveryFolder();
@@ -108,6 +124,13 @@ private:
     // library's document in the library's encrypted form) and unregisters the record; the kept file's path, ""
     // when the copy was gone.
     QString keepAside(const TMemoryVO& vo);
+    // The file a working copy becomes in the recovery folder (encrypted with trailer when one is given); its path.
+    QString keepFile(const QString& copy, const QString& realname, const QString& library, const TCryptVO* trailer);
+    // The mark beside a working copy that its edits have not reached the library; "" outside this process's
+    // folder.
+    QString markOf(const QString& copy);
+    void markPending(const TMemoryVO& vo);
+    void sweepFolder(const QString& folder, QList<KeptCopy>& kept);
     // The library's document of a record as it is now; unknown when it cannot be had.
     TLibraryStamp libraryStamp(const TMemoryVO& vo, IFtpTransfer* connected);
 

@@ -466,3 +466,110 @@ TEST_F(DamagedInHost, OpeningOneSaysWhichItIs)
     EXPECT_FALSE(openFromPane().isNull());
     EXPECT_EQ(m_host->quit(), 0);
 }
+
+namespace {
+
+// The documents of an encrypted local library (the first) and an encrypted FTP library (the second), both under
+// the one lock password, in a host that is then killed.
+class KilledHost : public testsupport::IsolatedTest
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::installProgramFolder(kBin);
+        m_local.make(kLibraries[1], work(), kBin + QLatin1Char('/'));
+        const auto local = config().getConfigVO()->libList().first();
+        m_remote.make(kLibraries[3], work(), kBin + QLatin1Char('/'));
+        TConfigBO both = config();
+        auto vo = both.getConfigVO()->clone();
+        vo->setLibList({local, vo->libList().first()});
+        vo->setLibIndex(1);
+        both.saveConfigVO(vo);
+    }
+    static TConfigBO config() { return TConfigBO({[] { return kBin + QLatin1Char('/'); }, {}}); }
+    QString recoveryFolder()
+    {
+        TConfigBO c = config();
+        return c.GetDataFolder(c.getConfigVO()->productName()) + "recovery/";
+    }
+
+    DocumentsLibrary m_local;
+    DocumentsLibrary m_remote;
+};
+
+} // namespace
+
+// A host killed with kill -9 leaves its working copies; the next host removes them at its start, except the one
+// whose edits never reached the library: that one is kept in the recovery folder, and named to the person once.
+TEST_F(KilledHost, NextHostRemovesItsCopiesAndKeepsUnsentEdits)
+{
+    m_local.put("\\A.doc", "a");
+    m_local.put("\\B.doc", "b");
+    m_remote.put("\\C.doc", "c");
+    QStringList copies;
+    {
+        HostProcess host("word", "16.0", kBin);
+        const com::Object object = host.addinObject();
+        ASSERT_FALSE(object.isNull()) << host.errors().toStdString();
+        object.call("DoOpen", {"\\A.doc", 1, kLock});
+        object.call("DoOpen", {"\\B.doc", 1, kLock});
+        object.call("DoOpen", {"\\C.doc", 2, kLock});
+        com::Object remote;
+        for (const QVariant& item : host.application().getObject("Documents").items()) {
+            const com::Object doc = com::toObject(item);
+            const QString name = doc.get("FullName").toString();
+            if (name.startsWith(win::privateTempFolder()))
+                copies << name;
+            if (doc.get("Content").toByteArray() == "c")
+                remote = doc;
+        }
+        ASSERT_EQ(copies.size(), 3) << host.errors().toStdString();
+        ASSERT_FALSE(remote.isNull());
+        // The server is away when C is saved: its edit reaches only the working copy.
+        m_remote.server().stop();
+        remote.put("Content", QByteArray("my edit"));
+        try {
+            remote.call("Save");
+        } catch (const win::Error&) {
+            // The add-in stops the save that could not reach the library.
+        }
+        m_remote.server().restart();
+        // Another application started meanwhile leaves the copies of a host that lives alone.
+        {
+            HostProcess other("excel", "16.0", kBin);
+            ASSERT_FALSE(other.application().isNull());
+            EXPECT_EQ(other.quit(), 0);
+        }
+        for (const QString& copy : copies)
+            ASSERT_TRUE(QFileInfo::exists(copy)) << copy.toStdString();
+        host.kill();
+    }
+
+    HostProcess next("word", "16.0", kBin);
+    ASSERT_FALSE(next.application().isNull());
+    for (const QString& copy : copies)
+        EXPECT_FALSE(QFileInfo::exists(copy)) << copy.toStdString();
+    const QStringList kept = QDir(recoveryFolder()).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << next.errors().toStdString();
+    EXPECT_TRUE(kept.first().startsWith("C (edits not in library RemoteSecret, ")) << kept.first().toStdString();
+    EXPECT_EQ(QFileInfo(recoveryFolder()).permissions() & 0x0077, 0);
+    // Kept in the library's own encrypted form, with the document's password.
+    TCryptBO crypt;
+    TCryptVO trailer;
+    ASSERT_TRUE(crypt.checkCrypted(recoveryFolder() + kept.first(), &trailer));
+    crypt.DecryptFile(recoveryFolder() + kept.first(), work() + "kept.bin", &trailer);
+    const QByteArray plain = readFile(work() + "kept.bin");
+    EXPECT_EQ(office::PasswordEnvelope::isSealed(plain) ? office::PasswordEnvelope::open(plain, trailer.password)
+                                                        : std::optional(plain),
+              "my edit");
+    EXPECT_EQ(m_remote.content("\\C.doc"), "c");
+    EXPECT_EQ(next.quit(), 0);
+    EXPECT_EQ(next.errors().count("kept in the recovery folder"), 1) << next.errors().toStdString();
+    EXPECT_TRUE(next.errors().contains("C.doc")) << next.errors().toStdString();
+
+    HostProcess third("word", "16.0", kBin);
+    ASSERT_FALSE(third.application().isNull());
+    EXPECT_EQ(third.quit(), 0);
+    EXPECT_FALSE(third.errors().contains("kept in the recovery folder")) << third.errors().toStdString();
+    EXPECT_EQ(QDir(recoveryFolder()).entryList(QDir::Files).size(), 1);
+}

@@ -99,6 +99,13 @@ int HostProcess::quit()
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }
 
+void HostProcess::kill()
+{
+    m_app = com::Object();
+    m_process.kill();
+    m_process.waitForFinished(10000);
+}
+
 QString HostProcess::errors()
 {
     m_errors += m_process.readAllStandardError();

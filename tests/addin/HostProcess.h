@@ -34,6 +34,8 @@ public:
     com::Object driver();
     // Quits through the object model and waits; the exit code (-1 when the host did not end).
     int quit();
+    // Ends the host with SIGKILL, as a crash would, and waits for it.
+    void kill();
     // Everything the host wrote to its standard error so far.
     QString errors();
 

@@ -131,10 +131,16 @@ protected:
         QFile::remove(work() + "out.bin");
         return out;
     }
-    QString temp() const { return win::privateTempFolder(); }
+    // This process's working-copy folder.
+    QString temp() const { return m_memory->strVirtualPath(); }
+    // What it holds besides its lock and the marks of copies whose edits have not reached their library.
     QStringList tempEntries() const
     {
-        return QDir(temp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        QStringList entries =
+            QDir(temp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        entries.removeAll(".owner");
+        entries.removeAll(".marks");
+        return entries;
     }
 
     TCryptBO m_crypt;
