@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cstring>
 #include <fcntl.h>
@@ -152,6 +153,14 @@ private:
     int m_descendants = -1;
 };
 
+QString output(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
+    return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
 } // namespace
 
 TEST_F(PackagingEndToEnd, EachKindAndSizeReachesTheOpenerByteForByte)
@@ -207,6 +216,44 @@ TEST_F(PackagingEndToEnd, EachKindAndSizeReachesTheOpenerByteForByte)
             EXPECT_TRUE(readFile(out() + name) == plain); // the copy beside the viewer stays
             EXPECT_TRUE(leftInTemp().isEmpty()) << leftInTemp().join(' ').toStdString();
         }
+    }
+}
+
+TEST_F(PackagingEndToEnd, APackagedViewerNeedsNothingOfTheBuildAndRunsFromAnyFolder)
+{
+    const QString build = QFileInfo(QStringLiteral(DOSSARA_BIN_DIR)).absolutePath();
+    const QStringList ours = QDir(kBin).entryList(QDir::Files);
+    writeFile(work() + QStringLiteral("memo.doc"), "the memo");
+    for (const char* k : {"word", "excel", "ppt"}) {
+        SCOPED_TRACE(k);
+        Tags tags;
+        tags.s = work() + QStringLiteral("memo.doc");
+        tags.e = out() + QStringLiteral("Memo.exe");
+        tags.k = QLatin1String(k);
+        ASSERT_EQ(deploy(tags).code, 0);
+
+        // Only libraries of the system: none of the program folder's, no search path, nothing under the build.
+        const QString dynamic = output(QStringLiteral("readelf"), {QStringLiteral("-d"), tags.e});
+        ASSERT_TRUE(dynamic.contains(QLatin1String("(NEEDED)"))) << dynamic.toStdString();
+        EXPECT_FALSE(dynamic.contains(QLatin1String("PATH)"))) << dynamic.toStdString(); // RPATH, RUNPATH
+        const QRegularExpression needed(QStringLiteral("\\(NEEDED\\).*\\[(.*)\\]"));
+        for (auto it = needed.globalMatch(dynamic); it.hasNext();)
+            EXPECT_FALSE(ours.contains(it.next().captured(1))) << it.peekNext().captured(1).toStdString();
+        const QString resolved = output(QStringLiteral("ldd"), {tags.e});
+        EXPECT_FALSE(resolved.contains(build)) << resolved.toStdString();
+        EXPECT_FALSE(resolved.contains(QLatin1String("not found"))) << resolved.toStdString();
+
+        // Handed to someone else: a folder of its own, far from the program folder.
+        QTemporaryDir elsewhere;
+        const QString moved = elsewhere.path() + QStringLiteral("/Memo.exe");
+        ASSERT_TRUE(QFile::copy(tags.e, moved));
+        QFile::remove(opened() + QStringLiteral("Memo.doc"));
+        const Result shown = viewer(moved, {QStringLiteral("pw")});
+        EXPECT_EQ(shown.code, 0) << shown.err.toStdString();
+        const auto got = waitForOpened(QStringLiteral("Memo.doc"));
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, QByteArray("the memo"));
+        ASSERT_TRUE(waitForItsProcesses());
     }
 }
 
