@@ -22,6 +22,9 @@ protected:
     // Puts a copy of the decrypted document beside the program: its path without the last four characters (the
     // ".exe"), "." and the extension, or the first free name after it (PlaceCopy). Returns where it went.
     QString placeBesideProgram(const QString& plainFile) const;
+    // Hands the copy beside the program to the desktop's opener. When the opener cannot be started or reports
+    // failure, says so and where the copy is; the copy stays either way.
+    void openCopy(const QString& copy) const;
 
     QString m_ext;
     QString m_documentKey;

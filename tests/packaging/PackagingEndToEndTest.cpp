@@ -125,7 +125,7 @@ protected:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("WIN_SHELL_OPENER", work() + QStringLiteral("opener.sh"));
+        env.insert("WIN_SHELL_OPENER", m_opener.isEmpty() ? work() + QStringLiteral("opener.sh") : m_opener);
         env.insert("OPENED_DIR", opened());
         env.insert("VIEWER_MESSAGE_LOG", work() + QStringLiteral("messages.log"));
         env.insert("VIEWER_TYPED_PASSWORDS", typed.join(QLatin1Char('\n')));
@@ -148,6 +148,8 @@ protected:
         }
         return std::nullopt;
     }
+
+    QString m_opener; // the program viewers hand their copy to; "" the fake opener above
 
 private:
     int m_descendants = -1;
@@ -254,6 +256,34 @@ TEST_F(PackagingEndToEnd, APackagedViewerNeedsNothingOfTheBuildAndRunsFromAnyFol
         ASSERT_TRUE(got);
         EXPECT_EQ(*got, QByteArray("the memo"));
         ASSERT_TRUE(waitForItsProcesses());
+    }
+}
+
+TEST_F(PackagingEndToEnd, AnOpenerThatFailsIsReportedAndTheCopyIsKept)
+{
+    writeFile(work() + QStringLiteral("plan.doc"), "the plan");
+    const std::pair<const char*, QString> openers[] = {
+        {"missing", work() + QStringLiteral("no-such-opener")}, {"failing", QStringLiteral("false")}};
+    for (const char* k : {"word", "ppt"}) {
+        Tags tags;
+        tags.s = work() + QStringLiteral("plan.doc");
+        tags.e = out() + QStringLiteral("Plan.exe");
+        tags.k = QLatin1String(k);
+        ASSERT_EQ(deploy(tags).code, 0);
+        for (const auto& [what, program] : openers) {
+            SCOPED_TRACE(std::string(k) + " " + what);
+            QFile::remove(out() + QStringLiteral("Plan.doc"));
+            m_opener = program;
+            const Result r = viewer(tags.e, {QStringLiteral("pw")});
+            EXPECT_EQ(r.code, 0);
+            ASSERT_EQ(messages().size(), 1);
+            EXPECT_TRUE(messages().first().contains(QLatin1String("could not be opened")))
+                << messages().first().toStdString();
+            EXPECT_TRUE(messages().first().contains(out() + QStringLiteral("Plan.doc")))
+                << messages().first().toStdString();
+            EXPECT_EQ(readFile(out() + QStringLiteral("Plan.doc")), QByteArray("the plan"));
+            EXPECT_TRUE(leftInTemp().isEmpty()) << leftInTemp().join(' ').toStdString();
+        }
     }
 }
 
