@@ -199,9 +199,9 @@ void TConfigVO::assignSettings(const TConfigVO& other)
 
 bool TConfigVO::isWholeConfigText(const QString& text)
 {
-    QStringList names;
-    return elementRun(text, 0, text.size(), &names) && !names.isEmpty() &&
-           names.first() == QLatin1String("productName") && names.contains(QLatin1String("cryptPassword"));
+    // The readers find each tag wherever it stands and read a missing one as its default: any order, any subset.
+    // An empty text holds no configuration at all.
+    return !text.isEmpty() && elementRun(text, 0, text.size());
 }
 
 bool TConfigVO::isWholeLibListText(const QString& text)

@@ -74,10 +74,10 @@ public:
     // Takes every property of other but libList.
     void assignSettings(const TConfigVO& other);
 
-    // Whether a deciphered lib.dat or list.dat text is whole: a run of complete elements and nothing else
-    // (lib.dat with its productName and cryptPassword, which every save writes; list.dat inside "<liblist>",
-    // each library a run of complete elements). A cut or a changed byte in the tags fails this; a
-    // changed byte inside a value cannot be told.
+    // Whether a deciphered lib.dat or list.dat text is whole: a run of complete elements and nothing else, in
+    // any order and with any of them left out (lib.dat: at least one; list.dat: one "<liblist>" element whose
+    // entries are each a run of complete elements). A cut or a changed byte in the tags fails this; a changed
+    // byte inside a value cannot be told.
     static bool isWholeConfigText(const QString& text);
     static bool isWholeLibListText(const QString& text);
 

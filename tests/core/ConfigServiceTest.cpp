@@ -344,8 +344,8 @@ TEST_F(ConfigServiceTest, DamagedFilesAreErrorsNamingThemAndAreKeptAsideBeforeAS
         {"list: another product's key", listDat, rc4(listText, listKey("Other"))},
         {"list: garbage", listDat, testsupport::patternBytes(300, 7)},
         {"lib.dat: one byte", libDat, readFile(libDat).left(1)},
-        {"lib.dat: cut before its last setting", libDat, rc4(libText.left(libText.indexOf("<cryptPassword>")),
-                                                               configKey())},
+        {"lib.dat: cut inside its last setting", libDat,
+         rc4(libText.left(libText.indexOf("<cryptPassword>") + 5), configKey())},
         {"lib.dat: garbage", libDat, testsupport::patternBytes(200)},
     };
     for (const Case& c : cases) {
@@ -372,6 +372,55 @@ TEST_F(ConfigServiceTest, DamagedFilesAreErrorsNamingThemAndAreKeptAsideBeforeAS
         QFile::remove(c.path + ".damaged");
     }
 }
+TEST_F(ConfigServiceTest, FilesOfOtherWritersWithTagsInAnyOrderOrLeftOutAreRead)
+{
+    struct Case
+    {
+        const char* what;
+        QString shipped; // lib.dat of the program folder
+        QString user;    // lib.dat of the data folder; none when empty
+        QString list;    // list.dat; none when empty
+        QStringList libraries;
+        QString ribbon;
+        bool word;
+    };
+    const Case cases[] = {
+        {"shipped with only the product name and the document kinds",
+         "<productName>Acme</productName><isWordLib>true</isWordLib><isExcelLib>true</isExcelLib>", {}, {},
+         {"PublicLib"}, "Library", true},
+        {"user's with its tags in another order and without the optional ones",
+         "<productName>Acme</productName>",
+         "<libIndex>2</libIndex><ribbonName>Shelf</ribbonName><isWordLib>TRUE</isWordLib><productName>Acme</productName>",
+         "<liblist><lib1><name>A</name><rootFolder>/tmp/a</rootFolder></lib1><lib2><name>B</name></lib2></liblist>",
+         {"A", "B"}, "Shelf", true},
+        {"library entries with their tags in another order, unknown tags and no flags",
+         "<productName>Acme</productName>", {},
+         "<liblist><lib2><rootFolder>/b</rootFolder><name>B</name></lib2><lib1><colour>red</colour><isFtp>true"
+         "</isFtp><ftpServer>host</ftpServer><name>A</name></lib1></liblist>",
+         {"A", "B"}, "Library", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dataFolder("Acme")).removeRecursively();
+        QDir().mkpath(dataFolder("Acme"));
+        writeFile(programFolder() + "lib.dat", rc4(win::toAnsi(c.shipped), configKey()));
+        if (!c.user.isEmpty())
+            writeFile(dataFolder("Acme") + "lib.dat", rc4(win::toAnsi(c.user), configKey()));
+        if (!c.list.isEmpty())
+            writeList("Acme", listKey("Acme"), c.list);
+        auto bo = makeBO();
+        std::shared_ptr<TConfigVO> config;
+        ASSERT_NO_THROW(config = bo->getConfigVO());
+        EXPECT_EQ(names(config->libList()), c.libraries);
+        EXPECT_EQ(config->ribbonName(), c.ribbon);
+        EXPECT_EQ(config->isWordLib(), c.word);
+        // A save takes them as they are: nothing is kept aside as damaged.
+        bo->saveConfigVO(config);
+        EXPECT_EQ(QDir(dataFolder("Acme")).entryList({"*.damaged*"}, QDir::Files), QStringList());
+        EXPECT_EQ(names(makeBO()->getConfigVO()->libList()), c.libraries);
+    }
+}
+
 TEST_F(ConfigServiceTest, SaveRefusesWhatWouldNotReadBackAndChangesNothing)
 {
     writeShipped(*record("Acme", true, true));
