@@ -151,8 +151,12 @@ void callOtherAddin(CGlobal& g, const com::Object& app, const QString& member, c
             qCDebug(lcOpen).noquote() << what << "failed:" << e.number();
         }
     };
-    attempt("ShowMe", [&] { app.call(QStringLiteral("ShowMe")); });
+    // What each application offers to come forward: ShowMe would only open Word's help, and SetFocus moves the
+    // keyboard focus without bringing a window forward, so the application is shown and its window activated.
+    attempt("Visible", [&] { app.put(QStringLiteral("Visible"), true); });
     attempt("Activate", [&] { app.call(QStringLiteral("Activate")); });
+    attempt("ActiveWindow.Activate",
+            [&] { app.getObject(QStringLiteral("ActiveWindow")).call(QStringLiteral("Activate")); });
     attempt("SetFocus", [&] { app.getObject(QStringLiteral("ActiveWindow")).call(QStringLiteral("SetFocus")); });
 }
 

@@ -53,6 +53,8 @@ public:
     // Hides the pane (ClosePanes calls it on every pane).
     virtual void DoClose() = 0;
     virtual bool isVisible() = 0;
+    // Office deleted the task pane with its window (a pane never made is not gone).
+    virtual bool isGone() = 0;
     // The pane belongs to that document window. Never throws.
     virtual bool isTaskPane(const com::Object& window) = 0;
     // The pane commands of this pane; null before the pane was made.

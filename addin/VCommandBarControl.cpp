@@ -190,13 +190,13 @@ void VCommandBarControl::pSaveasControl_Click(const com::Object&, bool& CancelDe
     if (dialog.call(QStringLiteral("Show")).toInt() != -1)
         return;
     const QString path = dialog.call(QStringLiteral("SelectedItems"), {1}).toString();
-    exportCopy(doc, path);
+    // Word's Password cannot be read back: the working copy's own record knows it.
+    exportCopy(doc, path, vo ? vo->getVirtualPassword(QString()) : QString());
 }
 
-void VCommandBarControl::exportCopy(const com::Object& doc, const QString& path)
+void VCommandBarControl::exportCopy(const com::Object& doc, const QString& path, const QString& password)
 {
     const QString before = doc.get(QStringLiteral("FullName")).toString();
-    const QString password = doc.get(QStringLiteral("Password")).toString();
     QString failure;
     try {
         if (m_global.isExcel()) {

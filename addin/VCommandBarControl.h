@@ -39,7 +39,8 @@ public:
 private:
     void HookLibraryButtons();
     com::Object activeDocument() const;
-    void exportCopy(const com::Object& doc, const QString& path);
+    // Saves doc at path without its document password; a failed export gives the working copy `password` back.
+    void exportCopy(const com::Object& doc, const QString& path, const QString& password);
 
     CGlobal& m_global;
     com::Object pCommandBars;

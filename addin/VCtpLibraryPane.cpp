@@ -13,6 +13,7 @@
 #include "win/Swallowed.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
 
 namespace {
 
@@ -42,7 +43,12 @@ void VCtpLibraryPane::ShowPane()
             return;
         if (!m_listed) {
             m_listed = true;
-            m_global.gCtpPanes.push_back(m_self.lock());
+            // Office deletes a task pane with its window: the panes of closed windows leave the list.
+            auto& panes = m_global.gCtpPanes;
+            panes.erase(std::remove_if(panes.begin() + (panes.empty() ? 0 : 1), panes.end(),
+                                       [](const auto& pane) { return pane && pane->isGone(); }),
+                        panes.end());
+            panes.push_back(m_self.lock());
         }
     } else if (m_global.gConfigBO && m_global.gConfigBO->curLib() != m_filledWith) {
         // The current library changed since the pane was filled (a lock password opened another one).
@@ -120,13 +126,29 @@ void VCtpLibraryPane::fill()
 
 void VCtpLibraryPane::HidePane()
 {
-    if (pCustomPane)
+    if (pCustomPane && !isGone())
         pCustomPane.put(QStringLiteral("Visible"), false);
 }
 
 bool VCtpLibraryPane::isVisible()
 {
+    if (isGone())
+        return false;
     return pCustomPane && pCustomPane.get(QStringLiteral("Visible")).toBool();
+}
+
+bool VCtpLibraryPane::isGone()
+{
+    if (!pCustomPane)
+        return false;
+    try {
+        pCustomPane.get(QStringLiteral("Title"));
+        return false;
+    } catch (const win::Error& e) {
+        if (e.number() != com::kErrObjectDisconnected)
+            throw;
+        return true;
+    }
 }
 
 bool VCtpLibraryPane::isTaskPane(const com::Object& window)

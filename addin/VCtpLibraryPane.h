@@ -24,6 +24,7 @@ public:
     bool isVisible() override;
     bool isTaskPane(const com::Object& window) override;
     void DoClose() override { HidePane(); }
+    bool isGone() override;
 
 private:
     explicit VCtpLibraryPane(CGlobal& global) : m_global(global) {}
