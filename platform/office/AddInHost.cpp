@@ -81,17 +81,19 @@ void AddInHost::connectAll()
             m_app->addIns()->add(progId, QString());
             continue;
         }
-        connectAddIn(progId, QString(), object);
+        connectAddIn(progId, QString(), object, kConnectStartup);
     }
 }
 
-void AddInHost::connectAddIn(const QString& progId, const QString& description, const com::Object& addIn)
+void AddInHost::connectAddIn(const QString& progId, const QString& description, const com::Object& addIn,
+                             int connectMode)
 {
     COMAddIn* entry = m_app->addIns()->add(progId, description);
     const com::Object app = com::Object::unowned(m_app);
     const QVariant custom = QVariantList();
     try {
-        QVariantList args{QVariant::fromValue(app), 0, QVariant::fromValue(com::Object::unowned(entry)), custom};
+        QVariantList args{QVariant::fromValue(app), connectMode, QVariant::fromValue(com::Object::unowned(entry)),
+                          custom};
         addIn.call(QStringLiteral("OnConnection"), args);
     } catch (const win::Error& e) {
         failures << progId + QStringLiteral(": ") + e.description();

@@ -35,10 +35,15 @@ public:
     static QString addInsKey(OfficeApplication* app);
     // The ProgIds registered to load at start-up, current user first.
     QStringList registeredAddIns() const;
+    // Connects the registered add-ins as loaded at start-up (ext_cm_Startup).
     void connectAll();
     void disconnectAll();
-    // Connects one add-in object (the host program and tests may pass one they made).
-    void connectAddIn(const QString& progId, const QString& description, const com::Object& addIn);
+    // Connects one add-in object (the host program and tests may pass one they made), by default as one
+    // connected after start-up (ext_cm_AfterStartup).
+    void connectAddIn(const QString& progId, const QString& description, const com::Object& addIn,
+                      int connectMode = kConnectAfterStartup);
+    static constexpr int kConnectAfterStartup = 0;
+    static constexpr int kConnectStartup = 1;
 
     RibbonHost* ribbon() const { return m_ribbon; }
     CTPFactory* taskPanes() const { return m_factory; }

@@ -117,7 +117,7 @@ void CommandBarControl::Execute()
     if (!self)
         return;
     if (!cancelDefault && m_builtIn)
-        m_bars->runBuiltIn(this);
+        m_bars->runBuiltIn(m_id);
     m_bars->raiseUpdate();
 }
 

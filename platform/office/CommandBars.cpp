@@ -10,6 +10,8 @@
 #include "office/RibbonHost.h"
 #include "win/Error.h"
 
+#include <algorithm>
+
 namespace office {
 
 namespace {
@@ -30,7 +32,7 @@ const Builtin kFileMenu[] = {{18, "New..."},
                              {748, "Save As..."},
                              {3823, "Save as Web Page..."},
                              {3655, "Web Page Preview"},
-                             {750, "Versions..."},
+                             {750, "Properties"},
                              {11535, "File Search..."},
                              {15925, "Permission"},
                              {109, "Print Preview"},
@@ -215,18 +217,7 @@ void CommandBars::raiseUpdate()
 
 void CommandBars::closeFromCommand(Document& document)
 {
-    // PowerPoint's programmatic Close never asks; a person closing a modified presentation is asked first.
-    if (m_app->kind() == AppKind::PowerPoint && !document.Saved()) {
-        const SavePromptAnswer answer = m_app->askSave(document);
-        if (answer == SavePromptAnswer::Cancel)
-            return;
-        if (answer == SavePromptAnswer::Save) {
-            document.Save();
-            if (!document.Saved())
-                return; // the save was cancelled or did not happen: the presentation stays
-        }
-    }
-    document.Close();
+    document.closeByUser();
 }
 
 bool CommandBars::ribbonDisables(const QString& idMso) const
@@ -235,23 +226,80 @@ bool CommandBars::ribbonDisables(const QString& idMso) const
     return ribbon && !ribbon->commandEnabled(idMso);
 }
 
-void CommandBars::runBuiltIn(CommandBarControl* control)
+namespace {
+
+// The ribbon's command of a built-in control ID (the Send To items go with their menu).
+QString ribbonCommand(int id)
 {
-    executedCommands << control->Id();
+    switch (id) {
+    case kCommandSave:
+        return QStringLiteral("FileSave");
+    case kCommandSaveAs:
+        return QStringLiteral("FileSaveAs");
+    case kCommandClose:
+        return QStringLiteral("FileClose");
+    case kCommandProperties:
+        return QStringLiteral("FileProperties");
+    default:
+        break;
+    }
+    for (const Builtin& b : kSendTo) {
+        if (b.id == id)
+            return QStringLiteral("FileSendMenu");
+    }
+    return id == kCommandSendTo ? QStringLiteral("FileSendMenu") : QString();
+}
+
+} // namespace
+
+bool CommandBars::commandEnabled(int id) const
+{
+    if (m_app->majorVersion() >= 12) {
+        const QString idMso = ribbonCommand(id);
+        if (!idMso.isEmpty() && ribbonDisables(idMso))
+            return false;
+        return true;
+    }
+    // Office 2003: a command whose every control the add-in switched off is off.
+    const QList<CommandBarControl*> controls = findAll(id, QString());
+    if (controls.isEmpty())
+        return true;
+    return std::any_of(controls.begin(), controls.end(), [](CommandBarControl* c) {
+        CommandBar* owner = c->bar();
+        return c->Enabled() && (!owner || owner->Enabled());
+    });
+}
+
+bool CommandBars::runCommand(int id)
+{
+    if (!commandEnabled(id))
+        return false;
+    runBuiltIn(id);
+    raiseUpdate();
+    return true;
+}
+
+void CommandBars::runBuiltIn(int id)
+{
+    executedCommands << id;
     Document* document = m_app->activeDocument();
-    switch (control->Id()) {
-    case 3:
+    switch (id) {
+    case kCommandSave:
         if (document)
             document->Save();
         break;
-    case 748:
+    case kCommandSaveAs:
         // From Office 2007 on, an add-in that disables FileSaveAs on the ribbon disables it on every road.
         if (document && (m_app->majorVersion() < 12 || !ribbonDisables(QStringLiteral("FileSaveAs"))))
             document->saveAsFromCommand();
         break;
-    case 106:
+    case kCommandClose:
         if (document)
             closeFromCommand(*document);
+        break;
+    case kCommandProperties:
+        if (document)
+            m_app->showProperties(*document);
         break;
     case 18:
     case 2520:

@@ -18,6 +18,15 @@ class Document;
 class CommandBarControl;
 class OfficeApplication;
 
+// Office's control IDs of the built-in commands that keys and the ribbon run.
+inline constexpr int kCommandSave = 3;
+inline constexpr int kCommandNew = 2520;
+inline constexpr int kCommandClose = 106;
+inline constexpr int kCommandSaveAs = 748;
+inline constexpr int kCommandProperties = 750;
+inline constexpr int kCommandSendTo = 30095;
+inline constexpr int kCommandSendToMail = 2188;
+
 // The command bars of an application: its built-in bars ("Standard", the main menu bar, "Task Pane") with
 // Office's control IDs, and the bars added to them. Item takes an index from 1 or a name (any letter case).
 // FindControl / FindControls(Type, Id, Tag, Visible) search every bar and pop-up; FindControls gives Nothing,
@@ -47,7 +56,11 @@ public:
     void fillBuiltIn(CommandBar* bar);
     void removeBar(CommandBar* bar);
     // The built-in command of a control ID, run when a click is not cancelled.
-    void runBuiltIn(CommandBarControl* control);
+    void runBuiltIn(int id);
+    // A command chosen by its key or on the ribbon: it runs unless the add-in disabled it (its controls on the
+    // bars, or from version 12 on the ribbon's command); false when it did not run.
+    bool runCommand(int id);
+    bool commandEnabled(int id) const;
     // The Close command (106) on the document.
     void closeFromCommand(Document& document);
     void raiseUpdate();

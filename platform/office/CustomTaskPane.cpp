@@ -42,7 +42,26 @@ CustomTaskPane::CustomTaskPane(OfficeApplication* app, const com::Object& contro
     container->resize(200, 400);
     container->hide();
     m_container = container;
+    m_perWindow = app->kind() == AppKind::Word || (app->kind() == AppKind::PowerPoint && app->majorVersion() > 12);
+    if (m_perWindow) {
+        if (window) {
+            connect(app, &OfficeApplication::windowClosed, this, [this, window](DocumentWindow* closed) {
+                if (closed == window)
+                    end();
+            });
+        } else if ((m_home = app->frames().value(0))) {
+            connect(m_home, &QObject::destroyed, this, &CustomTaskPane::end);
+        }
+    }
     connect(app, &OfficeApplication::windowsChanged, this, &CustomTaskPane::place);
+}
+
+void CustomTaskPane::end()
+{
+    const QPointer<MainFrame> frame = m_frame;
+    delete this;
+    if (frame)
+        frame->setSidePane(nullptr, false);
 }
 
 CustomTaskPane::~CustomTaskPane()
@@ -97,7 +116,9 @@ void CustomTaskPane::place()
 {
     if (!m_container)
         return;
-    MainFrame* frame = m_app->frameOf(m_window ? m_window.data() : m_app->activeWindow());
+    MainFrame* frame = !m_perWindow ? m_app->frameOf(m_window ? m_window.data() : m_app->activeWindow())
+                       : m_window   ? m_app->frameOf(m_window)
+                                    : m_home.data();
     if (frame != m_frame && m_frame)
         m_frame->setSidePane(nullptr, false);
     m_frame = frame;

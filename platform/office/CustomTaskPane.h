@@ -24,7 +24,10 @@ inline constexpr int msoCTPDockPositionRestrictNoChange = 1;
 // document area of the window it belongs to (the active window when it was made). It is on screen while it is
 // Visible and its main window is; in PowerPoint after 2007, whose presentation windows each get a pane of their
 // own, only while its window is the one in front. VisibleStateChange tells of every change of Visible, also of
-// the user's close.
+// the user's close. Where each document window has panes of its own (Word, PowerPoint after 2007) a pane is
+// deleted with its window (or, made while no window was open, with the main window it was made in): a later call
+// on it fails, and no other window takes it over.
+
 class OFFICE_EXPORT CustomTaskPane : public QObject
 {
     Q_OBJECT
@@ -64,12 +67,17 @@ signals:
     void VisibleStateChange(QObject* CustomTaskPaneInst);
 
 private:
+    void end();
+
     OfficeApplication* m_app;
     com::Object m_controlRef;
     QPointer<QWidget> m_control;
     QPointer<QWidget> m_container;
     QPointer<DocumentWindow> m_window;
     QPointer<MainFrame> m_frame;
+    // The main window of a pane made while no document window was open.
+    QPointer<MainFrame> m_home;
+    bool m_perWindow = false;
     QString m_title;
     int m_dock = msoCTPDockPositionRight;
     int m_restrict = 0;

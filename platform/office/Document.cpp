@@ -1,6 +1,8 @@
 #include "office/Document.h"
 
+#include "com/Errors.h"
 #include "office/CommandBars.h"
+#include "office/DocumentView.h"
 #include "office/DocumentWindow.h"
 #include "office/Documents.h"
 #include "office/FileDialog.h"
@@ -89,6 +91,13 @@ QString Document::Path() const
     return m_path.isEmpty() ? QString() : QFileInfo(m_path).absolutePath();
 }
 
+QString Document::passwordByName() const
+{
+    if (m_app->kind() == AppKind::Word)
+        throw win::Error(com::kErrMemberNotFound, QStringLiteral("Object doesn't support this property or method"));
+    return m_password;
+}
+
 void Document::setPassword(const QString& password)
 {
     m_password = password;
@@ -98,7 +107,25 @@ void Document::setContent(const QByteArray& content)
 {
     m_content = content;
     m_saved = false;
-    m_app->relayout();
+    refreshViews();
+}
+
+void Document::typeContent(const QByteArray& content)
+{
+    if (m_closed)
+        return;
+    m_content = content;
+    m_saved = false;
+    // The document's other windows show what was typed in one.
+    refreshViews();
+}
+
+void Document::refreshViews()
+{
+    for (DocumentWindow* w : windows()) {
+        if (DocumentView* view = w->page())
+            view->refresh();
+    }
 }
 
 QObject* Document::Application() const
@@ -251,15 +278,17 @@ void Document::saveAsFromCommand()
     saveTo(dialog.selected().first(), true, m_fileFormat);
 }
 
-bool Document::closeAsked(const QVariant& saveChanges)
+void Document::Close(const QVariant& saveChanges)
 {
-    // Word: 0 don't save, -1 save, -2 ask; Excel: False, True; omitted: ask (PowerPoint never asks).
-    if (!saveChanges.isValid())
-        return m_app->kind() != AppKind::PowerPoint;
-    return false;
+    close(saveChanges, false);
 }
 
-void Document::Close(const QVariant& saveChanges)
+void Document::closeByUser()
+{
+    close(QVariant(), true);
+}
+
+void Document::close(const QVariant& saveChanges, bool byUser)
 {
     if (m_closed)
         return;
@@ -267,28 +296,30 @@ void Document::Close(const QVariant& saveChanges)
     m_app->raiseBeforeClose(this, cancel);
     if (cancel || m_closed)
         return;
-    bool save = false;
-    if (saveChanges.isValid()) {
-        save = saveChanges.typeId() == QMetaType::Bool ? saveChanges.toBool() : saveChanges.toInt() == -1;
-        if (saveChanges.typeId() != QMetaType::Bool && saveChanges.toInt() == -2 && !m_saved) {
-            const SavePromptAnswer answer = m_app->askSave(*this);
-            if (answer == SavePromptAnswer::Cancel)
-                return;
-            save = answer == SavePromptAnswer::Save;
-        }
-    } else if (closeAsked(saveChanges) && !m_saved) {
+    // PowerPoint tells of the close before its question, so a close the person then cancels was told of too.
+    m_app->raiseCloseAnnounced(this);
+    if (m_closed)
+        return;
+    // Word: 0 don't save, -1 save, -2 ask; Excel: False, True; omitted: ask, except PowerPoint's programmatic
+    // Close, which never asks.
+    const bool isBool = saveChanges.typeId() == QMetaType::Bool;
+    const bool askGiven = saveChanges.isValid() && !isBool && saveChanges.toInt() == -2;
+    const bool ask = saveChanges.isValid() ? askGiven : byUser || m_app->kind() != AppKind::PowerPoint;
+    bool save = saveChanges.isValid() && !askGiven && (isBool ? saveChanges.toBool() : saveChanges.toInt() == -1);
+    if (ask && !m_saved) {
         const SavePromptAnswer answer = m_app->askSave(*this);
-        if (answer == SavePromptAnswer::Cancel)
+        if (answer == SavePromptAnswer::Cancel || m_closed)
             return;
         save = answer == SavePromptAnswer::Save;
     }
     if (save && !m_saved) {
         Save();
-        if (!m_saved)
+        if (!m_saved || m_closed)
             return; // the save was cancelled: the document stays
     }
     m_app->raiseClosing(this);
     discard();
+    m_app->raiseClosed(this);
     // The window that was in front before comes forward again.
     if (!m_app->activeWindow()) {
         if (DocumentWindow* w = m_app->mostRecentWindow())

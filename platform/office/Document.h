@@ -18,13 +18,13 @@ class OfficeApplication;
 class WindowList;
 
 // A document, workbook or presentation of a simulated application, backed by a real file. Its content is a byte
-// string that tests may change (which makes it unsaved); a save writes it whole, in the password envelope when the
-// document has a password. SaveAs takes the arguments in the positions and under the names of its application:
-// Word (FileName, FileFormat, LockComments, Password, AddToRecentFiles), Excel (Filename, FileFormat, Password,
-// WriteResPassword, ReadOnlyRecommended, CreateBackup, AccessMode, ConflictResolution, AddToMru), PowerPoint
-// (FileName, FileFormat, EmbedTrueTypeFonts); an omitted argument is an invalid QVariant.
-// Opening a file that is not one of the application's documents fails: a document is text, or a file in a
-// container of real Office (compound file, zip), or one saved with a password.
+// string that a person edits in its windows and tests may change (either makes it unsaved); a save writes it whole, in
+// the password envelope when the document has a password. SaveAs takes the arguments in the positions and under the
+// names of its application: Word (FileName, FileFormat, LockComments, Password, AddToRecentFiles), Excel (Filename,
+// FileFormat, Password, WriteResPassword, ReadOnlyRecommended, CreateBackup, AccessMode, ConflictResolution, AddToMru),
+// PowerPoint (FileName, FileFormat, EmbedTrueTypeFonts); an omitted argument is an invalid QVariant. Opening a file
+// that is not one of the application's documents fails: a document is text, or a file in a container of real Office
+// (compound file, zip), or one saved with a password.
 class OFFICE_EXPORT Document : public QObject, public com::NamedParameters
 {
     Q_OBJECT
@@ -33,7 +33,8 @@ class OFFICE_EXPORT Document : public QObject, public com::NamedParameters
     Q_PROPERTY(QString Name READ Name)
     Q_PROPERTY(QString Path READ Path)
     Q_PROPERTY(bool Saved READ Saved WRITE setSaved)
-    Q_PROPERTY(QString Password READ Password WRITE setPassword)
+    // Word's Password is write-only: reading it fails as on Word.
+    Q_PROPERTY(QString Password READ passwordByName WRITE setPassword)
     Q_PROPERTY(QString WritePassword READ WritePassword WRITE setWritePassword)
     Q_PROPERTY(bool ReadOnlyRecommended READ ReadOnlyRecommended WRITE setReadOnlyRecommended)
     Q_PROPERTY(bool ReadOnly READ ReadOnly)
@@ -51,6 +52,7 @@ public:
     bool Saved() const { return m_saved; }
     void setSaved(bool saved) { m_saved = saved; }
     QString Password() const { return m_password; }
+    QString passwordByName() const;
     void setPassword(const QString& password);
     QString WritePassword() const { return m_writePassword; }
     void setWritePassword(const QString& password) { m_writePassword = password; }
@@ -60,6 +62,8 @@ public:
     QVariant FileFormat() const { return m_fileFormat; }
     QByteArray Content() const { return m_content; }
     void setContent(const QByteArray& content);
+    // What a person typed in one of the document's windows: the document becomes unsaved.
+    void typeContent(const QByteArray& content);
     QObject* Application() const;
     OfficeApplication* app() const { return m_app; }
 
@@ -73,8 +77,12 @@ public:
     // The built-in Save As command: the before-save event with SaveAsUI True comes before the file dialog (and
     // may cancel it); then the document is saved where the dialog says.
     void saveAsFromCommand();
-    // SaveChanges: Word 0 don't save, -1 save, -2 (or omitted) ask; Excel False / True / omitted ask.
+    // SaveChanges: Word 0 don't save, -1 save, -2 (or omitted) ask; Excel False / True / omitted ask. PowerPoint's
+    // programmatic Close never asks.
     Q_INVOKABLE void Close(const QVariant& saveChanges = QVariant());
+    // A person's close of the document (its window's close, the Close command): every application asks about
+    // unsaved changes.
+    void closeByUser();
     Q_INVOKABLE QObject* Windows(const QVariant& index = QVariant()) const;
     Q_INVOKABLE QObject* ActiveWindow() const;
     Q_INVOKABLE QObject* CommandBars() const;
@@ -90,7 +98,8 @@ public:
 
 private:
     void saveTo(const QString& path, bool saveAsUi, const QVariant& format);
-    bool closeAsked(const QVariant& saveChanges);
+    void close(const QVariant& saveChanges, bool byUser);
+    void refreshViews();
 
     OfficeApplication* m_app;
     QString m_name;

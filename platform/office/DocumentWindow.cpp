@@ -1,10 +1,12 @@
 #include "office/DocumentWindow.h"
 
+#include "com/Errors.h"
+#include "office/CollectionItem.h"
 #include "office/CommandBars.h"
 #include "office/Document.h"
+#include "office/DocumentView.h"
 #include "office/MainFrame.h"
 #include "office/OfficeApplication.h"
-#include "office/CollectionItem.h"
 #include "win/Error.h"
 
 namespace office {
@@ -38,6 +40,13 @@ QString DocumentWindow::Caption() const
     return m_caption;
 }
 
+void DocumentWindow::putCaption(const QString& caption)
+{
+    if (m_app->kind() == AppKind::PowerPoint)
+        throw win::Error(com::kErrMemberNotFound, QStringLiteral("DocumentWindow.Caption : Caption is read-only."));
+    setCaption(caption);
+}
+
 void DocumentWindow::setCaption(const QString& caption)
 {
     m_caption = caption;
@@ -45,6 +54,8 @@ void DocumentWindow::setCaption(const QString& caption)
         m_widget->setWindowTitle(caption);
     if (MainFrame* frame = m_app->frameOf(this))
         frame->updateTitle();
+    if (DocumentView* view = page())
+        view->refresh();
     emit changed();
 }
 
@@ -79,9 +90,14 @@ void DocumentWindow::Activate()
 
 void DocumentWindow::SetFocus()
 {
-    m_app->activate(this);
-    if (m_widget)
-        m_widget->setFocus();
+    DocumentView* view = page();
+    if (view && view->window()->isActiveWindow())
+        view->editor()->setFocus();
+}
+
+DocumentView* DocumentWindow::page() const
+{
+    return m_widget ? m_widget->findChild<DocumentView*>() : nullptr;
 }
 
 void DocumentWindow::setWidget(QWidget* widget)

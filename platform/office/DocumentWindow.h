@@ -12,6 +12,7 @@
 namespace office {
 
 class Document;
+class DocumentView;
 class OfficeApplication;
 
 // Word's view of a window; Type 4 is print preview.
@@ -37,7 +38,8 @@ private:
 class OFFICE_EXPORT DocumentWindow : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+    // PowerPoint's Caption is read-only by name; its window's title is set through the window functions.
+    Q_PROPERTY(QString Caption READ Caption WRITE putCaption)
     Q_PROPERTY(bool Visible READ Visible WRITE setVisible)
     Q_PROPERTY(int Height READ Height)
     Q_PROPERTY(int Width READ Width)
@@ -49,6 +51,7 @@ public:
     ~DocumentWindow() override;
 
     QString Caption() const;
+    void putCaption(const QString& caption);
     void setCaption(const QString& caption);
     bool Visible() const { return m_visible; }
     void setVisible(bool visible);
@@ -58,6 +61,8 @@ public:
     QObject* View() const { return m_view; }
     QObject* DocumentObject() const;
     Q_INVOKABLE void Activate();
+    // Puts the keyboard focus in the window's document, when its main window is the active one; it brings no
+    // window forward.
     Q_INVOKABLE void SetFocus();
 
     office::Document* document() const;
@@ -65,6 +70,8 @@ public:
     // The widget that stands for the window in the window tree: Word's main window, else the document child.
     QWidget* widget() const { return m_widget; }
     void setWidget(QWidget* widget);
+    // The page of the document the window shows, with its editor.
+    DocumentView* page() const;
     // The part of the caption the main window's title shows.
     QString frameTitle() const;
 

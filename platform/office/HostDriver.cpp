@@ -3,6 +3,9 @@
 #include "AddInHost.h"
 #include "CustomTaskPane.h"
 #include "Document.h"
+#include "DocumentView.h"
+#include "DocumentWindow.h"
+#include "FileDialog.h"
 #include "Logging.h"
 #include "MainFrame.h"
 #include "OfficeApplication.h"
@@ -17,9 +20,12 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 
 namespace office {
@@ -262,6 +268,98 @@ bool HostDriver::ChooseTaskPaneMenuItem(int index, const QString& button, const 
     return PressTaskPaneButton(index, button) && chosen;
 }
 
+MainFrame* HostDriver::frontFrame() const
+{
+    if (!m_app)
+        return nullptr;
+    if (MainFrame* frame = m_app->frameOf(m_app->activeWindow()))
+        return frame;
+    return m_app->frames().value(0);
+}
+
+bool HostDriver::TypeText(const QString& text)
+{
+    DocumentWindow* window = m_app ? m_app->activeWindow() : nullptr;
+    DocumentView* page = window ? window->page() : nullptr;
+    if (!page || !page->editor()->isEnabled())
+        return false;
+    page->editor()->setFocus();
+    QTest::keyClicks(page->editor(), text);
+    return true;
+}
+
+bool HostDriver::PressKeys(const QString& sequence)
+{
+    const QKeySequence keys(sequence, QKeySequence::PortableText);
+    if (keys.isEmpty())
+        return false;
+    DocumentWindow* window = m_app ? m_app->activeWindow() : nullptr;
+    QWidget* target = window && window->page() ? window->page()->editor() : static_cast<QWidget*>(frontFrame());
+    if (!target)
+        return false;
+    QPointer<QWidget> alive(target);
+    for (int i = 0; i < keys.count() && alive; ++i) {
+        const QKeyCombination key = keys[i];
+        QTest::keyClick(alive, key.key(), key.keyboardModifiers());
+    }
+    return true;
+}
+
+bool HostDriver::CloseWindow()
+{
+    MainFrame* frame = frontFrame();
+    if (!frame)
+        return false;
+    // What the window system sends for the title bar's close button.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(frame, &close);
+    return true;
+}
+
+namespace {
+
+bool clickButton(QAbstractButton* button)
+{
+    if (!button || !button->isEnabled())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    return true;
+}
+
+} // namespace
+
+bool HostDriver::ClickRibbonButton(const QString& id)
+{
+    MainFrame* frame = frontFrame();
+    QWidget* ribbon = frame ? frame->ribbonArea() : nullptr;
+    return ribbon && clickButton(ribbon->findChild<QAbstractButton*>(id));
+}
+
+bool HostDriver::ClickTaskPaneButton(int index, const QString& name)
+{
+    CustomTaskPane* pane = taskPane(index);
+    QObject* content = pane ? pane->ContentControl() : nullptr;
+    auto* button = content ? content->findChild<QAbstractButton*>(name) : nullptr;
+    return button && button->isVisible() && clickButton(button);
+}
+
+void HostDriver::AnswerFileDialog(const QString& path)
+{
+    m_fileDialogAnswers << path;
+    if (!m_app)
+        return;
+    QPointer<HostDriver> self(this);
+    m_app->setFileDialogHandler([self](office::FileDialog& dialog) {
+        if (!self || self->m_fileDialogAnswers.isEmpty())
+            return false;
+        const QString answer = self->m_fileDialogAnswers.takeFirst();
+        if (answer.isEmpty())
+            return false;
+        dialog.setSelected({answer});
+        return true;
+    });
+}
+
 QByteArray HostDriver::WindowPicture() const
 {
     QByteArray png;
@@ -366,7 +464,6 @@ void HostDriver::driveForm(controls::Form& form)
         form.hide();
     }
 }
-
 
 QVariantList HostDriver::Windows(const QString& windowClass, const QString& title) const
 {

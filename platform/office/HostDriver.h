@@ -19,6 +19,7 @@ namespace office {
 
 class AddInHost;
 class CustomTaskPane;
+class MainFrame;
 class OfficeApplication;
 
 // What a person does in a running host, offered by name to other processes: press a ribbon button and read it,
@@ -68,6 +69,18 @@ public:
     // false when the button cannot be pressed or the menu does not show that item enabled. Returns once the
     // item's action ran.
     Q_INVOKABLE bool ChooseTaskPaneMenuItem(int index, const QString& button, const QString& item);
+    // A person's input, as real key and mouse events on the host's widgets. TypeText types into the editor of the
+    // active window; PressKeys presses a key sequence there ("Ctrl+S", "F12", "Ctrl+W"); CloseWindow closes the
+    // active window's main window as its title bar's close button does (the main window in front when no
+    // document is open); ClickRibbonButton and ClickTaskPaneButton click a button with the left mouse button.
+    // False when there is no such widget, or it is disabled. They return once the input was handled.
+    Q_INVOKABLE bool TypeText(const QString& text);
+    Q_INVOKABLE bool PressKeys(const QString& sequence);
+    Q_INVOKABLE bool CloseWindow();
+    Q_INVOKABLE bool ClickRibbonButton(const QString& id);
+    Q_INVOKABLE bool ClickTaskPaneButton(int index, const QString& name);
+    // The next file dialog of the host is answered with that path (an empty path cancels it).
+    Q_INVOKABLE void AnswerFileDialog(const QString& path);
     // A PNG picture of the main window of the active window, as it would be on screen; empty when there is none.
     Q_INVOKABLE QByteArray WindowPicture() const;
 
@@ -95,6 +108,7 @@ public:
 
 private:
     void driveForm(controls::Form& form);
+    MainFrame* frontFrame() const;
     CustomTaskPane* taskPane(int index) const;
 
     QPointer<OfficeApplication> m_app;
@@ -104,6 +118,7 @@ private:
     std::map<QString, QList<QStringList>> m_formSteps;
     QStringList m_formsShown;
     QStringList m_formFailures;
+    QStringList m_fileDialogAnswers;
 };
 
 } // namespace office

@@ -5,6 +5,7 @@
 #include "office/CommandBarWindow.h"
 #include "office/CommandBars.h"
 #include "office/Document.h"
+#include "office/DocumentView.h"
 #include "office/DocumentWindow.h"
 #include "office/OfficeApplication.h"
 #include "win/Swallowed.h"
@@ -12,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 
 namespace office {
 
@@ -55,9 +57,10 @@ MainFrame::MainFrame(OfficeApplication* app, const QString& windowClass, Documen
                               : app->kind() == AppKind::Excel    ? QStringLiteral("XLDESK")
                                                                  : QStringLiteral("_WwF");
     win::registerWindow(m_area, areaClass);
-    m_areaText = new QLabel(m_area);
-    m_areaText->setAlignment(Qt::AlignCenter);
-    m_areaText->setStyleSheet(QStringLiteral("background: white; color: #333; font-size: 14px;"));
+    if (wordWindow) {
+        m_page = new DocumentView(wordWindow, m_area);
+        setFocusProxy(m_page);
+    }
     win::setWindowGeometry(this, QRect(40, 40, 1024, 700));
     updateTitle();
 }
@@ -109,34 +112,34 @@ CommandBarWindow* MainFrame::barWindow(CommandBar* bar) const
 
 void MainFrame::updateTitle()
 {
-    QString caption;
     if (m_app->kind() == AppKind::Word) {
         setWindowTitle(m_wordWindow ? m_wordWindow->frameTitle() + QStringLiteral(" - Microsoft Word")
                                     : QStringLiteral("Microsoft Word"));
-        if (m_wordWindow && m_wordWindow->document())
-            caption = m_wordWindow->document()->Name();
-    } else {
-        DocumentWindow* active = m_app->activeWindow();
-        const QString name = active ? active->Caption() : QString();
-        if (m_app->kind() == AppKind::Excel)
-            setWindowTitle(name.isEmpty() ? QStringLiteral("Microsoft Excel")
-                                          : QStringLiteral("Microsoft Excel - ") + name);
-        else if (windowTitle().isEmpty() || windowTitle().startsWith(QLatin1String("Microsoft PowerPoint - ")))
-            setWindowTitle(name.isEmpty() ? QStringLiteral("Microsoft PowerPoint")
-                                          : QStringLiteral("Microsoft PowerPoint - [") + name + QLatin1Char(']'));
-        caption = name;
+        if (m_page)
+            m_page->refresh();
+        return;
     }
-    // Excel's and PowerPoint's document windows show their caption and content.
+    DocumentWindow* active = m_app->activeWindow();
+    const QString name = active ? active->Caption() : QString();
+    if (m_app->kind() == AppKind::Excel) {
+        setWindowTitle(name.isEmpty() ? QStringLiteral("Microsoft Excel")
+                                      : QStringLiteral("Microsoft Excel - ") + name);
+    } else if (windowTitle().isEmpty() || windowTitle() == m_ownTitle || active != m_titledFor) {
+        // PowerPoint names the presentation in front; a title set through the window functions stays until
+        // another window comes to the front.
+        m_ownTitle = name.isEmpty() ? QStringLiteral("Microsoft PowerPoint")
+                     : m_app->majorVersion() >= 12
+                         ? name + QStringLiteral(" - Microsoft PowerPoint")
+                         : QStringLiteral("Microsoft PowerPoint - [") + name + QLatin1Char(']');
+        m_titledFor = active;
+        setWindowTitle(m_ownTitle);
+    }
     for (Document* d : m_app->documentList()) {
         for (DocumentWindow* w : d->windows()) {
-            if (auto* label = w->widget() ? w->widget()->findChild<QLabel*>(QStringLiteral("content")) : nullptr)
-                label->setText(
-                    QStringLiteral("%1\n\n%2").arg(w->Caption(), QString::fromUtf8(d->Content().left(2000))));
+            if (DocumentView* view = w->page())
+                view->refresh();
         }
     }
-    Document* doc = m_wordWindow ? m_wordWindow->document() : m_app->activeDocument();
-    m_areaText->setText(doc ? QStringLiteral("%1\n\n%2").arg(caption, QString::fromUtf8(doc->Content().left(400)))
-                            : QString());
 }
 
 void MainFrame::refresh()
@@ -260,16 +263,10 @@ void MainFrame::layoutTree()
     }
     const QRect area(areaLeft, top + topHeight, qMax(0, areaRight - areaLeft), middle);
     win::setWindowGeometry(m_area, area);
-    m_areaText->setGeometry(QRect(QPoint(0, 0), area.size()).adjusted(24, 16, -24, -16));
-    m_areaText->lower();
-    // Excel's and PowerPoint's document windows fill the document area.
+    // Word's page, or Excel's and PowerPoint's document windows, fill the document area.
     for (QObject* child : m_area->children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (w && w != m_areaText) {
+        if (auto* w = qobject_cast<QWidget*>(child))
             win::setWindowGeometry(w, QRect(QPoint(0, 0), area.size()));
-            if (auto* label = w->findChild<QLabel*>(QStringLiteral("content")))
-                label->setGeometry(QRect(QPoint(0, 0), area.size()).adjusted(12, 12, -12, -12));
-        }
     }
 }
 
@@ -284,15 +281,47 @@ void MainFrame::closeEvent(QCloseEvent* event)
     event->ignore();
     if (m_closingFromApp)
         return;
-    // A close of the main window is the user's close: Word closes the window's document, the others quit.
+    // A close of the main window is the user's close: Word closes the window's document, and ends with its last
+    // one; the others quit. Each asks about unsaved changes.
     try {
-        if (m_wordWindow && m_wordWindow->document())
-            m_wordWindow->document()->Close();
-        else
-            m_app->Quit();
+        if (m_wordWindow && m_wordWindow->document()) {
+            QPointer<Document> document = m_wordWindow->document();
+            document->closeByUser();
+            if ((!document || document->isClosed()) && m_app->documentList().isEmpty())
+                m_app->quitByUser();
+        } else {
+            m_app->quitByUser();
+        }
     } catch (...) {
         win::logSwallowed(lcOffice(), "MainFrame::closeEvent",
                           "the user's close of the main window: a failing close leaves it open");
+    }
+}
+
+void MainFrame::keyPressEvent(QKeyEvent* event)
+{
+    const bool control = event->modifiers() == Qt::ControlModifier;
+    const bool plain = event->modifiers() == Qt::NoModifier;
+    int command = 0;
+    if (control && event->key() == Qt::Key_S)
+        command = kCommandSave;
+    else if (plain && event->key() == Qt::Key_F12)
+        command = kCommandSaveAs;
+    else if (control && (event->key() == Qt::Key_W || event->key() == Qt::Key_F4))
+        command = kCommandClose;
+    else if (control && event->key() == Qt::Key_N)
+        command = kCommandNew;
+    if (!command) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    try {
+        if (m_wordWindow)
+            m_app->activate(m_wordWindow);
+        m_app->commandBars()->runCommand(command);
+    } catch (...) {
+        win::logSwallowed(lcOffice(), "MainFrame::keyPressEvent", "a command that fails leaves the document as it is");
     }
 }
 

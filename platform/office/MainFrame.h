@@ -5,7 +5,6 @@
 #include "office/DocumentWindow.h"
 
 #include <QHash>
-#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,6 +12,7 @@ namespace office {
 
 class CommandBar;
 class CommandBarWindow;
+class DocumentView;
 class DocumentWindow;
 class OfficeApplication;
 
@@ -31,6 +31,8 @@ public:
     DocumentWindow* wordWindow() const { return m_wordWindow; }
     QWidget* dock(int position) const { return m_docks[position]; }
     QWidget* documentArea() const { return m_area; }
+    // Word's page of the frame's document; none in the frame without a document and in the other applications.
+    DocumentView* page() const { return m_page; }
     QWidget* ribbonArea() const { return m_ribbon; }
     void setRibbon(QWidget* ribbon);
     // Puts a widget (a task pane) beside the document area, at the left or the right.
@@ -43,6 +45,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The application's keys: Ctrl+S save, F12 save as, Ctrl+W / Ctrl+F4 close the document, Ctrl+N new.
+    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -52,7 +56,10 @@ private:
     QPointer<DocumentWindow> m_wordWindow;
     QWidget* m_docks[4] = {};
     QWidget* m_area = nullptr;
-    QLabel* m_areaText = nullptr;
+    DocumentView* m_page = nullptr;
+    // The title this window last gave itself; PowerPoint keeps one that was set from outside.
+    QString m_ownTitle;
+    QPointer<DocumentWindow> m_titledFor;
     QPointer<QWidget> m_ribbon;
     QList<QPointer<QWidget>> m_leftPanes;
     QList<QPointer<QWidget>> m_rightPanes;

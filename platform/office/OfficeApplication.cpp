@@ -3,6 +3,7 @@
 #include "office/COMAddIns.h"
 #include "office/CommandBars.h"
 #include "office/Document.h"
+#include "office/DocumentView.h"
 #include "office/DocumentWindow.h"
 #include "office/Documents.h"
 #include "office/FileDialog.h"
@@ -13,8 +14,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMessageBox>
+#include <QVBoxLayout>
 
 namespace office {
 
@@ -37,6 +38,12 @@ OfficeApplication::OfficeApplication(AppKind kind, const QString& version, QObje
 
 OfficeApplication::~OfficeApplication()
 {
+    // The documents and their windows end first, in order, while the application they belong to is whole.
+    const QObjectList owned = children();
+    for (QObject* child : owned) {
+        if (auto* document = qobject_cast<Document*>(child))
+            delete document;
+    }
     for (MainFrame* frame : frames()) {
         frame->m_closingFromApp = true;
         delete frame;
@@ -155,12 +162,36 @@ SavePromptAnswer OfficeApplication::askSave(Document& document)
     return answer == QMessageBox::No ? SavePromptAnswer::DontSave : SavePromptAnswer::Cancel;
 }
 
+void OfficeApplication::showProperties(Document& document)
+{
+    if (!interactive())
+        return;
+    QMessageBox::information(nullptr, tr("Properties"),
+                             tr("Name: %1\nLocation: %2\nSize: %3 bytes\nSaved: %4")
+                                 .arg(document.Name(), document.Path())
+                                 .arg(document.Content().size())
+                                 .arg(document.Saved() ? tr("yes") : tr("no")));
+}
+
 void OfficeApplication::Quit()
+{
+    quit(false);
+}
+
+void OfficeApplication::quitByUser()
+{
+    quit(true);
+}
+
+void OfficeApplication::quit(bool byUser)
 {
     if (m_quit)
         return;
     for (Document* document : documentList()) {
-        document->Close();
+        if (byUser)
+            document->closeByUser();
+        else
+            document->Close();
         if (!document->isClosed())
             return; // refused: Office stays
     }
@@ -205,6 +236,7 @@ void OfficeApplication::forgetWindow(DocumentWindow* window)
     m_windows.removeAll(QPointer<DocumentWindow>(window));
     if (m_activeWindow == window)
         m_activeWindow = nullptr;
+    emit windowClosed(window);
     relayout();
 }
 
@@ -331,12 +363,9 @@ void OfficeApplication::updateFrames()
             if (!w->widget()) {
                 auto* child = new QWidget(m_idleFrame->documentArea());
                 child->setAutoFillBackground(true);
-                auto* content = new QLabel(child);
-                content->setObjectName(QStringLiteral("content"));
-                content->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-                content->setStyleSheet(QStringLiteral("background: white; color: #222; padding: 8px; "
-                                                      "font-family: monospace; border: 1px solid #999;"));
-                content->setGeometry(8, 8, 600, 400);
+                auto* fill = new QVBoxLayout(child);
+                fill->setContentsMargins(0, 0, 0, 0);
+                fill->addWidget(new DocumentView(w, child));
                 child->setWindowTitle(w->Caption());
                 win::registerWindow(child, childClass);
                 w->setWidget(child);

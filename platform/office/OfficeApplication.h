@@ -78,6 +78,8 @@ public:
     Q_INVOKABLE com::Object FileDialog(int type);
     // Closes every document (each may refuse through its before-close event) and ends the application.
     Q_INVOKABLE void Quit();
+    // A person's exit (the main window's close): every application asks about each unsaved document.
+    void quitByUser();
 
     office::COMAddIns* addIns() const { return m_addIns; }
     QObject* comAddIns() const;
@@ -101,13 +103,19 @@ public:
     void setSavePromptHandler(SavePromptHandler handler) { m_savePromptHandler = std::move(handler); }
     bool answerFileDialog(office::FileDialog& dialog);
     SavePromptAnswer askSave(Document& document);
+    // The Properties command: the document's name, place and size, where a person can see them.
+    void showProperties(Document& document);
     bool interactive() const;
 
     // The document model calls these around its operations; each raises the events of its application.
     virtual void raiseBeforeSave(Document* document, bool saveAsUi, bool& cancel) = 0;
     virtual void raiseAfterSave(Document* document) { Q_UNUSED(document); }
     virtual void raiseBeforeClose(Document* document, bool& cancel) = 0;
+    // After the before-close event, before the question about unsaved changes.
+    virtual void raiseCloseAnnounced(Document* document) { Q_UNUSED(document); }
     virtual void raiseClosing(Document* document) { Q_UNUSED(document); }
+    // Once the document is closed.
+    virtual void raiseClosed(Document* document) { Q_UNUSED(document); }
     virtual void raiseOpened(Document* document) = 0;
     virtual void raiseCreated(Document* document) = 0;
     virtual void raiseAfterOpened(Document* document) { Q_UNUSED(document); }
@@ -133,6 +141,8 @@ signals:
     void quitting();
     void quitted();
     void windowsChanged();
+    // A document window closed (its document closed or the application quits).
+    void windowClosed(office::DocumentWindow* window);
 
 protected:
     Document* showDocument(Document* document, bool withWindow, bool opened);
@@ -141,6 +151,7 @@ protected:
     QString m_defaultFilePath;
 
 private:
+    void quit(bool byUser);
     void updateFrames();
 
     AppKind m_kind;

@@ -67,13 +67,23 @@ void PowerPointApplication::raiseAfterSave(Document* document)
 
 void PowerPointApplication::raiseBeforeClose(Document* document, bool& cancel)
 {
-    Q_UNUSED(document);
-    Q_UNUSED(cancel);
+    if (majorVersion() >= 14)
+        emit PresentationBeforeClose(document, cancel);
+}
+
+void PowerPointApplication::raiseCloseAnnounced(Document* document)
+{
+    emit PresentationClose(document);
+}
+
+void PowerPointApplication::raiseClosed(Document* document)
+{
+    if (majorVersion() >= 14)
+        emit PresentationCloseFinal(document);
 }
 
 void PowerPointApplication::raiseClosing(Document* document)
 {
-    emit PresentationClose(document);
     DocumentWindow* active = activeWindow();
     if (active && active->document() == document)
         emit WindowDeactivate(document, active);

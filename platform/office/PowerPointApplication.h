@@ -9,8 +9,10 @@ namespace office {
 // The simulated PowerPoint. Add raises NewPresentation, WindowDeactivate of the old window and WindowActivate of the
 // new, then AfterNewPresentation; Open raises PresentationOpen, the window change, then AfterPresentationOpen; Save and
 // SaveAs raise PresentationBeforeSave (Cancel stops the write) and, once written, PresentationSave; Close raises
-// PresentationClose and WindowDeactivate, then WindowActivate of the window that comes forward. A programmatic Close
-// never asks; the Close command asks first about a modified presentation. PowerPoint's own Open takes no password: a
+// PresentationBeforeClose (from version 14; Cancel keeps the presentation), PresentationClose, then, for a person's
+// close of a modified presentation, the question (so a close cancelled there was told of too); once it goes,
+// WindowDeactivate, PresentationCloseFinal (from version 14) and WindowActivate of the window that comes forward.
+// A programmatic Close never asks. PowerPoint's own Open takes no password: a
 // presentation saved with one opens only through OpenPresentation.
 class OFFICE_EXPORT PowerPointApplication : public OfficeApplication
 {
@@ -36,7 +38,9 @@ public:
     void raiseBeforeSave(Document* document, bool saveAsUi, bool& cancel) override;
     void raiseAfterSave(Document* document) override;
     void raiseBeforeClose(Document* document, bool& cancel) override;
+    void raiseCloseAnnounced(Document* document) override;
     void raiseClosing(Document* document) override;
+    void raiseClosed(Document* document) override;
     void raiseOpened(Document* document) override;
     void raiseCreated(Document* document) override;
     void raiseAfterOpened(Document* document) override;
@@ -48,7 +52,9 @@ signals:
     void AfterPresentationOpen(QObject* Pres);
     void NewPresentation(QObject* Pres);
     void PresentationBeforeSave(QObject* Pres, bool& Cancel);
+    void PresentationBeforeClose(QObject* Pres, bool& Cancel);
     void PresentationClose(QObject* Pres);
+    void PresentationCloseFinal(QObject* Pres);
     void PresentationOpen(QObject* Pres);
     void PresentationSave(QObject* Pres);
     void WindowActivate(QObject* Pres, QObject* Wn);

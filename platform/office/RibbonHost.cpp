@@ -1,15 +1,19 @@
 #include "office/RibbonHost.h"
 
+#include "Logging.h"
+#include "office/CommandBars.h"
 #include "office/DocumentWindow.h"
 #include "office/MainFrame.h"
 #include "office/OfficeApplication.h"
 #include "win/Error.h"
+#include "win/Swallowed.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QTimer>
 #include <QToolButton>
@@ -62,10 +66,25 @@ public:
         row->addWidget(tab);
         auto* file = new QGroupBox(QStringLiteral("File"), this);
         auto* fileRow = new QHBoxLayout(file);
-        for (const char* id : {"FileSaveAs", "FileSendMenu", "FileProperties"}) {
+        for (const auto& [id, command] : {std::pair{"FileSaveAs", kCommandSaveAs}, std::pair{"FileSendMenu", 0},
+                                          std::pair{"FileProperties", kCommandProperties}}) {
             auto* b = new QToolButton(file);
-            b->setText(QString::fromLatin1(id).mid(4));
+            b->setObjectName(QString::fromLatin1(id));
+            b->setText(QString::fromLatin1(id).mid(4).replace(QLatin1String("Menu"), QString()));
             b->setEnabled(m_host->commandEnabled(QString::fromLatin1(id)));
+            if (command) {
+                connect(b, &QToolButton::clicked, this, [this, command] { run(command); });
+            } else {
+                // Send offers the Send To commands as a menu.
+                auto* menu = new QMenu(b);
+                for (const auto& [item, text] : {std::pair{kCommandSendToMail, "Mail Recipient"},
+                                                 std::pair{3738, "Mail Recipient (for Review)"}}) {
+                    QAction* action = menu->addAction(QString::fromLatin1(text));
+                    connect(action, &QAction::triggered, this, [this, item] { run(item); });
+                }
+                b->setMenu(menu);
+                b->setPopupMode(QToolButton::InstantPopup);
+            }
             fileRow->addWidget(b);
         }
         row->addWidget(file);
@@ -99,6 +118,15 @@ public:
     }
 
 private:
+    void run(int command)
+    {
+        try {
+            m_host->app()->commandBars()->runCommand(command);
+        } catch (...) {
+            win::logSwallowed(lcOffice(), "RibbonStrip", "a command that fails leaves the document as it is");
+        }
+    }
+
     RibbonHost* m_host;
 };
 

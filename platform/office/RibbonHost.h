@@ -84,6 +84,7 @@ public:
     // A click on a button of the markup: onAction with its control. False when the button is disabled.
     bool click(const QString& buttonId);
     RibbonUI* ui() const { return m_ui; }
+    OfficeApplication* app() const { return m_app; }
     QStringList failures;
 
 signals:

@@ -3,9 +3,12 @@
 #include "office/Document.h"
 #include "office/DocumentWindow.h"
 #include "office/Documents.h"
+#include "office/MainFrame.h"
 #include "win/Error.h"
 #include "win/SpecialFolders.h"
+#include "win/Windows.h"
 
+#include <QMessageBox>
 #include <QStandardPaths>
 
 namespace office {
@@ -47,14 +50,27 @@ QObject* WordApplication::ActiveDocument() const
 
 void WordApplication::ShowMe()
 {
-    setVisible(true);
+    ++m_helpShown;
+    if (!interactive())
+        return;
+    auto* help = new QMessageBox(QMessageBox::Information, tr("Word Help"),
+                                 tr("Type a question for help in the box of the Help window."), QMessageBox::Close);
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    help->show();
 }
 
 void WordApplication::Activate()
 {
-    setVisible(true);
-    if (DocumentWindow* w = activeWindow())
+    if (!isVisible())
+        return;
+    if (DocumentWindow* w = activeWindow()) {
+        if (MainFrame* frame = frameOf(w)) {
+            win::bringToFront(win::handleOf(frame));
+            frame->raise();
+            frame->activateWindow();
+        }
         w->SetFocus();
+    }
 }
 
 void WordApplication::raiseBeforeSave(Document* document, bool saveAsUi, bool& cancel)

@@ -33,8 +33,12 @@ public:
     QObject* Options() const { return m_options; }
     // Fails with 4248 when no document is open.
     Q_INVOKABLE QObject* ActiveDocument() const;
+    // Shows Word's help; it leaves Word's windows as they are.
     Q_INVOKABLE void ShowMe();
+    // Brings a shown Word forward with its active window; a hidden Word stays hidden.
     Q_INVOKABLE void Activate();
+    // How often ShowMe showed the help (tests).
+    int helpShown() const { return m_helpShown; }
 
     void raiseBeforeSave(Document* document, bool saveAsUi, bool& cancel) override;
     void raiseBeforeClose(Document* document, bool& cancel) override;
@@ -55,6 +59,7 @@ protected:
 
 private:
     WordOptions* m_options;
+    int m_helpShown = 0;
 };
 
 } // namespace office

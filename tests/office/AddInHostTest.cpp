@@ -97,7 +97,7 @@ TEST_F(AddIns, ConnectedInOfficeOrderAndDisconnectedAtQuit)
     EXPECT_EQ(host.registeredAddIns(), QStringList({"Test.Recorder"}));
     host.connectAll();
     EXPECT_EQ(RecorderAddIn::log(),
-              QStringList({"OnConnection(12.0)", "OnAddInsUpdate", "OnStartupComplete", "CTPFactoryAvailable",
+              QStringList({"OnConnection(12.0,1)", "OnAddInsUpdate", "OnStartupComplete", "CTPFactoryAvailable",
                            "GetCustomUI(Microsoft.Excel.Workbook)", "LoadRibbonUI", "GetButtonEnabled(FileSaveAs)",
                            "GetButtonEnabled(FileSendMenu)", "GetLabel(LibGroup)", "GetLabel(LibButton)",
                            "GetRibbonImage(Library)"}));
@@ -136,13 +136,18 @@ TEST_F(AddIns, Office2003AndFailingAddInsGetNoRibbonOrPanes)
     WordApplication word("11.0");
     AddInHost host(&word);
     host.connectAll();
-    EXPECT_EQ(RecorderAddIn::log(), QStringList({"OnConnection(11.0)", "OnAddInsUpdate", "OnStartupComplete"}));
+    EXPECT_EQ(RecorderAddIn::log(), QStringList({"OnConnection(11.0,1)", "OnAddInsUpdate", "OnStartupComplete"}));
     EXPECT_EQ(word.addIns()->Count(), 2);
     auto* missing = qobject_cast<COMAddIn*>(word.addIns()->Item("test.missing"));
     EXPECT_FALSE(missing->Connect());
     EXPECT_FALSE(missing->Object().isValid());
     EXPECT_EQ(host.failures.size(), 1);
     EXPECT_FALSE(host.ribbon()->loaded());
+
+    // One connected while Word runs is told so: ext_cm_AfterStartup.
+    RecorderAddIn::log().clear();
+    host.connectAddIn("Test.Later", QString(), com::createObject("Test.Recorder"));
+    EXPECT_EQ(RecorderAddIn::log().value(0), "OnConnection(11.0,0)");
 }
 
 TEST_F(AddIns, RibbonCallbacksBuiltInCommandsAndInvalidate)

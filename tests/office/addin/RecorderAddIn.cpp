@@ -36,10 +36,11 @@ bool& RecorderAddIn::buttonEnabled()
 void RecorderAddIn::OnConnection(const com::Object& Application, int ConnectMode, const com::Object& AddInInst,
                                  const QVariant& custom)
 {
-    Q_UNUSED(ConnectMode);
     Q_UNUSED(custom);
     application = Application;
-    log() << QStringLiteral("OnConnection(%1)").arg(Application.get(QStringLiteral("Version")).toString());
+    log() << QStringLiteral("OnConnection(%1,%2)")
+                 .arg(Application.get(QStringLiteral("Version")).toString())
+                 .arg(ConnectMode);
     AddInInst.put(QStringLiteral("Object"), com::toVariant(com::Object::create<RecorderAutomation>(Application)));
 }
 

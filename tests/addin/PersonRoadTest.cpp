@@ -1,0 +1,185 @@
+// What a person does in a real OfficeHost with the installed add-in, by key and mouse events on the host's own
+// widgets (delivered inside the host by its driver): open a library document from the pane, type, save, close.
+#include "DocumentsLibrary.h"
+#include "HostProcess.h"
+#include "Install.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kBin = QStringLiteral(DOSSARA_BIN_DIR);
+const QString kButton = QStringLiteral("TarnMiniLibrary");
+
+struct Road
+{
+    const char* app;
+    const char* extension;
+    const char* blank; // the collection that gets a document before the Library button (Word makes its own)
+    const char* active;
+    Library library;
+};
+
+class PersonRoad : public testsupport::IsolatedTest, public ::testing::WithParamInterface<Road>
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::installProgramFolder(kBin);
+        m_lib.make(GetParam().library, work(), kBin + QLatin1Char('/'));
+    }
+    QString ext() const { return QString::fromLatin1(GetParam().extension); }
+    QString collection() const { return QString::fromLatin1(GetParam().blank ? GetParam().blank : "Documents"); }
+    com::Object active(const com::Object& app) const { return app.callObject(QString::fromLatin1(GetParam().active)); }
+    // The pane of the window in front: the last visible one made.
+    static int frontPane(const com::Object& driver)
+    {
+        const QVariantList panes = driver.call("TaskPanes").toList();
+        for (int i = panes.size(); i >= 1; --i) {
+            if (panes[i - 1].toMap().value("Visible").toBool())
+                return i;
+        }
+        return 0;
+    }
+    static bool click(const com::Object& driver, const QString& key, const QString& button)
+    {
+        const int pane = frontPane(driver);
+        return pane && driver.call("ClickTaskPaneNode", {pane, key}).toBool() &&
+               driver.call("ClickTaskPaneButton", {pane, button}).toBool();
+    }
+
+    DocumentsLibrary m_lib;
+};
+
+} // namespace
+
+TEST_P(PersonRoad, TypedTextReachesTheLibraryBySaveAndByTheCloseQuestion)
+{
+    const Road& road = GetParam();
+    const bool powerPoint = QLatin1String(road.app) == QLatin1String("powerpoint");
+    const bool word = QLatin1String(road.app) == QLatin1String("word");
+    const QString key = "\\Report" + ext();
+    m_lib.put(key, "v1");
+    HostProcess host(QString::fromLatin1(road.app), "16.0", kBin, HostProcess::Windows::Shown);
+    const com::Object app = host.application();
+    ASSERT_FALSE(app.isNull());
+    const com::Object driver = host.driver();
+    ASSERT_FALSE(driver.isNull());
+    if (road.blank) {
+        ASSERT_TRUE(driver.call("PressKeys", {"Ctrl+N"}).toBool());
+    }
+    if (road.library.encrypted)
+        driver.call("AnswerForm",
+                    {"frmPassword", QStringList{"text:edtPassword=" + DocumentsLibrary::kLock, "click:btnOK"}});
+    ASSERT_TRUE(driver.call("ClickRibbonButton", {kButton}).toBool());
+    ASSERT_TRUE(click(driver, key, "btnOpen")) << host.errors().toStdString();
+    com::Object doc = active(app);
+    ASSERT_FALSE(doc.isNull());
+    ASSERT_EQ(doc.get("Content").toByteArray(), "v1");
+    // The page heading names the library document, not its working copy.
+    EXPECT_EQ(app.getObject("ActiveWindow").get("Caption").toString(), "Report" + ext());
+
+    ASSERT_TRUE(driver.call("TypeText", {" typed"}).toBool());
+    EXPECT_FALSE(doc.get("Saved").toBool());
+    const QByteArray png = driver.call("WindowPicture").toByteArray();
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(png, "PNG"));
+    const QString shots = kBin + QStringLiteral("/../tests/screenshots");
+    QDir().mkpath(shots);
+    picture.save(QStringLiteral("%1/typed-%2-%3.png").arg(shots, road.app, road.library.name));
+
+    ASSERT_TRUE(driver.call("PressKeys", {"Ctrl+S"}).toBool());
+    EXPECT_TRUE(doc.get("Saved").toBool());
+    EXPECT_EQ(m_lib.content(key), "v1 typed");
+
+    ASSERT_TRUE(driver.call("TypeText", {" again"}).toBool());
+    const int open = app.getObject(collection()).get("Count").toInt();
+    if (powerPoint) {
+        // PowerPoint asks on a close from its window; Cancel keeps the presentation open and modified.
+        driver.call("AnswerMessageBoxes", {QStringList{"Cancel"}});
+        ASSERT_TRUE(driver.call("PressKeys", {"Ctrl+W"}).toBool());
+        EXPECT_EQ(app.getObject(collection()).get("Count").toInt(), open);
+        EXPECT_FALSE(doc.get("Saved").toBool());
+        EXPECT_EQ(m_lib.content(key), "v1 typed");
+    }
+    driver.call("AnswerMessageBoxes", {QStringList{"Yes"}});
+    // Word's window closes by its title bar (another document stays); the others close the document by key.
+    ASSERT_TRUE(
+        driver.call(word ? "CloseWindow" : "PressKeys", word ? QVariantList{} : QVariantList{"Ctrl+W"}).toBool());
+    EXPECT_EQ(app.getObject(collection()).get("Count").toInt(), open - 1);
+    EXPECT_EQ(m_lib.content(key), "v1 typed again");
+
+    // A new document, saved to disk, then into the library from the pane, then edited further.
+    ASSERT_TRUE(driver.call("PressKeys", {"Ctrl+N"}).toBool());
+    ASSERT_TRUE(driver.call("TypeText", {"fresh"}).toBool());
+    const QString local = work() + "Fresh" + ext();
+    driver.call("AnswerFileDialog", {local});
+    ASSERT_TRUE(driver.call("PressKeys", {"Ctrl+S"}).toBool());
+    EXPECT_EQ(testsupport::readFile(local), "fresh");
+    ASSERT_TRUE(click(driver, "\\", "btnOpen")) << host.errors().toStdString();
+    const QString newKey = "\\Fresh" + ext();
+    EXPECT_EQ(m_lib.content(newKey), "fresh");
+    ASSERT_TRUE(driver.call("TypeText", {" one"}).toBool());
+    ASSERT_TRUE(driver.call("PressKeys", {"Ctrl+S"}).toBool());
+    EXPECT_EQ(m_lib.content(newKey), "fresh one");
+    ASSERT_TRUE(driver.call("TypeText", {" two"}).toBool());
+    driver.call("AnswerMessageBoxes", {QStringList{"Yes"}});
+    // The title bar's close: Word closes this document; Excel and PowerPoint end, asking first.
+    ASSERT_TRUE(driver.call("CloseWindow").toBool());
+    EXPECT_EQ(m_lib.content(newKey), "fresh one two");
+    EXPECT_EQ(host.quit(), 0);
+    EXPECT_FALSE(host.errors().contains("OfficeHost: add-in")) << host.errors().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, PersonRoad,
+                         ::testing::Values(Road{"word", ".docx", nullptr, "ActiveDocument", kLibraries[1]},
+                                           Road{"excel", ".xlsx", "Workbooks", "ActiveWorkbook", kLibraries[1]},
+                                           Road{"powerpoint", ".pptx", "Presentations", "ActivePresentation",
+                                                kLibraries[1]},
+                                           Road{"word", ".doc", nullptr, "ActiveDocument", kLibraries[2]}),
+                         [](const auto& param) { return std::string(param.param.app) + param.param.library.name; });
+
+namespace {
+
+class WordRoad : public testsupport::IsolatedTest
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::installProgramFolder(kBin);
+        m_lib.make(kLibraries[0], work(), kBin + QLatin1Char('/'));
+        m_lib.put("\\Memo.doc", "memo");
+    }
+    DocumentsLibrary m_lib;
+};
+
+} // namespace
+
+// After Word's last document closed, the Library button gives the new document one pane, with the tree as it is
+// now, however often it is pressed.
+TEST_F(WordRoad, LibraryAfterTheLastDocumentClosedGivesOnePane)
+{
+    HostProcess host("word", "16.0", kBin, HostProcess::Windows::Shown);
+    const com::Object app = host.application();
+    ASSERT_FALSE(app.isNull());
+    const com::Object driver = host.driver();
+    ASSERT_FALSE(driver.isNull());
+    ASSERT_TRUE(driver.call("ClickRibbonButton", {kButton}).toBool());
+    ASSERT_EQ(app.getObject("Documents").get("Count").toInt(), 1);
+    ASSERT_TRUE(driver.call("PressKeys", {"Ctrl+W"}).toBool());
+    ASSERT_EQ(app.getObject("Documents").get("Count").toInt(), 0);
+
+    m_lib.put("\\Later.doc", "later");
+    for (int press = 0; press < 3; ++press)
+        ASSERT_TRUE(driver.call("ClickRibbonButton", {kButton}).toBool());
+    const QVariantList panes = driver.call("TaskPanes").toList();
+    ASSERT_EQ(panes.size(), 1);
+    EXPECT_TRUE(panes.first().toMap().value("Visible").toBool());
+    EXPECT_EQ(panes.first().toMap().value("WindowCaption").toString(), "Document2");
+    EXPECT_TRUE(driver.call("TaskPaneTree", {1}).toStringList().contains("  Later.doc [\\Later.doc]"));
+    EXPECT_EQ(host.quit(), 0);
+    EXPECT_FALSE(host.errors().contains("OfficeHost: add-in")) << host.errors().toStdString();
+}
