@@ -81,6 +81,7 @@ public:
     CommandBarControls* controls() const { return m_controls; }
     // The bar the control sits on, also through pop-ups.
     CommandBar* bar() const;
+    CommandBars* bars() const { return m_bars; }
 
 signals:
     void Click(QObject* Ctrl, bool& CancelDefault);

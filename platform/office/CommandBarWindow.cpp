@@ -4,6 +4,8 @@
 #include "office/CommandBar.h"
 #include "office/CommandBarControl.h"
 #include "office/CommandBarControls.h"
+#include "office/CommandBars.h"
+#include "office/OfficeApplication.h"
 #include "win/Swallowed.h"
 #include "win/Windows.h"
 
@@ -28,15 +30,11 @@ QIcon iconOf(const QVariant& picture)
     return QIcon();
 }
 
-// A click from the window is a user's click: whatever the handlers throw stays here.
+// A click from the window is a user's click: whatever the handlers throw stays here, told to the user.
 void execute(CommandBarControl* control)
 {
-    try {
-        control->Execute();
-    } catch (...) {
-        win::logSwallowed(lcOffice(), "CommandBarWindow execute",
-                          "a user's click: what the handlers throw stays in the window");
-    }
+    OfficeApplication* app = control->bars()->app();
+    app->runForPerson("CommandBarWindow execute", [control] { control->Execute(); });
 }
 
 void fillMenu(QMenu* menu, CommandBarControls* controls)

@@ -283,7 +283,7 @@ void MainFrame::closeEvent(QCloseEvent* event)
         return;
     // A close of the main window is the user's close: Word closes the window's document, and ends with its last
     // one; the others quit. Each asks about unsaved changes.
-    try {
+    m_app->runForPerson("MainFrame::closeEvent", [this] {
         if (m_wordWindow && m_wordWindow->document()) {
             QPointer<Document> document = m_wordWindow->document();
             document->closeByUser();
@@ -292,10 +292,7 @@ void MainFrame::closeEvent(QCloseEvent* event)
         } else {
             m_app->quitByUser();
         }
-    } catch (...) {
-        win::logSwallowed(lcOffice(), "MainFrame::closeEvent",
-                          "the user's close of the main window: a failing close leaves it open");
-    }
+    });
 }
 
 void MainFrame::keyPressEvent(QKeyEvent* event)
@@ -316,13 +313,11 @@ void MainFrame::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-    try {
+    m_app->runForPerson("MainFrame::keyPressEvent", [this, command] {
         if (m_wordWindow)
             m_app->activate(m_wordWindow);
         m_app->commandBars()->runCommand(command);
-    } catch (...) {
-        win::logSwallowed(lcOffice(), "MainFrame::keyPressEvent", "a command that fails leaves the document as it is");
-    }
+    });
 }
 
 bool MainFrame::event(QEvent* event)

@@ -8,7 +8,10 @@
 #include "office/Documents.h"
 #include "office/FileDialog.h"
 #include "office/MainFrame.h"
+#include "Logging.h"
+#include "controls/MessageBox.h"
 #include "win/Error.h"
+#include "win/Swallowed.h"
 #include "win/Windows.h"
 
 #include <QFileDialog>
@@ -160,6 +163,19 @@ SavePromptAnswer OfficeApplication::askSave(Document& document)
     if (answer == QMessageBox::Yes)
         return SavePromptAnswer::Save;
     return answer == QMessageBox::No ? SavePromptAnswer::DontSave : SavePromptAnswer::Cancel;
+}
+
+void OfficeApplication::runForPerson(const char* where, const std::function<void()>& action) noexcept
+{
+    try {
+        action();
+    } catch (...) {
+        // Not the guard: the person is told what failed, which the guard does not hand back.
+        win::logSwallowed(lcOffice(), where, "the person is told; the document stays as it was");
+        const QString text = win::currentErrorDescription(tr("The command could not be carried out."));
+        win::guard(lcOffice(), where, "a message that cannot be shown leaves the failure in the log",
+                   [&] { controls::MsgBox(text, controls::MsgButtons::OK, Name(), controls::MsgIcon::Exclamation); });
+    }
 }
 
 void OfficeApplication::showProperties(Document& document)

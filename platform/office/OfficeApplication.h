@@ -103,6 +103,9 @@ public:
     void setSavePromptHandler(SavePromptHandler handler) { m_savePromptHandler = std::move(handler); }
     bool answerFileDialog(office::FileDialog& dialog);
     SavePromptAnswer askSave(Document& document);
+    // Runs what a person asked for (a key, a click, a window's close): whatever fails goes no further and is
+    // told to the person in the application's own message box.
+    void runForPerson(const char* where, const std::function<void()>& action) noexcept;
     // The Properties command: the document's name, place and size, where a person can see them.
     void showProperties(Document& document);
     bool interactive() const;

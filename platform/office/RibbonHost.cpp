@@ -1,12 +1,10 @@
 #include "office/RibbonHost.h"
 
-#include "Logging.h"
 #include "office/CommandBars.h"
 #include "office/DocumentWindow.h"
 #include "office/MainFrame.h"
 #include "office/OfficeApplication.h"
 #include "win/Error.h"
-#include "win/Swallowed.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -120,11 +118,8 @@ public:
 private:
     void run(int command)
     {
-        try {
-            m_host->app()->commandBars()->runCommand(command);
-        } catch (...) {
-            win::logSwallowed(lcOffice(), "RibbonStrip", "a command that fails leaves the document as it is");
-        }
+        OfficeApplication* app = m_host->app();
+        app->runForPerson("RibbonStrip", [app, command] { app->commandBars()->runCommand(command); });
     }
 
     RibbonHost* m_host;

@@ -17,7 +17,9 @@
 #include "office/PasswordEnvelope.h"
 #include "office/PowerPointApplication.h"
 #include "office/WordApplication.h"
+#include "controls/MessageBox.h"
 #include "win/Error.h"
+#include "win/SafeFile.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -250,6 +252,25 @@ TEST_F(StrictHost, KeysSaveWhatWasTypedAndHonourADisabledCommand)
         QTest::keyClick(editor(*app), Qt::Key_F12);
         EXPECT_TRUE(events->isEmpty());
     }
+}
+
+// A save by key that fails is told to the person, and the typing stays unsaved in the document.
+TEST_F(StrictHost, AFailedSaveByKeyIsTold)
+{
+    auto app = make(AppKind::Word, "16.0");
+    const QString path = work() + "memo.doc";
+    testsupport::writeFile(path, "memo");
+    auto* d = qobject_cast<Document*>(app->documents()->Open(path));
+    QTest::keyClicks(editor(*app), "!");
+    controls::MessageBoxAnswers answers;
+    win::SafeFile::setFaultHook([](const QString&, qint64, qint64) { return false; });
+    QTest::keyClick(editor(*app), Qt::Key_S, Qt::ControlModifier);
+    win::SafeFile::setFaultHook({});
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts().first().startsWith("Cannot save")) << answers.texts().first().toStdString();
+    EXPECT_FALSE(d->Saved());
+    EXPECT_EQ(d->Content(), "memo!");
+    EXPECT_EQ(testsupport::readFile(path), "memo");
 }
 
 // Where each document window has panes of its own, a pane goes with its window, and no later window takes it.
