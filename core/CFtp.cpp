@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <cstring>
-#include <ctime>
 
 using namespace inet;
 
@@ -16,33 +15,6 @@ namespace {
 constexpr qint64 kBlock = 100;
 constexpr qint32 kErrBadFileName = 52;
 constexpr qint64 kReadChunk = 1024 * 1024;
-
-qint64 coarseNowNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// The pass of the message loop after each upload block. Running the loop costs microseconds and a block moves in
-// a fraction of that, so a pass lets the loop run when the coarse clock (a few milliseconds a tick) has moved on
-// since it last ran, and at the first block of every upload: pending messages wait no longer than a tick, and a
-// pass otherwise costs a clock reading.
-class MessagePass
-{
-public:
-    void operator()()
-    {
-        const qint64 now = coarseNowNs();
-        if (now != m_lastRun) {
-            win::DoEvents();
-            m_lastRun = coarseNowNs();
-        }
-    }
-
-private:
-    qint64 m_lastRun = -1;
-};
 
 // A refusal leaves the server's reply in the log.
 bool noteRefusal(bool ok, const char* what, const QString& path)
@@ -221,7 +193,7 @@ bool CFtp::UploadSharedFile(const QString& localFileName, const QString& remoteF
         return block;
     };
     bool writing = true;
-    MessagePass passMessageLoop;
+    win::MessagePass passMessageLoop; // uploads pass the loop after every 100-byte block
     for (qint64 i = 0; i < n / kBlock && writing; ++i) {
         quint32 written = 0;
         writing = InternetWriteFile(m_transfer.get(), nextBlock(kBlock), kBlock, &written);

@@ -1,6 +1,7 @@
 #include "MessageLoop.h"
 
 #include <QCoreApplication>
+#include <ctime>
 
 namespace win {
 
@@ -8,6 +9,25 @@ void DoEvents()
 {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+namespace {
+
+qint64 coarseNowNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
+
+void MessagePass::operator()()
+{
+    if (coarseNowNs() != m_lastRun) {
+        DoEvents();
+        m_lastRun = coarseNowNs();
+    }
 }
 
 } // namespace win

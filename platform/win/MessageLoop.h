@@ -2,9 +2,24 @@
 
 #include "win/WinExport.h"
 
+#include <QtGlobal>
+
 namespace win {
 
 // Lets the message loop process the pending messages once, so that long work on the UI thread keeps the UI alive.
 WIN_EXPORT void DoEvents();
+
+// DoEvents for loops whose steps take far less than a pass of the message loop (a few microseconds against a
+// repaint): lets the loop run at the first call and then whenever the coarse clock (a few milliseconds a tick)
+// has moved on since it last ran, so pending messages wait no longer than a tick and a call otherwise costs a
+// clock reading.
+class WIN_EXPORT MessagePass
+{
+public:
+    void operator()();
+
+private:
+    qint64 m_lastRun = -1;
+};
 
 } // namespace win

@@ -1,5 +1,6 @@
 #include "SafeFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace win {
 namespace {
@@ -88,7 +90,48 @@ bool processRuns(qint64 pid)
     return pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
 }
 
+// Temporary files of folder (by name) that no running process writes; those of target only when it is given.
+QStringList staleTemporaries(const QString& folder, const QString& target = QString())
+{
+    QStringList stale;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] != '~')
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        const auto match = temporaryPattern().match(name);
+        if (!match.hasMatch() || (!target.isEmpty() && match.captured(1) != target))
+            continue;
+        const qint64 pid = match.captured(2).toLongLong();
+        if (pid != ::getpid() && !processRuns(pid))
+            stale.append(name);
+    }
+    ::closedir(dir);
+    return stale;
+}
+
 } // namespace
+
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool syncFileSystem(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 SafeFile::SafeFile(const QString& path) : m_path(path) {}
 
@@ -113,10 +156,7 @@ bool SafeFile::failErrno(const char* what)
 
 bool SafeFile::step(Step s)
 {
-    if (!g_stepHook || g_stepHook(m_target, s))
-        return true;
-    errno = EIO;
-    return false;
+    return stepAllowed(m_target, s);
 }
 
 bool SafeFile::open()
@@ -165,26 +205,30 @@ bool SafeFile::open()
 void SafeFile::removeStale()
 {
     const QFileInfo target(m_target);
-    const QByteArray folder = QFile::encodeName(target.absolutePath());
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    QStringList stale;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        const auto match = temporaryPattern().match(name);
-        if (!match.hasMatch() || match.captured(1) != target.fileName())
-            continue;
-        const qint64 pid = match.captured(2).toLongLong();
-        if (pid != ::getpid() && !processRuns(pid))
-            stale.append(name);
-    }
-    ::closedir(dir);
-    for (const QString& name : stale) {
+    for (const QString& name : staleTemporaries(target.absolutePath(), target.fileName())) {
         if (!step(Step::Remove))
             continue;
         ::unlink(QFile::encodeName(target.absolutePath() + QLatin1Char('/') + name).constData());
     }
+}
+
+int SafeFile::removeStaleTemporaries(const QString& folder)
+{
+    int removed = 0;
+    for (const QString& name : staleTemporaries(folder)) {
+        const QString path = QDir(folder).filePath(name);
+        if (stepAllowed(path, Step::Remove) && ::unlink(QFile::encodeName(path).constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+bool SafeFile::stepAllowed(const QString& path, Step s)
+{
+    if (!g_stepHook || g_stepHook(path, s))
+        return true;
+    errno = EIO;
+    return false;
 }
 
 bool SafeFile::write(const char* data, qint64 size)
@@ -269,12 +313,7 @@ bool SafeFile::commit()
     ::close(m_fd);
     m_fd = -1;
     // The rename itself reaches the disk with the folder.
-    const int dir = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncFolder(QFileInfo(m_target).absolutePath());
     return true;
 }
 
@@ -323,6 +362,126 @@ bool SafeFile::writeWhole(const QString& path, const QByteArray& data, QString* 
     if (!ok && error)
         *error = f.errorString();
     return ok;
+}
+
+InPlaceFile::InPlaceFile(const QString& path) : m_path(path) {}
+
+InPlaceFile::~InPlaceFile()
+{
+    close();
+}
+
+InPlaceFile::InPlaceFile(InPlaceFile&& other) noexcept
+    : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1)), m_size(other.m_size),
+      m_error(std::move(other.m_error))
+{
+}
+
+InPlaceFile& InPlaceFile::operator=(InPlaceFile&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_path = std::move(other.m_path);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_size = other.m_size;
+        m_error = std::move(other.m_error);
+    }
+    return *this;
+}
+
+bool InPlaceFile::failErrno(const char* what)
+{
+    const int error = errno;
+    m_error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(error)));
+    errno = error;
+    return false;
+}
+
+bool InPlaceFile::open()
+{
+    close();
+    m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (m_fd < 0)
+        return failErrno("cannot open the file");
+    struct stat st {};
+    const bool stated = ::fstat(m_fd, &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode)) {
+        if (stated)
+            errno = EINVAL;
+        failErrno("cannot open the file");
+        close();
+        return false;
+    }
+    m_size = st.st_size;
+    return true;
+}
+
+void InPlaceFile::close()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+bool InPlaceFile::readAt(qint64 offset, qint64 size, QByteArray& out)
+{
+    out.resize(size);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(m_fd, out.data() + done, size_t(size - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got == 0)
+                errno = ENODATA;
+            return failErrno("cannot read the file");
+        }
+        done += got;
+    }
+    return true;
+}
+
+bool InPlaceFile::writeAt(qint64 offset, const QByteArray& data)
+{
+    if (!SafeFile::stepAllowed(m_path, SafeFile::Step::Write))
+        return failErrno("cannot write the file");
+    qint64 done = 0;
+    while (done < data.size()) {
+        const ssize_t n =
+            ::pwrite(m_fd, data.constData() + done, size_t(data.size() - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return failErrno("cannot write the file");
+        }
+        done += n;
+    }
+    m_size = std::max(m_size, offset + done);
+    return true;
+}
+
+bool InPlaceFile::truncate(qint64 size)
+{
+    if (!SafeFile::stepAllowed(m_path, SafeFile::Step::Truncate) || ::ftruncate(m_fd, off_t(size)) != 0)
+        return failErrno("cannot shorten the file");
+    m_size = size;
+    return true;
+}
+
+bool InPlaceFile::sync()
+{
+    if (!SafeFile::stepAllowed(m_path, SafeFile::Step::Sync) || (::fdatasync(m_fd) != 0 && errno != EINVAL))
+        return failErrno("cannot write the file to the disk");
+    return true;
+}
+
+bool InPlaceFile::withinOnePage(qint64 offset, qint64 size)
+{
+    static const qint64 page = ::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096;
+    return size <= 0 || offset / page == (offset + size - 1) / page;
 }
 
 } // namespace win

@@ -48,17 +48,22 @@ public:
     // Tests see every step that changes a file: creating the new content, each write of it to the disk, its
     // sync, the rename into place and the removal of a stale temporary file. The hook gets the target's path and
     // answers false to make the step fail as an input/output error would.
-    enum class Step { Create, Write, Sync, Rename, Remove };
+    enum class Step { Create, Write, Sync, Rename, Remove, Truncate };
     using StepHook = std::function<bool(const QString& path, Step step)>;
     static void setStepHook(StepHook hook);
 
     // Whether a file name is one of the temporary names this class gives the new content of a target.
     static bool isTemporaryName(const QString& fileName);
+    // Removes the temporary files in folder (not below it) that processes which no longer run left behind; a
+    // live writer's file stays. Returns how many were removed.
+    static int removeStaleTemporaries(const QString& folder);
 
     // Replaces the file with data in one step; false (file untouched) on any failure.
     static bool writeWhole(const QString& path, const QByteArray& data, QString* error = nullptr);
 
 private:
+    friend class InPlaceFile;
+    static bool stepAllowed(const QString& path, Step s);
     bool fail(const QString& reason);
     bool failErrno(const char* what);
     bool step(Step s);
@@ -78,5 +83,51 @@ private:
     bool m_finished = false;
     QString m_error;
 };
+
+// An existing file changed where it stands, for changes too small to be worth a copy (a document's trailer).
+// Nothing here is atomic by itself: the caller orders its writes so that every state between them is usable, and
+// keeps what a power loss needs to repair them. Never opened through a link; every step is seen by SafeFile's
+// step hook (Write, Truncate, Sync).
+class WIN_EXPORT InPlaceFile
+{
+public:
+    explicit InPlaceFile(const QString& path);
+    ~InPlaceFile();
+    InPlaceFile(InPlaceFile&& other) noexcept;
+    InPlaceFile& operator=(InPlaceFile&& other) noexcept;
+    InPlaceFile(const InPlaceFile&) = delete;
+    InPlaceFile& operator=(const InPlaceFile&) = delete;
+
+    // A regular file that exists, for reading and writing.
+    bool open();
+    void close();
+    const QString& path() const { return m_path; }
+    qint64 size() const { return m_size; }
+    // Exactly size bytes from offset.
+    bool readAt(qint64 offset, qint64 size, QByteArray& out);
+    // One write call. The kernel copies a write into the file page by page and a killed process stops only
+    // between pages, so a write that lies within one page (withinOnePage) is done whole or not at all.
+    bool writeAt(qint64 offset, const QByteArray& data);
+    bool truncate(qint64 size);
+    // The file's data on the disk.
+    bool sync();
+    QString errorString() const { return m_error; }
+
+    static bool withinOnePage(qint64 offset, qint64 size);
+
+private:
+    bool failErrno(const char* what);
+
+    QString m_path;
+    int m_fd = -1;
+    qint64 m_size = 0;
+    QString m_error;
+};
+
+// Makes the creations, renames and removals in folder durable.
+WIN_EXPORT void syncFolder(const QString& folder);
+// Writes everything the file system holding path has pending to its disk (one flush for many files written
+// without their own). False when it could not.
+WIN_EXPORT bool syncFileSystem(const QString& path);
 
 } // namespace win
