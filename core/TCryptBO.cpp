@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -247,10 +248,144 @@ qint32 TCryptBO::ReadCfgSize(QFile& file)
 QByteArray TCryptBO::trailerBytes(const TCryptVO& vo)
 {
     QByteArray trailer = win::toAnsi(vo.toXml());
-    QByteArray field = win::toAnsi(QString::number(trailer.size()).rightJustified(kLengthField, QLatin1Char('0')));
+    const QByteArray field = lengthField(trailer.size());
     m_rc4.EncryptByte(trailer, settings().documentKeyText);
-    m_rc4.EncryptByte(field, settings().documentKeyText);
     return trailer + field;
+}
+
+QByteArray TCryptBO::lengthField(qint64 trailerSize)
+{
+    QByteArray field = win::toAnsi(QString::number(trailerSize).rightJustified(kLengthField, QLatin1Char('0')));
+    m_rc4.EncryptByte(field, settings().documentKeyText);
+    return field;
+}
+
+TCryptBO::TrailerState TCryptBO::classify(qint64 size,
+                                          const std::function<QByteArray(qint64 offset, qint64 size)>& read,
+                                          TCryptVO& vo, QByteArray* tail)
+{
+    if (size < kLengthField)
+        return TrailerState::Damaged;
+    const QByteArray storedField = read(size - kLengthField, kLengthField);
+    QByteArray field = storedField;
+    m_rc4.DecryptByte(field, settings().documentKeyText);
+    // A plain document's last bytes decipher to noise; text there was written as a length field.
+    const bool ours = std::all_of(field.cbegin(), field.cend(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    const qint32 cfgsize = leadingNumber(win::fromAnsi(field));
+    if (cfgsize <= 0 || size < cfgsize + kLengthField)
+        return ours ? TrailerState::Damaged : TrailerState::Plain;
+    const QByteArray stored = read(size - cfgsize - kLengthField, cfgsize);
+    QByteArray trailer = stored;
+    m_rc4.DecryptByte(trailer, settings().documentKeyText);
+    vo.parseXml(win::fromAnsi(trailer));
+    vo.cfgsize = cfgsize;
+    if (tail)
+        *tail = stored + storedField;
+    if (vo.password.isEmpty())
+        return TrailerState::Damaged; // no body key
+    return vo.decryptPassword.isEmpty() ? TrailerState::Plain : TrailerState::Encrypted;
+}
+
+TCryptBO::TrailerState TCryptBO::trailerState(const QString& filename, TCryptVO* vo)
+{
+    QFile file(filename);
+    openForReading(file);
+    TCryptVO scratch;
+    return classify(
+        file.size(), [&file](qint64 offset, qint64 size) { return readAt(file, offset, size); }, vo ? *vo : scratch,
+        nullptr);
+}
+
+TCryptBO::TrailerState TCryptBO::readTrailer(win::InPlaceFile& file, TCryptVO& vo, QByteArray& tail)
+{
+    // One read serves the usual trailer of a few hundred bytes.
+    const qint64 size = file.size();
+    const qint64 endStart = std::max<qint64>(0, size - 1024);
+    QByteArray end;
+    if (!file.readAt(endStart, size - endStart, end))
+        accessError(file.path(), file.errorString());
+    return classify(
+        size,
+        [&](qint64 offset, qint64 length) {
+            if (offset >= endStart)
+                return end.mid(offset - endStart, length);
+            QByteArray more;
+            if (!file.readAt(offset, length, more))
+                accessError(file.path(), file.errorString());
+            return more;
+        },
+        vo, &tail);
+}
+
+TCryptBO::TrailerChange TCryptBO::trailerChange(const TCryptVO& vo, const QByteArray& tail, qint64 fileSize)
+{
+    return {fileSize - tail.size(), tail, trailerBytes(vo)};
+}
+
+namespace {
+
+// The first and one past the last index where the stored bytes (zero beyond their end, as a hole reads) differ
+// from the new ones; an empty span when they are the same.
+std::pair<qint64, qint64> differingSpan(const QByteArray& stored, const QByteArray& wanted)
+{
+    auto at = [&stored](qint64 i) { return i < stored.size() ? stored[i] : '\0'; };
+    qint64 first = 0;
+    while (first < wanted.size() && at(first) == wanted[first])
+        ++first;
+    qint64 end = wanted.size();
+    while (end > first && at(end - 1) == wanted[end - 1])
+        --end;
+    return {first, end};
+}
+
+} // namespace
+
+bool TCryptBO::writeTrailerChange(win::InPlaceFile& file, const TrailerChange& change)
+{
+    const qint64 body = change.bodyLength;
+    const QByteArray& wanted = change.newTail;
+    const qint64 trailerSize = wanted.size() - kLengthField;
+    const qint64 size = file.size();
+    auto write = [&file](qint64 offset, const QByteArray& data) {
+        if (!file.writeAt(offset, data))
+            accessError(file.path(), file.errorString());
+    };
+    if (size == body + wanted.size()) {
+        // The same length: the bytes that differ, in one write, are the whole change.
+        const auto [first, end] = differingSpan(change.oldTail, wanted);
+        if (first == end)
+            return true;
+        if (win::InPlaceFile::withinOnePage(body + first, end - first)) {
+            write(body + first, wanted.mid(first, end - first));
+            return true;
+        }
+    }
+    const QByteArray trailer = wanted.left(trailerSize);
+    const auto [first, end] = differingSpan(change.oldTail, trailer);
+    if (!win::InPlaceFile::withinOnePage(body + first, end - first))
+        return false;
+    // 1. The length field behind room for the new trailer and its field: the old record still reads.
+    if (size - kLengthField < body + trailerSize + kLengthField) {
+        qint64 at = std::max(size, body + trailerSize + kLengthField);
+        if (!win::InPlaceFile::withinOnePage(at, kLengthField))
+            at += kLengthField; // the next page holds it whole
+        write(at, lengthField(at - body));
+    }
+    // 2. The new record.
+    if (first != end)
+        write(body + first, trailer.mid(first, end - first));
+    // 3. Its length field, in the room that is not read, and the file's end.
+    write(body + trailerSize, wanted.right(kLengthField));
+    if (!file.truncate(body + wanted.size()))
+        accessError(file.path(), file.errorString());
+    return true;
+}
+
+void TCryptBO::repairTrailer(win::InPlaceFile& file, const TrailerChange& change)
+{
+    if (!file.writeAt(change.bodyLength, change.newTail) || !file.truncate(change.bodyLength + change.newTail.size()) ||
+        !file.sync())
+        accessError(file.path(), file.errorString());
 }
 
 QString TCryptBO::bodyKey(const TCryptVO& vo) const

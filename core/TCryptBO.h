@@ -4,9 +4,13 @@
 #include "clsRC4.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QFile;
+namespace win {
+class InPlaceFile;
+}
 
 // Tests, encrypts, decrypts and re-keys encrypted library documents: the body enciphered under the document
 // key text followed by the document's password, then the trailer (TCryptVO.toXml) and a 16-digit length field,
@@ -42,6 +46,39 @@ public:
     // writers that put the body in place themselves).
     QByteArray trailerBytes(const TCryptVO& vo);
 
+    enum class TrailerState
+    {
+        Plain,     // no length field of this format at the end (or a record without decryptPassword)
+        Encrypted, // a readable trailer with decryptPassword, as checkCrypted says
+        Damaged,   // shorter than the length field, a length field that does not fit the file, or no "p"
+    };
+    // What the end of the file holds; vo receives a trailer that was read. Throws as checkCrypted.
+    TrailerState trailerState(const QString& filename, TCryptVO* vo = nullptr);
+
+    // A new trailer for a document, written where the old one stands: the body is never written, so the cost of
+    // a change is that of a few hundred bytes whatever the document's size.
+    struct TrailerChange
+    {
+        qint64 bodyLength = 0;
+        QByteArray oldTail; // what follows the body now (trailer and length field as stored)
+        QByteArray newTail; // the trailer and length field it gets
+    };
+    // The state of an open file's end, its record and the bytes behind its body.
+    TrailerState readTrailer(win::InPlaceFile& file, TCryptVO& vo, QByteArray& tail);
+    // The change that gives a file whose end is tail (of a file of fileSize bytes) the trailer of vo.
+    TrailerChange trailerChange(const TCryptVO& vo, const QByteArray& tail, qint64 fileSize);
+    // Writes the change so that a process killed at any moment leaves the document readable under its old or its
+    // new trailer with its body intact: the length field is first moved behind room for the new trailer, the
+    // bytes that differ are then written in one write within one page (the moment the document changes), and
+    // the final length field and the file's end follow. A reader takes the first of each element and the
+    // trailer's length from the last 16 bytes, so the room between stays unread. False (nothing written) when
+    // the bytes that differ cross a page: such a document must be rewritten whole (ChangeCryptPassword).
+    // Throws win::Error when a write fails; the file is then as a kill at that step would leave it.
+    bool writeTrailerChange(win::InPlaceFile& file, const TrailerChange& change);
+    // After a power loss: gives a file the change's new end, whatever its end holds now. Only for a file whose
+    // end is neither trailer readable.
+    void repairTrailer(win::InPlaceFile& file, const TrailerChange& change);
+
 private:
     // Opens the file and reads its trailer into vo; false (vo untouched) when it has none.
     bool readTrailer(const QString& filename, TCryptVO& vo);
@@ -54,6 +91,10 @@ private:
     qint32 ReadCfgSize(QFile& file);
 
     QString bodyKey(const TCryptVO& vo) const;
+    QByteArray lengthField(qint64 trailerSize);
+    // trailerState over any reader of the file's bytes.
+    TrailerState classify(qint64 size, const std::function<QByteArray(qint64 offset, qint64 size)>& read,
+                          TCryptVO& vo, QByteArray* tail);
 
     clsRC4 m_rc4;
 };

@@ -463,7 +463,9 @@ void TLibraryLocalBO::ChangeFolderPassword(const QString& folder, const QString&
             continue;
         const QString path = folder + name;
         edt.PrependLine(path);
-        win::DoEvents();
+        // A document takes microseconds; a repaint per document would cost more than the walk.
+        static win::MessagePass passMessageLoop;
+        passMessageLoop();
         if (m_changeFilePassword)
             m_changeFilePassword(path, oldpassword, newpassword);
         pb.setValue(pb.value() + 1);

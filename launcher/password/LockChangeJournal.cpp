@@ -1,4 +1,4 @@
-#include "PasswordJournal.h"
+#include "LockChangeJournal.h"
 
 #include "Settings.h"
 #include "TConfigBO.h"
@@ -7,14 +7,21 @@
 #include "win/Error.h"
 #include "win/SafeFile.h"
 
+#include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <fcntl.h>
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
 
 const QString kJournalName = QStringLiteral("lockchange.dat");
+// lockchange-<n>.tails beside it: the trailers of one group of documents.
+const QString kTrailersPrefix = QStringLiteral("lockchange-");
+const QString kTrailersSuffix = QStringLiteral(".tails");
+constexpr quint32 kTrailersMagic = 0x444c5431; // "DLT1"
+
 // Values are hex of their UTF-8 bytes inside the tags, so that no password text can break the record apart or
 // lose characters to the code page.
 QString pack(const QString& value)
@@ -27,13 +34,26 @@ QString unpack(const QString& text)
     return QString::fromUtf8(QByteArray::fromHex(text.toLatin1()));
 }
 
-void syncFolder(const QString& folder)
+QString folderOf(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    return QFileInfo(path).absolutePath();
+}
+
+void writeDurably(const QString& target, const QByteArray& bytes)
+{
+    win::SafeFile out(target);
+    if (!out.open() || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !out.write(bytes) ||
+        !out.commit())
+        throw win::pathFileAccessError(target, out.errorString());
+}
+
+void removeDurably(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+            throw win::pathFileAccessError(path, qt_error_string(errno));
+    if (!paths.isEmpty())
+        win::syncFolder(folderOf(paths.front()));
 }
 
 } // namespace
@@ -44,31 +64,28 @@ bool PendingLockChange::names(const TConfigLibVO& lib) const
            (!isFtp || lib.ftpServer() == ftpServer);
 }
 
-PasswordJournal::PasswordJournal(TConfigBO& config) : m_config(config) {}
+LockChangeJournal::LockChangeJournal(TConfigBO& config) : m_config(config) {}
 
-QString PasswordJournal::path() const
+QString LockChangeJournal::path() const
 {
     return m_config.GetDataFolder(m_config.getConfigVO()->productName()) + kJournalName;
 }
 
-std::optional<PendingLockChange> PasswordJournal::read()
+std::optional<PendingLockChange> LockChangeJournal::read()
 {
-    m_error.clear();
     QFile file(path());
     if (!file.exists())
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
-        return std::nullopt;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        throw win::pathFileAccessError(path(), file.errorString());
     QByteArray bytes = file.readAll();
     clsRC4 rc4;
     rc4.DecryptByte(bytes, settings().configKeyText);
     const QString text = QString::fromLatin1(bytes);
-    if (modString::ReadTag(text, QStringLiteral("lockchange")).isEmpty()) {
-        m_error = QStringLiteral("The record of the pending lock-password change (%1) cannot be read.").arg(path());
-        return std::nullopt;
-    }
+    if (modString::ReadTag(text, QStringLiteral("lockchange")).isEmpty())
+        throw win::Error(win::kErrPathFileAccess,
+                         QStringLiteral("The record of the pending lock-password change (%1) cannot be read.")
+                             .arg(path()));
     PendingLockChange change;
     change.libNumber = static_cast<qint16>(modString::ReadTag(text, QStringLiteral("n")).toInt());
     change.name = unpack(modString::ReadTag(text, QStringLiteral("name")));
@@ -81,7 +98,7 @@ std::optional<PendingLockChange> PasswordJournal::read()
     return change;
 }
 
-void PasswordJournal::write(const PendingLockChange& change)
+void LockChangeJournal::write(const PendingLockChange& change)
 {
     using modString::MakeTag;
     const QString body = MakeTag(QStringLiteral("n"), QString::number(change.libNumber)) +
@@ -95,18 +112,66 @@ void PasswordJournal::write(const PendingLockChange& change)
     QByteArray bytes = MakeTag(QStringLiteral("lockchange"), body).toLatin1();
     clsRC4 rc4;
     rc4.EncryptByte(bytes, settings().configKeyText);
-    const QString target = path();
-    win::SafeFile out(target);
-    if (!out.open() || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !out.write(bytes) ||
-        !out.commit())
-        throw win::pathFileAccessError(target, out.errorString());
-    syncFolder(QFileInfo(target).absolutePath());
+    writeDurably(path(), bytes);
 }
 
-void PasswordJournal::remove()
+void LockChangeJournal::remove()
 {
-    const QString target = path();
-    if (::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
-        throw win::pathFileAccessError(target, qt_error_string(errno));
-    syncFolder(QFileInfo(target).absolutePath());
+    removeTrailers();
+    removeDurably({path()});
+}
+
+QStringList LockChangeJournal::trailerFiles() const
+{
+    const QDir folder(folderOf(path()));
+    QStringList out;
+    for (const QString& name :
+         folder.entryList({kTrailersPrefix + QLatin1Char('*') + kTrailersSuffix}, QDir::Files | QDir::Hidden))
+        out << folder.filePath(name);
+    return out;
+}
+
+void LockChangeJournal::addTrailers(const std::vector<JournaledTrailer>& trailers)
+{
+    if (trailers.empty())
+        return;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << kTrailersMagic << quint32(trailers.size());
+    for (const JournaledTrailer& t : trailers)
+        out << t.path << t.change.bodyLength << t.change.oldTail << t.change.newTail;
+    int n = 0;
+    const QStringList existing = trailerFiles();
+    QString target;
+    do
+        target = folderOf(path()) + QLatin1Char('/') + kTrailersPrefix + QString::number(++n) + kTrailersSuffix;
+    while (existing.contains(target));
+    writeDurably(target, bytes);
+}
+
+std::vector<JournaledTrailer> LockChangeJournal::trailers()
+{
+    std::vector<JournaledTrailer> all;
+    for (const QString& path : trailerFiles()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw win::pathFileAccessError(path, file.errorString());
+        QDataStream in(&file);
+        quint32 magic = 0, count = 0;
+        in >> magic >> count;
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            JournaledTrailer t;
+            in >> t.path >> t.change.bodyLength >> t.change.oldTail >> t.change.newTail;
+            all.push_back(std::move(t));
+        }
+        if (magic != kTrailersMagic || in.status() != QDataStream::Ok)
+            throw win::Error(win::kErrPathFileAccess,
+                             QStringLiteral("The record of the trailers being written (%1) cannot be read.").arg(path));
+    }
+    return all;
+}
+
+void LockChangeJournal::removeTrailers()
+{
+    removeDurably(trailerFiles());
 }

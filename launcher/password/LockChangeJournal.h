@@ -1,7 +1,10 @@
 #pragma once
 
+#include "TCryptBO.h"
+
 #include <QString>
 #include <optional>
+#include <vector>
 
 class TConfigBO;
 class TConfigLibVO;
@@ -23,31 +26,43 @@ struct PendingLockChange
     // The library stays marked encrypted under an empty lock password.
     bool staysEncrypted = false;
 
-    // The lock flag the record holds together with the lock password.
-    bool encryptedWith(const QString& password) const { return staysEncrypted || !password.isEmpty(); }
-
     // Whether this change belongs to that library record.
     bool names(const TConfigLibVO& lib) const;
+    // The lock flag the record holds together with the lock password.
+    bool encryptedWith(const QString& password) const { return staysEncrypted || !password.isEmpty(); }
 };
 
-class PasswordJournal
+// A trailer about to be written in place, kept until the file system has it on its disk: after a power loss
+// the document's end may be neither the old nor the new one, and this is what puts the new one there.
+struct JournaledTrailer
+{
+    QString path;
+    TCryptBO::TrailerChange change;
+};
+
+// Every operation throws win::Error when the journal cannot be read or written.
+class LockChangeJournal
 {
 public:
-    explicit PasswordJournal(TConfigBO& config);
+    explicit LockChangeJournal(TConfigBO& config);
 
     QString path() const;
-    // The pending change; none when there is no journal or it cannot be read (a damaged journal is reported
-    // as an error by errorText()).
+    // The pending change; none when there is no journal. A journal that cannot be read is an error.
     std::optional<PendingLockChange> read();
     // Written beside its place, flushed and renamed in, the folder flushed too: once this returns, the change
-    // survives a crash. Throws win::Error.
+    // survives a crash.
     void write(const PendingLockChange& change);
-    // Removes the journal durably. Throws win::Error.
+    // Removes the journal durably, the trailers it holds first.
     void remove();
-    // Why the last read found a journal it could not use; "" otherwise.
-    QString errorText() const { return m_error; }
+
+    // Durably adds trailers that are about to be written; each call adds a file of its own.
+    void addTrailers(const std::vector<JournaledTrailer>& trailers);
+    std::vector<JournaledTrailer> trailers();
+    // Once the file system holds the trailers on its disk.
+    void removeTrailers();
 
 private:
+    QStringList trailerFiles() const;
+
     TConfigBO& m_config;
-    QString m_error;
 };

@@ -1,16 +1,15 @@
-#include "PasswordChange.h"
+#include "LockChangeRun.h"
 
+#include "LockChangeJournal.h"
 #include "Logging.h"
-
-#include "PasswordJournal.h"
 #include "TConfigBO.h"
+#include "TCryptBO.h"
 #include "frmPasswordProgress.h"
 #include "win/Error.h"
+#include "win/SafeFile.h"
 #include "win/Swallowed.h"
 
 #include "controls/MessageBox.h"
-
-#include <QLoggingCategory>
 
 namespace {
 
@@ -39,7 +38,7 @@ void showError(TConfigBO& config, const QString& text)
     try {
         controls::MsgBox(text, controls::MsgButtons::OK, config.getCaption(), controls::MsgIcon::Exclamation);
     } catch (...) {
-        win::logSwallowed(lcPassword(), "PasswordChange", "the error is logged when no box can be shown");
+        win::logSwallowed(lcPassword(), "LockChangeRun", "the error is logged when no box can be shown");
     }
 }
 
@@ -56,10 +55,36 @@ void storeLock(TConfigBO& config, qint16 libNumber, const QString& password, boo
     config.saveConfigVO(changed);
 }
 
+// After a power loss a trailer being written may be neither the old nor the new one: the journal puts the new
+// one there. A document whose end reads under either password with its body where it was is the walk's to finish.
+void repairTrailers(LockChangeJournal& journal, const PendingLockChange& change)
+{
+    TCryptBO crypt;
+    for (const JournaledTrailer& t : journal.trailers()) {
+        win::InPlaceFile file(t.path);
+        if (!file.open() || file.size() < t.change.bodyLength)
+            continue; // gone or replaced since: nothing of ours to repair
+        TCryptVO vo;
+        QByteArray tail;
+        const bool readable = crypt.readTrailer(file, vo, tail) == TCryptBO::TrailerState::Encrypted &&
+                              file.size() - tail.size() == t.change.bodyLength &&
+                              (vo.openPassword == change.oldPassword || vo.openPassword == change.newPassword);
+        if (!readable)
+            crypt.repairTrailer(file, t.change);
+    }
+    journal.removeTrailers();
+}
+
+QString lines(const QStringList& list)
+{
+    return list.join(QStringLiteral("\r\n"));
+}
+
 // The walk of a recorded change over library libNumber, then the record's new password when it went through.
-LockChangeResult walk(TConfigBO& config, PasswordJournal& journal, qint16 libNumber, const PendingLockChange& change,
+LockChangeResult walk(TConfigBO& config, LockChangeJournal& journal, qint16 libNumber, const PendingLockChange& change,
                       QWidget* owner)
 {
+    repairTrailers(journal, change);
     const auto vo = config.getConfigVO();
     const qint16 current = vo->libIndex();
     frmPasswordProgress::Outcome outcome;
@@ -67,6 +92,7 @@ LockChangeResult walk(TConfigBO& config, PasswordJournal& journal, qint16 libNum
         // The walk goes over the current library: this one, for the time of the walk only.
         vo->setLibIndex(libNumber);
         frmPasswordProgress progress(config, owner);
+        progress.setJournal(&journal);
         progress.Start(change.oldPassword, change.newPassword);
         outcome = progress.outcome();
         config.getConfigVO()->setLibIndex(current);
@@ -77,8 +103,9 @@ LockChangeResult walk(TConfigBO& config, PasswordJournal& journal, qint16 libNum
         if (!outcome.error.isEmpty())
             text += QStringLiteral("\r\n\r\n") + outcome.error;
         if (!outcome.unchanged.isEmpty())
-            text += QStringLiteral("\r\n\r\nDocuments left unchanged:\r\n") +
-                    outcome.unchanged.join(QStringLiteral("\r\n"));
+            text += QStringLiteral("\r\n\r\nDocuments left unchanged:\r\n") + lines(outcome.unchanged);
+        if (!outcome.damaged.isEmpty())
+            text += QStringLiteral("\r\n\r\nDamaged documents, left as they were:\r\n") + lines(outcome.damaged);
         showError(config, text);
         return LockChangeResult::Incomplete;
     }
@@ -89,9 +116,15 @@ LockChangeResult walk(TConfigBO& config, PasswordJournal& journal, qint16 libNum
         showError(config, e.description());
         return LockChangeResult::Incomplete;
     }
+    QString left;
     if (!outcome.unchanged.isEmpty())
-        showError(config, QStringLiteral("These documents were left as they were:\r\n") +
-                              outcome.unchanged.join(QStringLiteral("\r\n")));
+        left = QStringLiteral("These documents were left as they were:\r\n") + lines(outcome.unchanged);
+    if (!outcome.damaged.isEmpty())
+        left += (left.isEmpty() ? QString() : QStringLiteral("\r\n\r\n")) +
+                QStringLiteral("These documents are damaged and were left as they were:\r\n") +
+                lines(outcome.damaged);
+    if (!left.isEmpty())
+        showError(config, left);
     return LockChangeResult::Completed;
 }
 
@@ -100,14 +133,10 @@ LockChangeResult walk(TConfigBO& config, PasswordJournal& journal, qint16 libNum
 LockChangeResult CompletePendingLockChange(TConfigBO& config, QWidget* owner)
 {
     try {
-        PasswordJournal journal(config);
+        LockChangeJournal journal(config);
         const std::optional<PendingLockChange> change = journal.read();
-        if (!change) {
-            if (journal.errorText().isEmpty())
-                return LockChangeResult::Completed;
-            showError(config, journal.errorText());
-            return LockChangeResult::NotStarted;
-        }
+        if (!change)
+            return LockChangeResult::Completed;
         const qint16 libNumber = findLibrary(config, *change);
         if (libNumber == 0) { // the library was removed meanwhile: nothing is left to change
             journal.remove();
@@ -124,7 +153,7 @@ LockChangeResult RunLockPasswordChange(TConfigBO& config, qint16 libNumber, cons
                                        const QString& newPassword, QWidget* owner, UnlockedRecord unlocked)
 {
     try {
-        PasswordJournal journal(config);
+        LockChangeJournal journal(config);
         QString old = oldPassword;
         if (const auto pending = journal.read()) {
             const bool sameLibrary = findLibrary(config, *pending) == libNumber;
@@ -165,11 +194,12 @@ bool IsLockPasswordAccepted(TConfigBO& config, qint16 libNumber, const QString& 
             return false;
         if (lib->openPassword() == password)
             return true;
-        PasswordJournal journal(config);
+        LockChangeJournal journal(config);
         const auto pending = journal.read();
         return pending && !password.isEmpty() && findLibrary(config, *pending) == libNumber &&
                (password == pending->oldPassword || password == pending->newPassword);
     } catch (...) {
+        win::logSwallowed(lcPassword(), "IsLockPasswordAccepted", "a password that cannot be checked opens nothing");
         return false;
     }
 }

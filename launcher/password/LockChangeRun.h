@@ -8,9 +8,9 @@ class TConfigBO;
 // Changing a library's lock password: the one entry the launcher's windows call (the Password button through
 // frmPasswordModify, the library dialog after an add or an edit that set, changed or removed the lock).
 //
-// The change is first written to a journal (PasswordJournal); the library record keeps the old password while
-// every document is re-keyed, encrypted or decrypted, and takes the new one (isEncrypted = new password not
-// empty) only when every document was visited without an error. Until then both passwords open the library
+// The change is first written to a journal (LockChangeJournal); the library record keeps the old password while
+// every document is re-keyed, encrypted or decrypted, and takes the new one only when every document was visited
+// without an error. Until then both passwords open the library
 // (IsLockPasswordAccepted) and the change is completed at the next start (CompletePendingLockChange) or before
 // the next change.
 enum class LockChangeResult

@@ -1,7 +1,7 @@
 #include "PChangePassword.h"
 
+#include "LockChangeJournal.h"
 #include "Logging.h"
-
 #include "POffice.h"
 #include "TCryptVO.h"
 #include "com/Creation.h"
@@ -16,20 +16,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
-#include <QThreadPool>
+#include <QRegularExpression>
 #include <cerrno>
-#include <fcntl.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QLoggingCategory>
-
 namespace {
 
-constexpr qint64 kLengthField = 16;
-constexpr qint64 kBatchBytes = qint64(512) << 20;
-int g_batchSize = 4096;
+int g_batchSize = 256; // each document of a group stays open until its group is written
 
 // PowerPoint's file formats: a show when the walk locks a presentation, the default when it unlocks one.
 constexpr int ppSaveAsShow = 7;
@@ -37,9 +32,19 @@ constexpr int ppSaveAsDefault = 11;
 constexpr int kEmbedFontsMixed = -2;
 constexpr int ppWindowMinimized = 2;
 
-// The prefix of the new content written beside a document: an Office owner-file name, which no walk, count
-// or tree takes for a document.
-const QString kBesidePrefix = QStringLiteral("~$rk-");
+// The plain document Office saves beside the library file it replaces: "~$rk<pid>-<name>", an Office owner-file
+// name, which no walk, count or tree takes for a document; the process id tells a later walk whether its writer
+// is gone. (Walks of earlier versions left "~$rk-<name>".)
+const QString kBesidePrefix = QStringLiteral("~$rk");
+// The walk's scratch folders in the private temporary folder: "rekey-<pid>-XXXXXX".
+const QString kScratchPrefix = QStringLiteral("rekey-");
+
+bool processGone(const QString& pid)
+{
+    bool ok = false;
+    const qint64 id = pid.toLongLong(&ok);
+    return !ok || id <= 0 || (id != ::getpid() && ::kill(pid_t(id), 0) != 0 && errno == ESRCH);
+}
 
 [[noreturn]] void systemError(const QString& path)
 {
@@ -51,18 +56,30 @@ QByteArray native(const QString& path)
     return QFile::encodeName(path);
 }
 
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 QString folderOf(const QString& file)
 {
     return QFileInfo(file).absolutePath() + QLatin1Char('/');
+}
+
+QString besidePath(const QString& file)
+{
+    return folderOf(file) + kBesidePrefix + QString::number(::getpid()) + QLatin1Char('-') +
+           QFileInfo(file).fileName();
+}
+
+// Removes what the name pattern's capture 1 (a process id) says a process that is gone left in folder.
+void removeLeftBehind(const QString& folder, const QRegularExpression& pattern, QDir::Filters kinds)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(kinds | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const auto match = pattern.match(name);
+        if (!match.hasMatch() || !processGone(match.captured(1)))
+            continue;
+        if (kinds & QDir::Dirs)
+            QDir(dir.filePath(name)).removeRecursively();
+        else
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 // An Office document the walk opened; closed without saving when the step leaves early.
@@ -75,7 +92,7 @@ public:
         try {
             close();
         } catch (...) {
-            win::logSwallowed(lcPassword(), "PasswordWalk", "a destructor must not throw; the document stays as it is");
+            win::logSwallowed(lcPassword(), "PChangePassword", "a destructor must not throw; the document stays as it is");
         }
     }
     OpenedDocument(const OpenedDocument&) = delete;
@@ -126,60 +143,54 @@ QString collectionOf(const QString& file)
     return QStringLiteral("Presentations");
 }
 
-// Removes replaced contents; one thread, so that the removals do not crowd the walk's own writes.
-QThreadPool& cleanupPool()
-{
-    static QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    return pool;
-}
-
 } // namespace
 
-PasswordWalk::PasswordWalk(const QString& programFolder) : m_programFolder(programFolder)
+PChangePassword::PChangePassword(const QString& programFolder) : m_programFolder(programFolder)
 {
-    // The copies an earlier walk is still removing carry the names this walk writes beside its documents.
-    waitForCleanup();
+    // The scratch folders of walks that were killed.
+    const QString base = win::privateTempFolder();
+    if (!base.isEmpty())
+        removeLeftBehind(base, QRegularExpression(QStringLiteral("^rekey-([0-9]+)-")), QDir::Dirs);
 }
 
-PasswordWalk::~PasswordWalk()
+PChangePassword::~PChangePassword()
 {
     try {
         finish();
     } catch (...) {
-        win::logSwallowed(lcPassword(), "PasswordWalk", "a destructor must not throw");
+        win::logSwallowed(lcPassword(), "PChangePassword", "the journal keeps what was not flushed");
     }
     CloseOfficeInstances();
 }
 
-void PasswordWalk::setBatchSize(int documents)
+void PChangePassword::setBatchSize(int documents)
 {
     g_batchSize = std::max(1, documents);
 }
 
-bool PasswordWalk::blocked() const
-{
-    for (const Unchanged& u : m_unchanged)
-        if (u.blocksChange)
-            return true;
-    return false;
-}
-
-void PasswordWalk::record(const QString& reason, bool blocks)
+void PChangePassword::record(const QString& reason, bool blocks)
 {
     m_unchanged.push_back({m_current, reason, blocks});
 }
 
-void PasswordWalk::ChangeFilePassword(const QString& cryptfilename, const QString& oldpassword,
-                                      const QString& newpassword)
+void PChangePassword::sweep(const QString& folder)
+{
+    if (m_swept.contains(folder))
+        return;
+    m_swept.insert(folder);
+    win::SafeFile::removeStaleTemporaries(folder);
+    removeLeftBehind(folder, QRegularExpression(QStringLiteral("^~\\$rk([0-9]*)-")), QDir::Files);
+}
+
+void PChangePassword::ChangeFilePassword(const QString& cryptfilename, const QString& oldpassword,
+                                         const QString& newpassword)
 {
     m_current = m_documentName ? m_documentName(cryptfilename) : cryptfilename;
     m_visited.insert(m_current);
     try {
+        sweep(folderOf(cryptfilename));
         if (oldpassword == newpassword)
             return;
-        // What a walk that was cut short left beside the document (a new, replaced or plain content) is ours.
-        ::unlink(native(besidePath(cryptfilename)).constData());
         if (oldpassword.isEmpty())
             EncryptPlainFile(cryptfilename, newpassword);
         else if (!newpassword.isEmpty())
@@ -191,150 +202,111 @@ void PasswordWalk::ChangeFilePassword(const QString& cryptfilename, const QStrin
     }
 }
 
-QString PasswordWalk::besidePath(const QString& file)
-{
-    return folderOf(file) + kBesidePrefix + QFileInfo(file).fileName();
-}
+namespace {
 
-void PasswordWalk::ReKey(const QString& file, const QString& oldpassword, const QString& newpassword)
+const QString kDamaged = QStringLiteral("It is damaged: its end cannot be read as a document of the library.");
+
+} // namespace
+
+void PChangePassword::ReKey(const QString& file, const QString& oldpassword, const QString& newpassword)
 {
+    win::InPlaceFile opened(file);
+    if (!opened.open())
+        throw win::pathFileAccessError(file, opened.errorString());
     TCryptVO vo;
-    if (!m_crypt.checkCrypted(file, &vo))
-        return; // a plain document: the re-key has nothing to change
-    if (vo.openPassword == newpassword)
-        return; // done by an earlier run
-    if (vo.openPassword != oldpassword) {
+    QByteArray tail;
+    switch (m_crypt.readTrailer(opened, vo, tail)) {
+    case TCryptBO::TrailerState::Plain:
+        return; // nothing to re-key
+    case TCryptBO::TrailerState::Damaged:
+        m_unchanged.push_back({m_current, kDamaged, false, true});
+        return;
+    case TCryptBO::TrailerState::Encrypted:
+        break;
+    }
+    if (vo.openPassword != oldpassword && vo.openPassword != newpassword) {
         record(QStringLiteral("It is locked with another password."), false);
         return;
     }
-    if (!m_batched) {
-        m_crypt.ChangeCryptPassword(file, oldpassword, newpassword);
-        return;
-    }
+    const QString stored = vo.openPassword;
     vo.islibrary = true;
     vo.openPassword = newpassword;
     vo.decryptPassword = newpassword;
-    writeBeside(file, vo);
+    TCryptBO::TrailerChange change = m_crypt.trailerChange(vo, tail, opened.size());
+    if (change.oldTail == change.newTail)
+        return; // done by an earlier run
+    PendingTrailer pending{std::move(opened), std::move(change), m_current, stored, newpassword};
+    if (!m_journal) {
+        writeTrailer(pending);
+        return;
+    }
+    m_pending.push_back(std::move(pending));
+    if (static_cast<int>(m_pending.size()) >= g_batchSize)
+        writeTrailers();
 }
 
-void PasswordWalk::writeBeside(const QString& file, const TCryptVO& trailer)
-{
-    const QString beside = besidePath(file);
-    const QByteArray besideName = native(beside);
-    const int in = ::open(native(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (in < 0)
-        systemError(file);
-    struct stat st
-    {
-    };
-    if (::fstat(in, &st) != 0) {
-        ::close(in);
-        systemError(file);
-    }
-    const qint64 body = qint64(st.st_size) - trailer.cfgsize - kLengthField;
-    // Never through a link someone put there.
-    const int out = ::open(besideName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (out < 0) {
-        ::close(in);
-        systemError(beside);
-    }
-    bool ok = body >= 0;
-    loff_t from = 0;
-    qint64 left = body;
-    while (ok && left > 0) {
-        const ssize_t n = ::copy_file_range(in, &from, out, nullptr, static_cast<size_t>(left), 0);
-        if (n > 0) {
-            left -= n;
-            continue;
-        }
-        if (n == 0)
-            ok = false;
-        else if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
-            // No copy offload here: plain reads and writes.
-            char buffer[1 << 16];
-            while (ok && left > 0) {
-                const ssize_t got = ::pread(in, buffer, std::min<qint64>(left, sizeof buffer), from);
-                ok = got > 0 && ::write(out, buffer, static_cast<size_t>(got)) == got;
-                from += got > 0 ? got : 0;
-                left -= got > 0 ? got : 0;
-            }
-        } else if (errno != EINTR) {
-            ok = false;
-        }
-    }
-    const QByteArray tail = m_crypt.trailerBytes(trailer);
-    ok = ok && ::write(out, tail.constData(), static_cast<size_t>(tail.size())) == tail.size();
-    ok = ok && ::fchmod(out, st.st_mode & 07777) == 0;
-    const int savedErrno = errno;
-    ::close(in);
-    if (::close(out) != 0)
-        ok = false;
-    if (!ok) {
-        ::unlink(besideName.constData());
-        errno = savedErrno;
-        systemError(beside);
-    }
-    m_pending.push_back({beside, file, m_current});
-    m_pendingBytes += st.st_size;
-    if (static_cast<int>(m_pending.size()) >= g_batchSize || m_pendingBytes >= kBatchBytes)
-        finish();
-}
-
-void PasswordWalk::finish()
+void PChangePassword::writeTrailers()
 {
     if (m_pending.empty())
         return;
-    std::vector<Replacement> batch;
-    batch.swap(m_pending);
-    m_pendingBytes = 0;
-    // Every new content is on disk before any of them takes its document's place.
-    const int fd = ::open(native(batch.front().beside).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::syncfs(fd);
-        ::close(fd);
+    std::vector<PendingTrailer> group;
+    group.swap(m_pending);
+    std::vector<JournaledTrailer> journaled;
+    for (const PendingTrailer& p : group)
+        journaled.push_back({p.file.path(), p.change});
+    try {
+        m_journal->addTrailers(journaled);
+    } catch (...) {
+        const QString reason = win::currentErrorDescription();
+        for (const PendingTrailer& p : group)
+            m_unchanged.push_back({p.document, reason, true});
+        return;
     }
-    QSet<QString> folders;
-    QList<QByteArray> replaced;
-    for (const Replacement& r : batch) {
-        const QByteArray beside = native(r.beside);
-        const QByteArray target = native(r.target);
-        // Swapped in one step, the old content left under the owner-file name: freeing a file's blocks can take
-        // far longer than writing it (discarding file systems), so that is done apart from the walk.
-        if (::renameat2(AT_FDCWD, beside.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
-            replaced << beside;
-        } else if (::rename(beside.constData(), target.constData()) != 0) {
-            m_unchanged.push_back({r.document, qt_error_string(errno), true});
-            ::unlink(beside.constData());
-            continue;
+    for (PendingTrailer& p : group) {
+        try {
+            writeTrailer(p);
+        } catch (...) {
+            m_unchanged.push_back({p.document, win::currentErrorDescription(), true});
         }
-        folders.insert(folderOf(r.target));
     }
-    for (const QString& folder : folders)
-        syncFolder(folder);
-    if (!replaced.isEmpty())
-        cleanupPool().start([replaced] {
-            for (const QByteArray& old : replaced)
-                ::unlink(old.constData());
-        });
 }
 
-void PasswordWalk::waitForCleanup()
+void PChangePassword::writeTrailer(PendingTrailer& pending)
 {
-    cleanupPool().waitForDone();
+    const bool inPlace = m_crypt.writeTrailerChange(pending.file, pending.change);
+    pending.file.close();
+    if (inPlace) {
+        m_wroteInPlace = true;
+        m_anyDocument = pending.file.path();
+        return;
+    }
+    // The bytes that change cross a page: rewritten whole, beside the document and renamed over it.
+    m_crypt.ChangeCryptPassword(pending.file.path(), pending.oldPassword, pending.newPassword);
 }
 
-QString PasswordWalk::freshFolder()
+void PChangePassword::finish()
+{
+    writeTrailers();
+    if (!m_journal)
+        return;
+    if (m_wroteInPlace && !win::syncFileSystem(m_anyDocument))
+        throw win::pathFileAccessError(m_anyDocument, qt_error_string(errno));
+    m_wroteInPlace = false;
+    m_journal->removeTrailers();
+}
+
+QString PChangePassword::freshFolder()
 {
     const QString base = win::privateTempFolder();
     if (base.isEmpty())
         throw win::Error(win::kErrPathFileAccess, QStringLiteral("There is no private temporary folder."));
-    QByteArray pattern = native(base + QStringLiteral("rekey-XXXXXX"));
+    QByteArray pattern = native(base + kScratchPrefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
     if (!::mkdtemp(pattern.data()))
         systemError(base);
     return QFile::decodeName(pattern) + QLatin1Char('/');
 }
 
-void PasswordWalk::knowUserApps()
+void PChangePassword::knowUserApps()
 {
     if (m_userAppsKnown)
         return;
@@ -344,12 +316,12 @@ void PasswordWalk::knowUserApps()
         try {
             m_userApps.push_back(com::getObject(QString::fromLatin1(name)));
         } catch (...) {
-            win::logSwallowed(lcPassword(), "PasswordWalk", "an application that is not running is not the user's");
+            win::logSwallowed(lcPassword(), "PChangePassword", "an application that is not running is not the user's");
         }
     }
 }
 
-com::Object PasswordWalk::application(App app)
+com::Object PChangePassword::application(App app)
 {
     knowUserApps();
     switch (app) {
@@ -373,7 +345,7 @@ com::Object PasswordWalk::application(App app)
         try {
             m_powerPoint = com::getObject(QStringLiteral("PowerPoint.Application"));
         } catch (...) {
-            win::logSwallowed(lcPassword(), "PasswordWalk", "no running PowerPoint: the walk starts its own");
+            win::logSwallowed(lcPassword(), "PChangePassword", "no running PowerPoint: the walk starts its own");
         }
         if (m_powerPoint.isNull()) {
             m_powerPoint = com::createObject(QStringLiteral("PowerPoint.Application"));
@@ -385,7 +357,7 @@ com::Object PasswordWalk::application(App app)
     return m_powerPoint;
 }
 
-bool PasswordWalk::openElsewhere(const QString& file)
+bool PChangePassword::openElsewhere(const QString& file)
 {
     knowUserApps();
     const QString full = QFileInfo(file).absoluteFilePath();
@@ -403,7 +375,7 @@ bool PasswordWalk::openElsewhere(const QString& file)
     return false;
 }
 
-void PasswordWalk::EncryptPlainFile(const QString& file, const QString& newpassword)
+void PChangePassword::EncryptPlainFile(const QString& file, const QString& newpassword)
 {
     const bool excel = IsExcelFile(file), word = IsWordFile(file), powerPoint = IsPowerPointFile(file);
     if (!excel && !word && !powerPoint)
@@ -460,11 +432,18 @@ void PasswordWalk::EncryptPlainFile(const QString& file, const QString& newpassw
     m_crypt.EncryptFile(tmp, file, vo);
 }
 
-void PasswordWalk::DecryptToPlainFile(const QString& file, const QString& oldpassword)
+void PChangePassword::DecryptToPlainFile(const QString& file, const QString& oldpassword)
 {
     TCryptVO vo;
-    if (!m_crypt.checkCrypted(file, &vo))
+    switch (m_crypt.trailerState(file, &vo)) {
+    case TCryptBO::TrailerState::Plain:
         return; // already plain
+    case TCryptBO::TrailerState::Damaged:
+        m_unchanged.push_back({m_current, kDamaged, false, true});
+        return;
+    case TCryptBO::TrailerState::Encrypted:
+        break;
+    }
     if (vo.openPassword != oldpassword || !vo.islibrary) {
         record(QStringLiteral("It is locked with another password."), false);
         return;
@@ -524,10 +503,10 @@ void PasswordWalk::DecryptToPlainFile(const QString& file, const QString& oldpas
         throw win::Error(win::kErrFileNotFound, QStringLiteral("Office did not save the plain document."));
     if (::rename(native(beside).constData(), native(file).constData()) != 0)
         systemError(file);
-    syncFolder(folderOf(file));
+    win::syncFolder(folderOf(file));
 }
 
-void PasswordWalk::CloseOfficeInstances()
+void PChangePassword::CloseOfficeInstances()
 {
     for (com::Object* app : {&m_excel, &m_word}) {
         if (app->isNull())
@@ -535,7 +514,7 @@ void PasswordWalk::CloseOfficeInstances()
         try {
             app->call(QStringLiteral("Quit"));
         } catch (...) {
-            win::logSwallowed(lcPassword(), "PasswordWalk", "an application that is gone has quit");
+            win::logSwallowed(lcPassword(), "PChangePassword", "an application that is gone has quit");
         }
         *app = com::Object();
     }
@@ -544,7 +523,7 @@ void PasswordWalk::CloseOfficeInstances()
             try {
                 m_powerPoint.call(QStringLiteral("Quit"));
             } catch (...) {
-                win::logSwallowed(lcPassword(), "PasswordWalk", "a PowerPoint that is gone has quit");
+                win::logSwallowed(lcPassword(), "PChangePassword", "a PowerPoint that is gone has quit");
             }
         }
         m_powerPoint = com::Object();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PasswordChange.h"
+#include "LockChangeRun.h"
 
 #include "controls/Form.h"
 

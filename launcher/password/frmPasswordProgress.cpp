@@ -14,9 +14,8 @@
 #include "controls/TextBox.h"
 #include "controls/Twips.h"
 
-#include <QSet>
 
-#include <QLoggingCategory>
+#include <QSet>
 
 namespace {
 
@@ -77,7 +76,7 @@ void frmPasswordProgress::Execute()
     Outcome outcome;
     bool ftp = false;
     {
-        PasswordWalk walk(m_config.GetProgramFolder());
+        PChangePassword walk(m_config.GetProgramFolder());
         try {
             const auto lib = m_config.curLib();
             ftp = lib->isFtp();
@@ -87,7 +86,8 @@ void frmPasswordProgress::Execute()
             // An FTP walk hands over downloaded copies; the log's newest line names the document.
             if (ftp)
                 walk.setDocumentName([this](const QString&) { return logLines(edt->Text()).value(0); });
-            walk.setBatched(!ftp);
+            if (!ftp)
+                walk.setJournal(m_journal);
             TLibraryBO library(m_config,
                                [&walk](const QString& file, const QString& oldpassword, const QString& newpassword) {
                                    walk.ChangeFilePassword(file, oldpassword, newpassword);
@@ -111,12 +111,17 @@ void frmPasswordProgress::Execute()
         try {
             walk.finish();
         } catch (...) {
-            win::logSwallowed(lcPassword(), "frmPasswordProgress", "the walk's own outcome is the one reported");
+            // Written, but not known to be on the disk: the journal keeps the trailers, the change stays pending.
+            if (outcome.error.isEmpty())
+                outcome.error = win::currentErrorDescription();
         }
         walk.CloseOfficeInstances();
         bool blocked = !outcome.unchanged.isEmpty();
-        for (const PasswordWalk::Unchanged& u : walk.unchanged()) {
-            outcome.unchanged << u.document + QStringLiteral(": ") + u.reason;
+        for (const PChangePassword::Unchanged& u : walk.unchanged()) {
+            if (u.damaged)
+                outcome.damaged << u.document;
+            else
+                outcome.unchanged << u.document + QStringLiteral(": ") + u.reason;
             blocked = blocked || u.blocksChange;
         }
         outcome.complete = !blocked && outcome.error.isEmpty();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class LockChangeJournal;
 class TConfigBO;
 namespace controls {
 class Label;
@@ -25,6 +26,7 @@ public:
     {
         bool complete = false; // every document was visited without an error
         QStringList unchanged; // "document: reason" of each document left as it was
+        QStringList damaged;   // the documents whose end cannot be read as documents of the library
         QString error;         // an error that ended the walk early
     };
 
@@ -33,6 +35,8 @@ public:
     // Runs the walk modal and returns once it has ended.
     void Start(const QString& oldpassword, const QString& newpassword);
     const Outcome& outcome() const { return m_outcome; }
+    // Where the walk over a local library records the trailers it writes.
+    void setJournal(LockChangeJournal* journal) { m_journal = journal; }
 
     controls::Label* lblProcess;
     controls::ProgressBar* pb;
@@ -50,5 +54,6 @@ private:
     QString m_oldPassword;
     QString m_newPassword;
     bool m_armed = false;
+    LockChangeJournal* m_journal = nullptr;
     Outcome m_outcome;
 };

@@ -332,3 +332,80 @@ TEST_F(CrashConsistencyTest, AFullDiskIsAnErrorAndLeavesTheOldFile)
     ASSERT_EQ(end.exitCode, 0) << end.output;
     EXPECT_EQ(end.output, "");
 }
+
+// A new lock password written into a document's trailer where it stands (the walk's road): a kill before any of
+// its steps leaves a document that reads under the old or the new password with its body intact, and the
+// finished change is byte for byte the document a whole rewrite gives.
+TEST_F(CrashConsistencyTest, AKillAtEveryStepOfATrailerWrittenInPlaceLeavesTheDocumentReadable)
+{
+    // Where the trailer's lock password begins, so that a body can put it across a page.
+    const qint64 lockAt = win::toAnsi(libraryRecord("old").toXml()).indexOf("<o>") + 3;
+    const struct
+    {
+        const char* what;
+        const char* old;
+        const char* fresh;
+        qint64 body;
+    } cases[] = {
+        {"same length", "old", "new", 70000},
+        {"longer", "old", "a much longer lock password", 70000},
+        {"shorter by a little", "old-password", "password", 70000},
+        {"shorter by much", "a much longer lock password", "old", 70000},
+        {"across a page", "old", "newer", 2 * 4096 - lockAt - 2},
+        {"end across a page", "old", "newer", 4096 - lockAt - 60},
+    };
+    TCryptBO crypt;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = docs() + "inplace.doc";
+        const QByteArray plain = patternBytes(c.body, 6);
+        writeFile(docs() + "inplace-plain.doc", plain);
+        QFile::remove(file);
+        crypt.EncryptFile(docs() + "inplace-plain.doc", file, libraryRecord(c.old));
+        const QByteArray before = readFile(file);
+        auto change = [&c, &file] {
+            TCryptBO bo;
+            win::InPlaceFile opened(file);
+            if (!opened.open())
+                throw win::pathFileAccessError(file, opened.errorString());
+            TCryptVO vo;
+            QByteArray tail;
+            bo.readTrailer(opened, vo, tail);
+            vo.openPassword = vo.decryptPassword = c.fresh;
+            if (!bo.writeTrailerChange(opened, bo.trailerChange(vo, tail, opened.size()))) {
+                opened.close();
+                bo.ChangeCryptPassword(file, c.old, c.fresh);
+            }
+        };
+        crypt.ChangeCryptPassword(file, c.old, c.fresh);
+        const QByteArray rewritten = readFile(file);
+
+        int kills = 0;
+        for (int step = 1;; ++step) {
+            writeFile(file, before);
+            const ChildEnd end = runChild([&change, step](std::string&) {
+                int seen = 0;
+                win::SafeFile::setStepHook([&seen, step](const QString&, win::SafeFile::Step s) {
+                    if (s != win::SafeFile::Step::Remove && ++seen == step)
+                        ::kill(::getpid(), SIGKILL);
+                    return true;
+                });
+                change();
+                return 0;
+            });
+            TCryptVO vo;
+            ASSERT_EQ(crypt.trailerState(file, &vo), TCryptBO::TrailerState::Encrypted) << "kill at step " << step;
+            EXPECT_TRUE(vo.openPassword == c.old || vo.openPassword == c.fresh) << "kill at step " << step;
+            crypt.DecryptFile(file, docs() + "inplace-out.doc");
+            ASSERT_EQ(readFile(docs() + "inplace-out.doc"), plain) << "kill at step " << step;
+            if (!end.killed) {
+                ASSERT_EQ(end.exitCode, 0) << end.output;
+                EXPECT_EQ(readFile(file), rewritten);
+                break;
+            }
+            ++kills;
+            ASSERT_LT(step, 50) << "the change never ends";
+        }
+        EXPECT_GE(kills, 1);
+    }
+}

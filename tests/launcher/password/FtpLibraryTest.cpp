@@ -1,6 +1,6 @@
 #include "FtpServer.h"
 #include "LockChangeFixture.h"
-#include "PasswordChange.h"
+#include "LockChangeRun.h"
 #include "TLibraryFtpBO.h"
 
 #include "controls/MessageBox.h"

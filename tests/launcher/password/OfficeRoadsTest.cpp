@@ -1,7 +1,7 @@
 #include "FormDriver.h"
 #include "LockChangeFixture.h"
-#include "PasswordChange.h"
-#include "PasswordJournal.h"
+#include "LockChangeRun.h"
+#include "LockChangeJournal.h"
 
 #include "com/Running.h"
 #include "controls/MessageBox.h"
@@ -142,7 +142,7 @@ TEST_F(OfficeRoads, UnlockingKeepsAWorkbookWhoseSaveFailsAndNamesIt)
     // The library keeps its lock until every document is plain; the change waits for the next run.
     EXPECT_TRUE(library()->isEncrypted());
     EXPECT_EQ(library()->openPassword(), kOld);
-    EXPECT_TRUE(PasswordJournal(*config).read().has_value());
+    EXPECT_TRUE(LockChangeJournal(*config).read().has_value());
     EXPECT_TRUE(noneRunningWithin(10000));
 
     ASSERT_EQ(CompletePendingLockChange(*config), LockChangeResult::Completed);
@@ -254,5 +254,5 @@ TEST_F(OfficeRoads, PasswordButtonWithAnEmptyNewPasswordUnlocksEveryDocument)
     // The library stays marked encrypted, now under an empty lock password.
     EXPECT_TRUE(library()->isEncrypted());
     EXPECT_EQ(library()->openPassword(), "");
-    EXPECT_FALSE(PasswordJournal(*config).read().has_value());
+    EXPECT_FALSE(LockChangeJournal(*config).read().has_value());
 }

@@ -1,6 +1,6 @@
 #include "FormDriver.h"
 #include "LockChangeFixture.h"
-#include "PasswordJournal.h"
+#include "LockChangeJournal.h"
 #include "frmPasswordModify.h"
 #include "modMessages.h"
 
@@ -57,7 +57,7 @@ TEST_F(LockChangeFixture, PasswordModifyChecksItsEntriesBeforeAnythingChanges)
             EXPECT_EQ(answers.texts(), QList<QString>({LoadResString(c.message)}));
             EXPECT_EQ(trailer("a.doc").openPassword, kOld);
             EXPECT_EQ(library()->openPassword(), kOld);
-            EXPECT_FALSE(PasswordJournal(*config).read().has_value());
+            EXPECT_FALSE(LockChangeJournal(*config).read().has_value());
         }
         if (c.server) {
             auto vo = config->getConfigVO()->clone();
@@ -91,6 +91,6 @@ TEST_F(LockChangeFixture, PasswordModifyRefusesANewPasswordTheListCannotStore)
         EXPECT_TRUE(answers.texts().first().contains("\"" + character + "\""));
         EXPECT_EQ(trailer("a.doc").openPassword, kOld);
         EXPECT_EQ(library()->openPassword(), kOld);
-        EXPECT_FALSE(PasswordJournal(*config).read().has_value());
+        EXPECT_FALSE(LockChangeJournal(*config).read().has_value());
     }
 }

@@ -1,14 +1,19 @@
 #include "LockChangeFixture.h"
 #include "PChangePassword.h"
-#include "PasswordChange.h"
-#include "PasswordJournal.h"
+#include "LockChangeRun.h"
+#include "LockChangeJournal.h"
 
+#include "Settings.h"
+#include "clsRC4.h"
 #include "controls/MessageBox.h"
+#include "win/SafeFile.h"
 
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testsupport::patternBytes;
 using testsupport::readFile;
@@ -18,8 +23,8 @@ namespace {
 class ReKey : public LockChangeFixture
 {
 protected:
-    ReKey() { PasswordWalk::setBatchSize(3); }
-    ~ReKey() override { PasswordWalk::setBatchSize(4096); }
+    ReKey() { PChangePassword::setBatchSize(3); }
+    ~ReKey() override { PChangePassword::setBatchSize(4096); }
     // A change from kOld to kNew over library 1, recorded as a run that was cut short leaves it.
     static PendingLockChange pending(const QString& name, const QString& rootFolder)
     {
@@ -30,6 +35,13 @@ protected:
         change.oldPassword = kOld;
         change.newPassword = kNew;
         return change;
+    }
+    ino_t inode(const QString& relative) const
+    {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(root() + relative).constData(), &st) == 0 ? st.st_ino : 0;
     }
     controls::MessageBoxAnswers answers;
 };
@@ -48,7 +60,7 @@ TEST_F(ReKey, GivesEveryDocumentTheNewPasswordAndKeepsItsBody)
         documents << name;
     }
     encrypted("other.doc", "under another lock", "Xother");
-    plain("plain.xls", "never encrypted");
+    plain("plain.xls", "never encrypted: a plain workbook");
     plain("notes.doc.bak", "no kind");
     const QByteArray otherBefore = readFile(root() + "other.doc");
     const QMap<QString, qint64> sizes = [&] {
@@ -58,8 +70,11 @@ TEST_F(ReKey, GivesEveryDocumentTheNewPasswordAndKeepsItsBody)
         return out;
     }();
     QMap<QString, QByteArray> bodies;
-    for (const QString& d : documents)
+    QMap<QString, ino_t> inodes;
+    for (const QString& d : documents) {
         bodies[d] = readFile(root() + d).left(sizes[d]);
+        inodes[d] = inode(d);
+    }
 
     ASSERT_EQ(RunLockPasswordChange(*config, 1, kOld, kNew), LockChangeResult::Completed);
 
@@ -71,14 +86,14 @@ TEST_F(ReKey, GivesEveryDocumentTheNewPasswordAndKeepsItsBody)
         EXPECT_EQ(trailer(d).password, "DOCPASSWORDX");
         EXPECT_EQ(readFile(root() + d).left(sizes[d]), bodies[d]); // the enciphered body as it was
         EXPECT_EQ(body(d), patternBytes(1000 + i * 97, i));
+        EXPECT_EQ(inode(d), inodes[d]); // the trailer was written where it stands
     }
     EXPECT_EQ(readFile(root() + "other.doc"), otherBefore);
-    EXPECT_EQ(readFile(root() + "plain.xls"), "never encrypted");
+    EXPECT_EQ(readFile(root() + "plain.xls"), "never encrypted: a plain workbook");
     EXPECT_EQ(readFile(root() + "notes.doc.bak"), "no kind");
-    PasswordWalk::waitForCleanup(); // the replaced contents go in the background
     EXPECT_FALSE(files().join(' ').contains("~$")) << files().join(' ').toStdString();
     EXPECT_EQ(library()->openPassword(), kNew);
-    EXPECT_FALSE(QFileInfo::exists(PasswordJournal(*config).path()));
+    EXPECT_FALSE(QFileInfo::exists(LockChangeJournal(*config).path()));
     // The document under another lock password is named, but does not hold the change back.
     ASSERT_EQ(answers.texts().size(), 1);
     EXPECT_TRUE(answers.texts()[0].contains("other.doc"));
@@ -88,7 +103,7 @@ TEST_F(ReKey, PendingChangeAcceptsBothPasswordsUntilItIsCompleted)
 {
     encrypted("a.doc", "alpha", kOld);
     encrypted("b.xls", "beta", kNew); // re-keyed before the change was cut short
-    PasswordJournal journal(*config);
+    LockChangeJournal journal(*config);
     journal.write(pending("Secret", work() + "lib"));
 
     // Owner only, and neither password readable in it.
@@ -118,7 +133,7 @@ TEST_F(ReKey, PendingChangeAcceptsBothPasswordsUntilItIsCompleted)
 
 TEST_F(ReKey, PendingChangeOfARemovedLibraryIsDropped)
 {
-    PasswordJournal journal(*config);
+    LockChangeJournal journal(*config);
     journal.write(pending("Gone", work() + "gone"));
     EXPECT_EQ(CompletePendingLockChange(*config), LockChangeResult::Completed);
     EXPECT_FALSE(journal.read().has_value());
@@ -165,8 +180,102 @@ TEST_F(ReKey, KilledHalfWayLeavesEveryDocumentOldOrNewAndTheNextRunCompletes)
     ASSERT_EQ(CompletePendingLockChange(fresh), LockChangeResult::Completed);
     for (int i = 0; i < kDocuments; ++i)
         ASSERT_EQ(trailer(name(i)).openPassword, kNew) << name(i).toStdString();
-    PasswordWalk::waitForCleanup();
     EXPECT_FALSE(files().join(' ').contains("~$")) << "copies of the killed run are left";
     EXPECT_EQ(fresh.curLib()->openPassword(), kNew);
-    EXPECT_FALSE(PasswordJournal(fresh).read().has_value());
+    EXPECT_FALSE(LockChangeJournal(fresh).read().has_value());
+}
+
+TEST_F(ReKey, ATrailerTornByAPowerLossIsRepairedFromTheJournal)
+{
+    encrypted("torn.doc", patternBytes(9000, 3), kOld);
+    encrypted("whole.doc", patternBytes(5000, 4), kOld);
+    // What the walk journals before it writes a trailer, and a disk that kept only part of that write.
+    TCryptBO crypt;
+    win::InPlaceFile file(root() + "torn.doc");
+    ASSERT_TRUE(file.open());
+    TCryptVO vo;
+    QByteArray tail;
+    ASSERT_EQ(crypt.readTrailer(file, vo, tail), TCryptBO::TrailerState::Encrypted);
+    vo.openPassword = vo.decryptPassword = QStringLiteral("a longer new password");
+    const TCryptBO::TrailerChange change = crypt.trailerChange(vo, tail, file.size());
+    LockChangeJournal journal(*config);
+    PendingLockChange pending = ReKey::pending("Secret", work() + "lib");
+    pending.newPassword = vo.openPassword;
+    journal.write(pending);
+    journal.addTrailers({{root() + "torn.doc", change}});
+    ASSERT_TRUE(file.writeAt(change.bodyLength, change.newTail.left(change.newTail.size() - 10)));
+    file.close();
+    ASSERT_NE(crypt.trailerState(root() + "torn.doc"), TCryptBO::TrailerState::Encrypted);
+
+    ASSERT_EQ(CompletePendingLockChange(*config), LockChangeResult::Completed) << answers.texts().join('|').toStdString();
+    for (const auto& [name, content] : {std::pair{"torn.doc", patternBytes(9000, 3)}, {"whole.doc", patternBytes(5000, 4)}}) {
+        EXPECT_EQ(trailer(name).openPassword, pending.newPassword) << name;
+        EXPECT_EQ(body(name), content) << name;
+    }
+    EXPECT_TRUE(journal.trailers().empty());
+    EXPECT_FALSE(journal.read().has_value());
+}
+
+TEST_F(ReKey, DamagedDocumentsAreNamedAndTheChangeCompletesForTheRest)
+{
+    // Documents whose end was written by this format and then broken.
+    const QByteArray good = [this] {
+        encrypted("good.doc", "a body", kOld);
+        return readFile(root() + "good.doc");
+    }();
+    auto field = [](const QByteArray& text) {
+        QByteArray bytes = text;
+        clsRC4().EncryptByte(bytes, settings().documentKeyText);
+        return bytes;
+    };
+    const qint64 tailSize = trailer("good.doc").cfgsize + 16;
+    const QByteArray body = good.left(good.size() - tailSize);
+    const QByteArray noPassword = [&] {
+        TCryptVO vo = trailer("good.doc");
+        vo.password.clear();
+        return body + TCryptBO().trailerBytes(vo);
+    }();
+    const QMap<QString, QByteArray> damaged{
+        {"huge.doc", good.left(good.size() - 16) + field("9999999999999999")},
+        {"negative.xls", good.left(good.size() - 16) + field("-000000000000123")},
+        {"garbage.ppt", good.left(good.size() - 16) + field("not a length!!!!")},
+        {"whole.doc", good.left(good.size() - 16) + field(QByteArray::number(good.size()).rightJustified(16, '0'))},
+        {"short.xls", "tiny"},
+        {"nop.doc", noPassword},
+    };
+    for (auto it = damaged.begin(); it != damaged.end(); ++it)
+        plain(it.key(), it.value());
+
+    ASSERT_EQ(RunLockPasswordChange(*config, 1, kOld, kNew), LockChangeResult::Completed);
+
+    EXPECT_EQ(trailer("good.doc").openPassword, kNew);
+    for (auto it = damaged.begin(); it != damaged.end(); ++it)
+        EXPECT_EQ(readFile(root() + it.key()), it.value()) << it.key().toStdString();
+    ASSERT_EQ(answers.texts().size(), 1);
+    const QString summary = answers.texts()[0];
+    EXPECT_TRUE(summary.contains("damaged")) << summary.toStdString();
+    for (const QString& name : damaged.keys())
+        EXPECT_TRUE(summary.contains(name)) << name.toStdString() << " is not named: " << summary.toStdString();
+    EXPECT_FALSE(summary.contains("good.doc"));
+    EXPECT_EQ(library()->openPassword(), kNew);
+}
+
+TEST_F(ReKey, TheWalkRemovesWhatKilledWritersLeftBesideItsDocuments)
+{
+    encrypted("Sub/a.doc", "alpha", kOld);
+    const pid_t gone = [] {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const QString dead = QStringLiteral("~$a.doc.sf%1-AbCdEf").arg(gone);
+    const QString live = QStringLiteral("~$a.doc.sf%1-AbCdEf").arg(::getppid());
+    for (const QString& name : {dead, live, QStringLiteral("~$rk-a.doc"), QStringLiteral("~$rk%1-a.doc").arg(gone)})
+        plain("Sub/" + name, "left behind");
+
+    ASSERT_EQ(RunLockPasswordChange(*config, 1, kOld, kNew), LockChangeResult::Completed);
+
+    EXPECT_EQ(files(), QStringList({"Sub/a.doc", "Sub/" + live}));
 }

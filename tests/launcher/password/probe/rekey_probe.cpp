@@ -3,7 +3,7 @@
 // user's data folder, as the launcher would, with every message box answered. A pause between documents gives
 // a test the time to kill the change half-way. Exit code: 0 completed, 1 incomplete, 2 not started.
 #include "PChangePassword.h"
-#include "PasswordChange.h"
+#include "LockChangeRun.h"
 #include "TConfigBO.h"
 
 #include "controls/MessageBox.h"
@@ -25,7 +25,7 @@ static int runMain(int argc, char** argv)
     }
     const QString programFolder = args[1];
     if (args.size() > 5)
-        PasswordWalk::setBatchSize(args[5].toInt());
+        PChangePassword::setBatchSize(args[5].toInt());
     // The walk lets the message loop run once per document: that is where the pause goes.
     QTimer pause;
     const int pauseMs = args.size() > 6 ? args[6].toInt() : 0;
