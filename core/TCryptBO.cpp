@@ -185,16 +185,17 @@ void TCryptBO::EncryptFile(const QString& srcfilename, const QString& cryptfilen
     commit(out, cryptfilename);
 }
 
-void TCryptBO::DecryptFile(const QString& cryptfilename, const QString& srcfilename, TCryptVO* vo)
+void TCryptBO::DecryptFile(const QString& cryptfilename, const QString& srcfilename, TCryptVO* vo, Target target)
 {
     TCryptVO scratch;
-    decrypt(cryptfilename, srcfilename, vo ? *vo : scratch);
+    decrypt(cryptfilename, srcfilename, vo ? *vo : scratch, target);
 }
 
-void TCryptBO::DecryptFile(const QString& cryptfilename, const QString& srcfilename, std::shared_ptr<TCryptVO>& vo)
+void TCryptBO::DecryptFile(const QString& cryptfilename, const QString& srcfilename, std::shared_ptr<TCryptVO>& vo,
+                           Target target)
 {
     auto record = vo ? vo : std::make_shared<TCryptVO>();
-    if (decrypt(cryptfilename, srcfilename, *record))
+    if (decrypt(cryptfilename, srcfilename, *record, target))
         vo = record;
 }
 
@@ -205,7 +206,7 @@ bool TCryptBO::readTrailer(const QString& filename, TCryptVO& vo)
     return ReadCryptVO(file, vo);
 }
 
-bool TCryptBO::decrypt(const QString& cryptfilename, const QString& srcfilename, TCryptVO& vo)
+bool TCryptBO::decrypt(const QString& cryptfilename, const QString& srcfilename, TCryptVO& vo, Target target)
 {
     QFile file(cryptfilename);
     openForReading(file);
@@ -215,6 +216,7 @@ bool TCryptBO::decrypt(const QString& cryptfilename, const QString& srcfilename,
     const QByteArray key = win::toAnsi(bodyKey(vo));
     wincrypt::Rc4 rc4(reinterpret_cast<const std::uint8_t*>(key.constData()), static_cast<std::size_t>(key.size()));
     win::SafeFile out(srcfilename);
+    out.setSynced(target == Target::Durable);
     openForReplacing(out, srcfilename);
     pump(file, bodyLength, out, srcfilename, &rc4);
     file.close();

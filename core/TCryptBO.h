@@ -39,9 +39,17 @@ public:
     // openPassword, or when the source is already encrypted. vo.cfgsize is not changed.
     void EncryptFile(const QString& srcfilename, const QString& cryptfilename, const TCryptVO& vo);
     // Writes the plain body of the encrypted file to the target and fills vo from the trailer. No password is
-    // compared here. A file without a readable trailer leaves the target untouched.
-    void DecryptFile(const QString& cryptfilename, const QString& srcfilename, TCryptVO* vo = nullptr);
-    void DecryptFile(const QString& cryptfilename, const QString& srcfilename, std::shared_ptr<TCryptVO>& vo);
+    // compared here. A file without a readable trailer leaves the target untouched. A target that only copies the
+    // document kept durably in its library (a working copy) is written unsynced (see win::SafeFile::setSynced).
+    enum class Target
+    {
+        Durable,
+        Copy,
+    };
+    void DecryptFile(const QString& cryptfilename, const QString& srcfilename, TCryptVO* vo = nullptr,
+                     Target target = Target::Durable);
+    void DecryptFile(const QString& cryptfilename, const QString& srcfilename, std::shared_ptr<TCryptVO>& vo,
+                     Target target = Target::Durable);
     // The trailer and the length field of vo, enciphered: what follows the body of an encrypted document (for
     // writers that put the body in place themselves).
     QByteArray trailerBytes(const TCryptVO& vo);
@@ -83,7 +91,7 @@ private:
     // Opens the file and reads its trailer into vo; false (vo untouched) when it has none.
     bool readTrailer(const QString& filename, TCryptVO& vo);
     // DecryptFile into the given record; false when the file has no readable trailer.
-    bool decrypt(const QString& cryptfilename, const QString& srcfilename, TCryptVO& vo);
+    bool decrypt(const QString& cryptfilename, const QString& srcfilename, TCryptVO& vo, Target target);
     // On a file opened for reading: parses the trailer into vo and sets vo.cfgsize; false (vo untouched) when
     // the file has no usable length field or is too short for it.
     bool ReadCryptVO(QFile& file, TCryptVO& vo);

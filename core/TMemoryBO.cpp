@@ -127,8 +127,9 @@ bool isPlainName(const QString& name)
            !name.contains(QChar(0));
 }
 
-// Streams a file into a target that is replaced whole (its permissions kept).
-void copyWhole(const QString& source, const QString& target)
+// Streams a file into a target that is replaced whole (its permissions kept); synced unless it is a working copy
+// that the library still holds durably.
+void copyWhole(const QString& source, const QString& target, bool synced = true)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -137,6 +138,7 @@ void copyWhole(const QString& source, const QString& target)
         accessError(source, in.errorString());
     }
     win::SafeFile out(target);
+    out.setSynced(synced);
     if (!out.open())
         accessError(target, out.errorString());
     QByteArray block(1 << 16, Qt::Uninitialized);
@@ -310,11 +312,12 @@ std::shared_ptr<TMemoryVO> TMemoryBO::newMemoryVO(const QString& realname, Refus
             if (trailer->openPassword != lib->openPassword() || !trailer->islibrary)
                 return refuse(Refusal::OtherLibrary);
             vo->cryptvo = trailer;
-            m_crypt.DecryptFile(source, vo->virtualname, trailer);
+            // The library keeps the document durably: its working copy need not reach the disk first.
+            m_crypt.DecryptFile(source, vo->virtualname, trailer, TCryptBO::Target::Copy);
         } else {
             // A plain file placed into the library by other means opens as it is; its first write-back
             // encrypts it.
-            copyWhole(source, vo->virtualname);
+            copyWhole(source, vo->virtualname, false);
         }
     }
 

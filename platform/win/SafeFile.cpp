@@ -290,7 +290,7 @@ bool SafeFile::finish()
     if (!flushBuffer())
         return false;
     // A file system that has nothing to sync (EINVAL) has written the data already.
-    if (!step(Step::Sync) || (::fsync(m_fd) != 0 && errno != EINVAL))
+    if (m_synced && (!step(Step::Sync) || (::fsync(m_fd) != 0 && errno != EINVAL)))
         return failErrno("cannot write the new file to the disk");
     // The owner's bits now (an executable stays one after a crash); the others' only once it is in place.
     const unsigned ownerMode = m_mode & 0700;
@@ -312,6 +312,8 @@ bool SafeFile::commit()
         ::fchmod(m_fd, m_mode); // the file is in place; a failure here changes nobody's data
     ::close(m_fd);
     m_fd = -1;
+    if (!m_synced)
+        return true;
     // The rename itself reaches the disk with the folder.
     syncFolder(QFileInfo(m_target).absolutePath());
     return true;

@@ -31,6 +31,10 @@ public:
     // Permissions the file gets when it is renamed into place (by default those of the file it replaces, or
     // the usual ones of a new file). Until then the new content is readable by its owner only.
     bool setPermissions(QFileDevice::Permissions permissions);
+    // A file that only copies what is kept durably elsewhere (a working copy made from its library) need not
+    // reach the disk before it is used: unsynced, commit still puts the complete new content in place in one
+    // step, but neither the data nor the folder is synced. Synced by default.
+    void setSynced(bool synced) { m_synced = synced; }
     // Writes out everything and syncs it to the disk; after it only the rename of commit is left. Lets a caller
     // that replaces several files fail before it has renamed any.
     bool finish();
@@ -81,6 +85,7 @@ private:
     qint64 m_written = 0;
     bool m_failed = false;
     bool m_finished = false;
+    bool m_synced = true;
     QString m_error;
 };
 

@@ -6,6 +6,7 @@
 #include "TMemoryBO.h"
 #include "TestEnv.h"
 #include "win/Error.h"
+#include "win/SafeFile.h"
 #include "win/TempFolder.h"
 
 #include <QDir>
@@ -772,4 +773,29 @@ TEST_F(WorkingCopiesTest, ReopenedDocumentFollowsTheLibrary)
         }
         m_memory->removeVirtualFiles(nullptr);
     }
+}
+
+// A working copy made from the library is not flushed to the disk (the library holds the document durably);
+// the write-back of a save still is.
+TEST_F(WorkingCopiesTest, OnlyTheWriteBackIsSyncedToTheDisk)
+{
+    addLib("secret", true);
+    putEncrypted("\\Budget.xls", "stored");
+    writeFile(libFile("\\Plain.xls"), "placed here by hand");
+    QStringList synced;
+    win::SafeFile::setStepHook([&](const QString& path, win::SafeFile::Step step) {
+        if (step == win::SafeFile::Step::Sync)
+            synced << QFileInfo(path).fileName();
+        return true;
+    });
+    const auto vo = m_memory->newMemoryVO("\\Budget.xls");
+    const auto plain = m_memory->newMemoryVO("\\Plain.xls");
+    ASSERT_TRUE(vo && plain);
+    EXPECT_EQ(readFile(vo->virtualname), "stored");
+    EXPECT_EQ(synced, QStringList());
+    writeFile(vo->virtualname, "edit");
+    m_memory->saveMemoryVO(*vo);
+    win::SafeFile::setStepHook({});
+    EXPECT_TRUE(synced.contains("Budget.xls")) << synced.join(", ").toStdString();
+    EXPECT_EQ(decrypted(libFile("\\Budget.xls")), "edit");
 }
