@@ -2,17 +2,18 @@
 
 #include "Logging.h"
 
-#include "CGlobal.h"
+#include "ConnectionState.h"
 #include "MLibraryPane.h"
-#include "frmLibraryPane.h"
 #include "TLibraryBO.h"
 #include "TLockBO.h"
+#include "VCtpLibraryPane.h"
 #include "com/Errors.h"
+#include "frmLibraryPane.h"
 #include "win/Swallowed.h"
 
 #include <QLoggingCategory>
 
-std::shared_ptr<CGlobal> CAddinObject::connected() const
+std::shared_ptr<ConnectionState> CAddinObject::connected() const
 {
     auto global = m_global.lock();
     if (!global || !global->servicesReady())
@@ -35,7 +36,7 @@ void CAddinObject::DoLock()
     }
 }
 
-bool CAddinObject::stillLocked(CGlobal& global, qint16 libIndex, const QString& lockPassword)
+bool CAddinObject::stillLocked(ConnectionState& global, qint16 libIndex, const QString& lockPassword)
 {
     const qint16 before = global.gConfigBO->libIndex();
     if (global.gLockBO->IsLockPassword(libIndex, lockPassword))
@@ -57,25 +58,7 @@ void CAddinObject::DoUnlock(qint16 libIndex, const QString& lockPassword)
     global->ClosePanes();
 }
 
-void CAddinObject::ensureDocument(CGlobal& global)
-{
-    const com::Object app = global.hostApp();
-    if (global.isExcel()) {
-        const com::Object books = app.getObject(QStringLiteral("Workbooks"));
-        if (books.get(QStringLiteral("Count")).toInt() == 0)
-            books.call(QStringLiteral("Add"));
-    } else if (global.isPowerPoint()) {
-        const com::Object presentations = app.getObject(QStringLiteral("Presentations"));
-        if (presentations.get(QStringLiteral("Count")).toInt() == 0)
-            presentations.call(QStringLiteral("Add"), {-1});
-    } else {
-        const com::Object documents = app.getObject(QStringLiteral("Documents"));
-        if (documents.get(QStringLiteral("Count")).toInt() == 0)
-            documents.call(QStringLiteral("Add"));
-    }
-}
-
-void CAddinObject::showPane(CGlobal& global)
+void CAddinObject::showPane(ConnectionState& global)
 {
     if (global.is2003) {
         global.ShowPane2003();
@@ -83,7 +66,7 @@ void CAddinObject::showPane(CGlobal& global)
     }
     if (global.gPaneShown)
         return;
-    newCtpLibraryPane(global)->ShowPane();
+    VCtpLibraryPane::create(global)->ShowPane();
 }
 
 void CAddinObject::DoLibrary(qint16 libIndex, const QString& lockPassword)
@@ -91,7 +74,7 @@ void CAddinObject::DoLibrary(qint16 libIndex, const QString& lockPassword)
     auto global = connected();
     if (stillLocked(*global, libIndex, lockPassword))
         return;
-    ensureDocument(*global);
+    global->ensureDocument();
     global->gLibraryBO->SelectedKey = QStringLiteral("\\");
     showPane(*global);
 }
@@ -105,7 +88,7 @@ void CAddinObject::DoOpen(const QString& Key, qint16 libIndex, const QString& lo
     if (global->documentControl)
         global->documentControl->DoOpen(Key);
     if (global->is2003)
-        ensureDocument(*global);
+        global->ensureDocument();
     showPane(*global);
 }
 
@@ -115,7 +98,7 @@ void CAddinObject::DoAdd(const QString& path, const QString& name, qint16 libInd
     if (stillLocked(*global, libIndex, lockPassword))
         return;
     global->gLibraryBO->SelectedKey = path;
-    ensureDocument(*global);
+    global->ensureDocument();
     if (global->is2003) {
         // The document is made through the pane of the host in every case.
         frmLibraryPane* form = global->ShowPane2003();
@@ -140,7 +123,7 @@ void CAddinObject::DoAdd(const QString& path, const QString& name, qint16 libInd
         }
     }
     if (!target) {
-        target = newCtpLibraryPane(*global);
+        target = VCtpLibraryPane::create(*global);
         target->ShowPane();
     }
     const auto commands = target->pPane();

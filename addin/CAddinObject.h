@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-class CGlobal;
+class ConnectionState;
 
 // The automation object of an add-in instance: the launcher and the add-ins of the other Office applications
 // reach it through the host's COMAddIns and call it by name. It may be reached while the host is inactive, after
@@ -15,7 +15,7 @@ class CAddinObject : public QObject
     Q_OBJECT
 
 public:
-    explicit CAddinObject(std::weak_ptr<CGlobal> global) : m_global(std::move(global)) {}
+    explicit CAddinObject(std::weak_ptr<ConnectionState> global) : m_global(std::move(global)) {}
 
     Q_INVOKABLE void DoLock();
     Q_INVOKABLE void DoUnlock(qint16 libIndex, const QString& lockPassword);
@@ -23,17 +23,14 @@ public:
     Q_INVOKABLE void DoOpen(const QString& Key, qint16 libIndex, const QString& lockPassword);
     Q_INVOKABLE void DoAdd(const QString& path, const QString& name, qint16 libIndex, const QString& lockPassword);
 
-    // A document in the host: one is made when none is open.
-    static void ensureDocument(CGlobal& global);
-
 private:
     // The connection's state with its services; throws 91 when there is none.
-    std::shared_ptr<CGlobal> connected() const;
+    std::shared_ptr<ConnectionState> connected() const;
     // Unlocks with the password (relocking first); true when still locked. When the call makes another library
     // current, the panes that show the old one are closed, so that no pane acts on a library it does not show.
-    bool stillLocked(CGlobal& global, qint16 libIndex, const QString& lockPassword);
+    bool stillLocked(ConnectionState& global, qint16 libIndex, const QString& lockPassword);
     // The pane to act on: a new one when none is shown, else the shown pane of the active window, else any.
-    static void showPane(CGlobal& global);
+    static void showPane(ConnectionState& global);
 
-    std::weak_ptr<CGlobal> m_global;
+    std::weak_ptr<ConnectionState> m_global;
 };

@@ -2,10 +2,11 @@
 
 #include "Logging.h"
 
-#include "CGlobal.h"
+#include "ConnectionState.h"
 #include "SavingMark.h"
 #include "TConfigBO.h"
 #include "TMemoryBO.h"
+#include "VCtpLibraryPane.h"
 #include "controls/MessageBox.h"
 #include "modMessages.h"
 #include "win/Error.h"
@@ -365,5 +366,5 @@ void CHostEvent::paneForActiveWindow(bool searchExisting)
             }
         }
     }
-    newCtpLibraryPane(m_global)->ShowPane();
+    VCtpLibraryPane::create(m_global)->ShowPane();
 }

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class CGlobal;
+class ConnectionState;
 class TMemoryVO;
 
 // What the document handlers of Word, Excel and PowerPoint share: finding an open library document, opening a
@@ -19,7 +19,7 @@ class TMemoryVO;
 class CDocumentControl : public IDocumentControl
 {
 public:
-    explicit CDocumentControl(CGlobal& global) : m_global(global) {}
+    explicit CDocumentControl(ConnectionState& global) : m_global(global) {}
 
     // Errors end these quietly (logged); DoSaveAs reports its failures to the user and returns false.
     void DoOpen(const QString& key) override;
@@ -55,7 +55,7 @@ protected:
     virtual QList<int> controlIds() const = 0;
     virtual bool switchesScreenUpdating() const { return true; }
 
-    CGlobal& m_global;
+    ConnectionState& m_global;
 };
 
 // What the event sinks share: the hooks and the rules of before-save, before-close and activation. Handlers
@@ -63,7 +63,7 @@ protected:
 class CHostEvent : public IHostEventSink
 {
 public:
-    explicit CHostEvent(CGlobal& global) : m_global(global) {}
+    explicit CHostEvent(ConnectionState& global) : m_global(global) {}
     void setApplication(const com::Object& application) override;
 
 protected:
@@ -83,7 +83,7 @@ protected:
     void paneForActiveWindow(bool searchExisting);
     void invalidateRibbon();
 
-    CGlobal& m_global;
+    ConnectionState& m_global;
     com::Object m_app;
     std::vector<com::EventConnection> m_connections;
 };

@@ -1,6 +1,6 @@
 #include "CExcelControl.h"
 
-#include "CGlobal.h"
+#include "ConnectionState.h"
 #include "TMemoryVO.h"
 
 com::Object CExcelControl::application() const

@@ -8,13 +8,19 @@
 #include "VRibbonControl.h"
 #include "VWordPaneControl.h"
 #include "controls/TreeView.h"
+#include "frmLibraryPane.h"
 #include "win/Error.h"
 #include "win/Swallowed.h"
 
 CGlobal::CGlobal(QString path)
-    : HostFacts(std::move(path)), AddinForms(static_cast<const LibraryServices&>(*this)),
-      hiddenForm([this] { return std::make_unique<frmHidden>(*this); })
+    : ConnectionState(std::move(path)), hiddenForm([this] {
+          return std::make_unique<frmHidden>(*this, [this]() -> IPrintPreviewPanes* { return gWordPaneControl.get(); });
+      })
 {
+    m_roads.closePanes = [this] { closePanes(); };
+    m_roads.showPane2003 = [this] { return showPane2003(); };
+    m_roads.paneMenus = [this]() -> controls::FormInstance<frmHidden>& { return hiddenForm; };
+    m_roads.deploy = [this] { deployForm->DoDeploy(*this); };
 }
 
 CGlobal::~CGlobal()
@@ -36,7 +42,7 @@ void CGlobal::UnloadForms()
     unload("unloading frmAbout", aboutForm);
 }
 
-void CGlobal::ClosePanes()
+void CGlobal::closePanes()
 {
     if (gOfficeTaskPaneBar) {
         win::guard(lcGlobal(), "closing the pane bar", "the other panes are closed all the same",
@@ -57,7 +63,7 @@ void CGlobal::ClosePanes()
 
 void CGlobal::LoadOffice2003()
 {
-    gCommandBarControl = std::make_unique<VCommandBarControl>(*this);
+    gCommandBarControl = std::make_unique<VCommandBarControl>(*this, hiddenForm, gOfficeTaskPaneBar);
     gCommandBarControl->LoadCommandBars();
     if (isWord()) {
         gWordPaneControl = std::make_unique<VWordPaneControl>(*this);
@@ -90,7 +96,7 @@ void CGlobal::UnloadOffice2003()
     gCommandBarControl.reset();
 }
 
-frmLibraryPane* CGlobal::ShowPane2003()
+frmLibraryPane* CGlobal::showPane2003()
 {
     frmLibraryPane* form = nullptr;
     if (gWordPaneControl) {

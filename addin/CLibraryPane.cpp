@@ -2,7 +2,7 @@
 
 #include "Logging.h"
 
-#include "CGlobal.h"
+#include "ConnectionState.h"
 #include "TLibraryBO.h"
 #include "TLockBO.h"
 #include "modMessages.h"
@@ -18,7 +18,7 @@ namespace {
 
 // Runs a command under the trap every pane command has: no exception goes back into the pane control, and a
 // failure shows `failMessage` (0: nothing).
-template <class F> void trapped(CGlobal* g, const char* command, int failMessage, F&& body)
+template <class F> void trapped(ConnectionState* g, const char* command, int failMessage, F&& body)
 {
     try {
         if (g && g->servicesReady())
@@ -37,7 +37,8 @@ template <class F> void trapped(CGlobal* g, const char* command, int failMessage
 }
 
 // A command on the pane's tree: nothing to do before the owner gave the pane its tree.
-template <class F> void onTree(CGlobal* g, controls::TreeView* tree, const char* command, int failMessage, F&& body)
+template <class F>
+void onTree(ConnectionState* g, controls::TreeView* tree, const char* command, int failMessage, F&& body)
 {
     if (tree)
         trapped(g, command, failMessage, std::forward<F>(body));
@@ -64,7 +65,7 @@ QStringList keysBelow(const controls::TreeNode& node)
     return keys;
 }
 
-bool confirmDelete(CGlobal& g)
+bool confirmDelete(ConnectionState& g)
 {
     return controls::MsgBox(LoadResString(2502), controls::MsgButtons::YesNo, g.gConfigBO->getCaption()) ==
            controls::MsgResult::Yes;
@@ -72,16 +73,25 @@ bool confirmDelete(CGlobal& g)
 
 } // namespace
 
-CLibraryPane::CLibraryPane(const std::shared_ptr<CGlobal>& global) : m_global(global) {}
+CLibraryPane::CLibraryPane(const std::shared_ptr<ConnectionState>& global) : m_global(global) {}
 
-void CLibraryPane::ReloadFolder(CGlobal& g, const controls::TreeNode& node)
+std::shared_ptr<CLibraryPane> CLibraryPane::make(ConnectionState& global, std::weak_ptr<ILibraryPaneView> container,
+                                                 controls::TreeView& tree)
+{
+    auto pane = std::make_shared<CLibraryPane>(global.shared_from_this());
+    pane->tree = &tree;
+    pane->pContainer = std::move(container);
+    return pane;
+}
+
+void CLibraryPane::ReloadFolder(ConnectionState& g, const controls::TreeNode& node)
 {
     while (node.Children() > 0)
         tree->Nodes().Remove(node.Child().Key());
     g.gLibraryBO->LoadTreeNode(*tree, node.Key());
 }
 
-bool CLibraryPane::Rekey(CGlobal& g, controls::TreeNode& node, const QString& text, const QString& key)
+bool CLibraryPane::Rekey(ConnectionState& g, controls::TreeNode& node, const QString& text, const QString& key)
 {
     // The node a whole-tree load selects follows the renamed document or folder.
     const QString oldKey = node.Key();
@@ -101,7 +111,7 @@ bool CLibraryPane::Rekey(CGlobal& g, controls::TreeNode& node, const QString& te
 
 void CLibraryPane::DoFolderRefresh()
 {
-    onTree(m_global.lock().get(), tree, "DoFolderRefresh", 0, [this](CGlobal& g) {
+    onTree(m_global.lock().get(), tree, "DoFolderRefresh", 0, [this](ConnectionState& g) {
         const controls::TreeNode node = tree->SelectedItem();
         if (!node) {
             g.gLibraryBO->LoadTree(*tree);
@@ -113,7 +123,7 @@ void CLibraryPane::DoFolderRefresh()
 
 void CLibraryPane::DoAddFolder()
 {
-    onTree(m_global.lock().get(), tree, "DoAddFolder", 0, [this](CGlobal& g) {
+    onTree(m_global.lock().get(), tree, "DoAddFolder", 0, [this](ConnectionState& g) {
         QString name;
         if (!g.nameForm->inputName(name))
             return;
@@ -130,7 +140,7 @@ void CLibraryPane::DoAddFolder()
 
 void CLibraryPane::DoModifyFolder()
 {
-    onTree(m_global.lock().get(), tree, "DoModifyFolder", 2501, [this](CGlobal& g) {
+    onTree(m_global.lock().get(), tree, "DoModifyFolder", 2501, [this](ConnectionState& g) {
         controls::TreeNode node = tree->SelectedItem();
         QString name = node.Text();
         if (!g.nameForm->inputName(name))
@@ -151,7 +161,7 @@ void CLibraryPane::DoModifyFolder()
 
 void CLibraryPane::DoDeleteFolder()
 {
-    onTree(m_global.lock().get(), tree, "DoDeleteFolder", 2503, [this](CGlobal& g) {
+    onTree(m_global.lock().get(), tree, "DoDeleteFolder", 2503, [this](ConnectionState& g) {
         if (!confirmDelete(g))
             return;
         const controls::TreeNode node = tree->SelectedItem();
@@ -173,7 +183,7 @@ void CLibraryPane::DoDeleteFolder()
 
 void CLibraryPane::DoModify()
 {
-    onTree(m_global.lock().get(), tree, "DoModify", 2501, [this](CGlobal& g) {
+    onTree(m_global.lock().get(), tree, "DoModify", 2501, [this](ConnectionState& g) {
         controls::TreeNode node = tree->SelectedItem();
         QString name = node.Text();
         if (!g.nameForm->inputName(name))
@@ -196,7 +206,7 @@ void CLibraryPane::DoModify()
 
 void CLibraryPane::DoDelete()
 {
-    onTree(m_global.lock().get(), tree, "DoDelete", 2503, [this](CGlobal& g) {
+    onTree(m_global.lock().get(), tree, "DoDelete", 2503, [this](ConnectionState& g) {
         if (!confirmDelete(g))
             return;
         const controls::TreeNode node = tree->SelectedItem();
@@ -211,7 +221,7 @@ void CLibraryPane::DoDelete()
 
 void CLibraryPane::DoLock()
 {
-    trapped(m_global.lock().get(), "DoLock", 0, [](CGlobal& g) {
+    trapped(m_global.lock().get(), "DoLock", 0, [](ConnectionState& g) {
         g.gLockBO->DoLock();
         g.gLockBO->LockOthers();
     });
@@ -219,7 +229,7 @@ void CLibraryPane::DoLock()
 
 void CLibraryPane::DoSwitch()
 {
-    trapped(m_global.lock().get(), "DoSwitch", 0, [](CGlobal& g) {
+    trapped(m_global.lock().get(), "DoSwitch", 0, [](ConnectionState& g) {
         // Locked here and in the other applications before the launcher can make another library current.
         g.gLockBO->DoLock();
         g.gLockBO->LockOthers();
@@ -229,7 +239,7 @@ void CLibraryPane::DoSwitch()
 
 void CLibraryPane::DoClose()
 {
-    trapped(m_global.lock().get(), "DoClose", 0, [](CGlobal& g) { g.ClosePanes(); });
+    trapped(m_global.lock().get(), "DoClose", 0, [](ConnectionState& g) { g.ClosePanes(); });
 }
 
 void CLibraryPane::DoAbout()
@@ -246,4 +256,16 @@ void CLibraryPane::SetCurNode(const QString& key)
 {
     if (const auto g = m_global.lock(); g && g->gLibraryBO)
         g->gLibraryBO->SelectedKey = key;
+}
+
+void CLibraryPane::DoDeploy()
+{
+    const auto g = m_global.lock();
+    if (!g || !g->servicesReady())
+        return;
+    try {
+        g->DoDeploy();
+    } catch (...) {
+        win::logSwallowed(lcDeploy(), "CLibraryPane::DoDeploy", "the pane command ends quietly on errors");
+    }
 }

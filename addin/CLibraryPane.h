@@ -10,7 +10,7 @@ namespace com {
 class Object;
 }
 
-class CGlobal;
+class ConnectionState;
 class ILibraryPaneView;
 namespace controls {
 class TreeNode;
@@ -21,7 +21,12 @@ class TreeNode;
 class CLibraryPane : public MLibraryPane
 {
 public:
-    explicit CLibraryPane(const std::shared_ptr<CGlobal>& global);
+    explicit CLibraryPane(const std::shared_ptr<ConnectionState>& global);
+    // The pane commands of one pane: its tree, and the pane that holds them (weakly: the pane owns the commands).
+    // The state is always held by its connection's shared pointer; a pane being made outside one is a fault of
+    // the caller, reported as bad_weak_ptr.
+    static std::shared_ptr<CLibraryPane> make(ConnectionState& global, std::weak_ptr<ILibraryPaneView> container,
+                                              controls::TreeView& tree);
 
     // Guarded: the commands may outlive the control that shows the tree.
     QPointer<controls::TreeView> tree;
@@ -49,26 +54,26 @@ public:
     void SetCurNode(const QString& key) override;
 
 private:
-    void OpenExcelFile(CGlobal& g, const QString& key);
-    void OpenPowerPointFile(CGlobal& g, const QString& key);
-    void OpenWordFile(CGlobal& g, const QString& key);
-    void OpenKindFile(CGlobal& g, const QString& kind, const QString& key);
+    void OpenExcelFile(ConnectionState& g, const QString& key);
+    void OpenPowerPointFile(ConnectionState& g, const QString& key);
+    void OpenWordFile(ConnectionState& g, const QString& key);
+    void OpenKindFile(ConnectionState& g, const QString& kind, const QString& key);
     // Complete the name with the kind's extension, then make the document here or in the other application.
-    void AddExcelFile(CGlobal& g, const QString& path, QString& name);
-    void AddPowerPointFile(CGlobal& g, const QString& path, QString& name);
-    void AddWordFile(CGlobal& g, const QString& path, QString& name);
-    void AddKindFile(CGlobal& g, const QString& kind, const QString& path, QString& name);
-    void OpenInOtherApp(CGlobal& g, const com::Object& app, const QString& key);
-    void AddInOtherApp(CGlobal& g, const com::Object& app, const QString& path, const QString& name);
+    void AddExcelFile(ConnectionState& g, const QString& path, QString& name);
+    void AddPowerPointFile(ConnectionState& g, const QString& path, QString& name);
+    void AddWordFile(ConnectionState& g, const QString& path, QString& name);
+    void AddKindFile(ConnectionState& g, const QString& kind, const QString& path, QString& name);
+    void OpenInOtherApp(ConnectionState& g, const com::Object& app, const QString& key);
+    void AddInOtherApp(ConnectionState& g, const com::Object& app, const QString& path, const QString& name);
     // False, after message 2512 (taken) or 2501 (the storage cannot tell), when nothing may be saved there.
-    bool NameIsFree(CGlobal& g, const QString& path, const QString& name);
+    bool NameIsFree(ConnectionState& g, const QString& path, const QString& name);
     // The node of a document saved into the folder `path`, or, when it was not, that folder reloaded.
-    void ShowSaved(CGlobal& g, const QString& path, const QString& name, int image, bool saved);
+    void ShowSaved(ConnectionState& g, const QString& path, const QString& name, int image, bool saved);
     // Replaces a folder node's children with what the storage holds below it now.
-    void ReloadFolder(CGlobal& g, const controls::TreeNode& node);
+    void ReloadFolder(ConnectionState& g, const controls::TreeNode& node);
     // Gives a renamed node its new text and key, or, when another node already holds that key, reloads the
     // parent instead (false: the node is gone).
-    bool Rekey(CGlobal& g, controls::TreeNode& node, const QString& text, const QString& key);
+    bool Rekey(ConnectionState& g, controls::TreeNode& node, const QString& text, const QString& key);
 
-    std::weak_ptr<CGlobal> m_global;
+    std::weak_ptr<ConnectionState> m_global;
 };

@@ -2,8 +2,8 @@
 // hand-over of a document of another kind to the add-in in the application of that kind.
 #include "AddinNames.h"
 
-#include "CGlobal.h"
 #include "CLibraryPane.h"
+#include "ConnectionState.h"
 #include "Logging.h"
 #include "TLibraryBO.h"
 #include "TMemoryBO.h"
@@ -47,7 +47,7 @@ const Kind& kindNamed(const QString& kind)
 }
 
 // The host's application when the host is of that kind, else Nothing.
-com::Object hostOfKind(const CGlobal& g, const Kind& kind)
+com::Object hostOfKind(const ConnectionState& g, const Kind& kind)
 {
     if (&kind == &kExcel)
         return g.gExcelApp;
@@ -56,7 +56,7 @@ com::Object hostOfKind(const CGlobal& g, const Kind& kind)
     return g.gWordApp;
 }
 
-const Kind* hostKind(const CGlobal& g)
+const Kind* hostKind(const ConnectionState& g)
 {
     for (const Kind* kind : {&kExcel, &kWord, &kPowerPoint}) {
         if (hostOfKind(g, *kind))
@@ -89,8 +89,8 @@ void addEmptyDocument(const com::Object& app, const Kind& kind)
 }
 
 // The command's trap: no exception goes back into the pane control; failures are logged only.
-template <class F> void trapped(const std::shared_ptr<CGlobal>& g, controls::TreeView* tree, const char* command,
-                                F&& body)
+template <class F>
+void trapped(const std::shared_ptr<ConnectionState>& g, controls::TreeView* tree, const char* command, F&& body)
 {
     try {
         if (g && g->servicesReady() && tree)
@@ -120,7 +120,7 @@ com::Object otherApplication(const QString& className)
 
 // Calls `member` on every instance of this add-in in app, then brings app forward. Errors are ignored step by
 // step; only their numbers are logged, since the arguments carry the lock password.
-void callOtherAddin(CGlobal& g, const com::Object& app, const QString& member, const QVariantList& args)
+void callOtherAddin(ConnectionState& g, const com::Object& app, const QString& member, const QVariantList& args)
 {
     QString progId = addin::kProgId;
     try {
@@ -160,7 +160,7 @@ void callOtherAddin(CGlobal& g, const com::Object& app, const QString& member, c
     attempt("SetFocus", [&] { app.getObject(QStringLiteral("ActiveWindow")).call(QStringLiteral("SetFocus")); });
 }
 
-QVariantList libraryArguments(CGlobal& g)
+QVariantList libraryArguments(ConnectionState& g)
 {
     return {QVariant::fromValue(g.gConfigBO->libIndex()), g.gConfigBO->curLib()->openPassword()};
 }
@@ -169,7 +169,7 @@ QVariantList libraryArguments(CGlobal& g)
 
 void CLibraryPane::DoOpen()
 {
-    trapped(m_global.lock(), tree, "DoOpen", [this](CGlobal& g) {
+    trapped(m_global.lock(), tree, "DoOpen", [this](ConnectionState& g) {
         const controls::TreeNode node = tree->SelectedItem();
         if (!node)
             return;
@@ -189,22 +189,22 @@ void CLibraryPane::DoOpen()
     });
 }
 
-void CLibraryPane::OpenExcelFile(CGlobal& g, const QString& key)
+void CLibraryPane::OpenExcelFile(ConnectionState& g, const QString& key)
 {
     OpenKindFile(g, kExcel.name, key);
 }
 
-void CLibraryPane::OpenPowerPointFile(CGlobal& g, const QString& key)
+void CLibraryPane::OpenPowerPointFile(ConnectionState& g, const QString& key)
 {
     OpenKindFile(g, kPowerPoint.name, key);
 }
 
-void CLibraryPane::OpenWordFile(CGlobal& g, const QString& key)
+void CLibraryPane::OpenWordFile(ConnectionState& g, const QString& key)
 {
     OpenKindFile(g, kWord.name, key);
 }
 
-void CLibraryPane::OpenKindFile(CGlobal& g, const QString& kindName, const QString& key)
+void CLibraryPane::OpenKindFile(ConnectionState& g, const QString& kindName, const QString& key)
 {
     const Kind& kind = kindNamed(kindName);
     if (hostOfKind(g, kind)) {
@@ -215,17 +215,17 @@ void CLibraryPane::OpenKindFile(CGlobal& g, const QString& kindName, const QStri
         OpenInOtherApp(g, app, key);
 }
 
-void CLibraryPane::OpenInOtherApp(CGlobal& g, const com::Object& app, const QString& key)
+void CLibraryPane::OpenInOtherApp(ConnectionState& g, const com::Object& app, const QString& key)
 {
     callOtherAddin(g, app, QStringLiteral("DoOpen"), QVariantList{key} + libraryArguments(g));
 }
 
-void CLibraryPane::AddInOtherApp(CGlobal& g, const com::Object& app, const QString& path, const QString& name)
+void CLibraryPane::AddInOtherApp(ConnectionState& g, const com::Object& app, const QString& path, const QString& name)
 {
     callOtherAddin(g, app, QStringLiteral("DoAdd"), QVariantList{path, name} + libraryArguments(g));
 }
 
-bool CLibraryPane::NameIsFree(CGlobal& g, const QString& path, const QString& name)
+bool CLibraryPane::NameIsFree(ConnectionState& g, const QString& path, const QString& name)
 {
     // The storage is asked, not only the tree: it may hold documents the tree does not show.
     try {
@@ -240,7 +240,7 @@ bool CLibraryPane::NameIsFree(CGlobal& g, const QString& path, const QString& na
     return false;
 }
 
-void CLibraryPane::ShowSaved(CGlobal& g, const QString& path, const QString& name, int image, bool saved)
+void CLibraryPane::ShowSaved(ConnectionState& g, const QString& path, const QString& name, int image, bool saved)
 {
     // A node only for a document the library holds; otherwise the folder shows what is there.
     try {
@@ -257,7 +257,7 @@ void CLibraryPane::ShowSaved(CGlobal& g, const QString& path, const QString& nam
 
 void CLibraryPane::DoSaveIn()
 {
-    trapped(m_global.lock(), tree, "DoSaveIn", [this](CGlobal& g) {
+    trapped(m_global.lock(), tree, "DoSaveIn", [this](ConnectionState& g) {
         const Kind* kind = hostKind(g);
         if (!kind)
             return;
@@ -283,7 +283,7 @@ void CLibraryPane::DoSaveIn()
 
 void CLibraryPane::DoAdd(const QString& kind)
 {
-    trapped(m_global.lock(), tree, "DoAdd", [&](CGlobal& g) {
+    trapped(m_global.lock(), tree, "DoAdd", [&](ConnectionState& g) {
         QString name;
         if (!g.nameForm->inputName(name))
             return;
@@ -293,7 +293,7 @@ void CLibraryPane::DoAdd(const QString& kind)
 
 void CLibraryPane::AddFile(const QString& kind, const QString& path, const QString& name)
 {
-    trapped(m_global.lock(), tree, "AddFile", [&](CGlobal& g) {
+    trapped(m_global.lock(), tree, "AddFile", [&](ConnectionState& g) {
         QString fileName = name;
         if (kind == QLatin1String(kExcel.name))
             AddExcelFile(g, path, fileName);
@@ -304,22 +304,22 @@ void CLibraryPane::AddFile(const QString& kind, const QString& path, const QStri
     });
 }
 
-void CLibraryPane::AddExcelFile(CGlobal& g, const QString& path, QString& name)
+void CLibraryPane::AddExcelFile(ConnectionState& g, const QString& path, QString& name)
 {
     AddKindFile(g, kExcel.name, path, name);
 }
 
-void CLibraryPane::AddPowerPointFile(CGlobal& g, const QString& path, QString& name)
+void CLibraryPane::AddPowerPointFile(ConnectionState& g, const QString& path, QString& name)
 {
     AddKindFile(g, kPowerPoint.name, path, name);
 }
 
-void CLibraryPane::AddWordFile(CGlobal& g, const QString& path, QString& name)
+void CLibraryPane::AddWordFile(ConnectionState& g, const QString& path, QString& name)
 {
     AddKindFile(g, kWord.name, path, name);
 }
 
-void CLibraryPane::AddKindFile(CGlobal& g, const QString& kindName, const QString& path, QString& name)
+void CLibraryPane::AddKindFile(ConnectionState& g, const QString& kindName, const QString& path, QString& name)
 {
     const Kind& kind = kindNamed(kindName);
     if (!name.contains(QLatin1Char('.')))

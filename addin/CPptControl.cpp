@@ -1,6 +1,6 @@
 #include "CPptControl.h"
 
-#include "CGlobal.h"
+#include "ConnectionState.h"
 #include "TMemoryVO.h"
 #include "openppt/OpenPpt.h"
 #include "win/CodePage.h"

@@ -2,9 +2,10 @@
 
 #include "Logging.h"
 
-#include "CGlobal.h"
 #include "CPptControl.h"
+#include "ConnectionState.h"
 #include "TMemoryBO.h"
+#include "VCtpLibraryPane.h"
 #include "win/Error.h"
 #include "win/Swallowed.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 } // namespace
 
-CPptEvent::CPptEvent(CGlobal& global) : CHostEvent(global), m_timerPpt(std::make_unique<QTimer>())
+CPptEvent::CPptEvent(ConnectionState& global) : CHostEvent(global), m_timerPpt(std::make_unique<QTimer>())
 {
     m_timerPpt->setSingleShot(true);
     m_timerPpt->setInterval(30);
@@ -79,7 +80,7 @@ void CPptEvent::hook()
         m_global.WriteLog(QStringLiteral("AfterNewPresentation ") + fullName(args[0]) + QLatin1Char(' ') + paneFlag());
         const int count = openCount();
         if (followsPanes() && count >= 2)
-            newCtpLibraryPane(m_global)->ShowPane();
+            VCtpLibraryPane::create(m_global)->ShowPane();
         presentationCount = static_cast<qint16>(count);
     });
     on(QStringLiteral("AfterPresentationOpen"), [this, fullName](QVariantList& args) {
@@ -88,7 +89,7 @@ void CPptEvent::hook()
         m_global.WriteLog(
             QStringLiteral("AfterPresentationOpen  %1 %2     %3").arg(name).arg(presentationCount).arg(count));
         if (followsPanes() && presentationCount != 0 && presentationCount != count) {
-            newCtpLibraryPane(m_global)->ShowPane();
+            VCtpLibraryPane::create(m_global)->ShowPane();
             m_global.WriteLog(QStringLiteral("gTabBO.ActivateTab ") + name);
         }
         presentationCount = static_cast<qint16>(count);

@@ -13,7 +13,7 @@ class CPptControl;
 class CPptEvent : public CHostEvent
 {
 public:
-    explicit CPptEvent(CGlobal& global);
+    explicit CPptEvent(ConnectionState& global);
     void setApplication(const com::Object& application) override;
     com::Object pptApp() const { return m_app; }
 

@@ -1,6 +1,6 @@
 #include "CWordControl.h"
 
-#include "CGlobal.h"
+#include "ConnectionState.h"
 #include "TMemoryVO.h"
 
 com::Object CWordControl::application() const

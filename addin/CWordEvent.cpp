@@ -1,6 +1,6 @@
 #include "CWordEvent.h"
 
-#include "CGlobal.h"
+#include "ConnectionState.h"
 
 namespace {
 

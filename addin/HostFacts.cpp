@@ -95,3 +95,21 @@ bool HostFacts::StartLauncher() const
         qCWarning(lcGlobal).noquote() << "the launcher did not start:" << result.errorText;
     return result.started;
 }
+
+void HostFacts::ensureDocument() const
+{
+    const com::Object app = hostApp();
+    if (isExcel()) {
+        const com::Object books = app.getObject(QStringLiteral("Workbooks"));
+        if (books.get(QStringLiteral("Count")).toInt() == 0)
+            books.call(QStringLiteral("Add"));
+    } else if (isPowerPoint()) {
+        const com::Object presentations = app.getObject(QStringLiteral("Presentations"));
+        if (presentations.get(QStringLiteral("Count")).toInt() == 0)
+            presentations.call(QStringLiteral("Add"), {-1});
+    } else {
+        const com::Object documents = app.getObject(QStringLiteral("Documents"));
+        if (documents.get(QStringLiteral("Count")).toInt() == 0)
+            documents.call(QStringLiteral("Add"));
+    }
+}

@@ -55,6 +55,8 @@ public:
     Host host() const { return m_host; }
     // The typed application that is set (Nothing in an inactive host).
     com::Object hostApp() const;
+    // A document in the host: one is made when none is open.
+    void ensureDocument() const;
 
     // The folders the core asks for: this add-in's program folder and the per-user data folder.
     TConfigHostFolders hostFolders() const;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-class CGlobal;
+class ConnectionState;
 class MLibraryPane;
 
 namespace controls {
@@ -61,11 +61,26 @@ public:
     virtual std::shared_ptr<MLibraryPane> pPane() = 0;
 };
 
-// The per-host parts, made by the module at connection (the document parts in HostDocumentParts.cpp, the pane
-// parts in PaneParts.cpp).
-std::unique_ptr<IDocumentControl> newDocumentControl(CGlobal& global);
-std::unique_ptr<IHostEventSink> newEventSink(CGlobal& global);
-std::shared_ptr<ILibraryPaneView> newCtpLibraryPane(CGlobal& global);
-// The pane commands of one pane: its tree, and the pane that holds them (weakly: the pane owns the commands).
-std::shared_ptr<MLibraryPane> newLibraryPane(CGlobal& global, std::weak_ptr<ILibraryPaneView> container,
-                                             controls::TreeView& tree);
+// The Office 2003 pane form (frmLibraryPane) as the shared pane menus see it: the Close item closes only the bar
+// of the form whose Operate menu was opened.
+class IPaneBarForm
+{
+public:
+    virtual ~IPaneBarForm() = default;
+    virtual void DoClose() = 0;
+};
+
+// The pane bars of Word 2003 (VWordPaneControl) as the print-preview watch sees them.
+class IPrintPreviewPanes
+{
+public:
+    virtual ~IPrintPreviewPanes() = default;
+    // Marks the bar of that document: its pane is rebuilt when the document leaves print preview.
+    virtual void SetPrintPreviewed(const QString& fullname) = 0;
+    // Rebuilds the pane of a marked bar whose document left print preview; true while a bar is still marked.
+    virtual bool checkExistPrintPreviewed() = 0;
+};
+
+// The per-host parts, made by the connection at start-up (HostDocumentParts.cpp).
+std::unique_ptr<IDocumentControl> newDocumentControl(ConnectionState& global);
+std::unique_ptr<IHostEventSink> newEventSink(ConnectionState& global);

@@ -1,7 +1,7 @@
 #include "VCommandBarControl.h"
 
 #include "CDocumentControl.h"
-#include "CGlobal.h"
+#include "ConnectionState.h"
 #include "TMemoryBO.h"
 #include "TMemoryVO.h"
 #include "VCommandBarEvent.h"
@@ -11,6 +11,7 @@
 #include "modMessages.h"
 #include "modSpecialFolder.h"
 
+#include "controls/FormInstance.h"
 #include "controls/MessageBox.h"
 #include "win/Error.h"
 #include "win/Swallowed.h"
@@ -54,7 +55,11 @@ com::Object connectClick(const com::Object& control, com::EventConnection& hook,
 
 } // namespace
 
-VCommandBarControl::VCommandBarControl(CGlobal& global) : m_global(global) {}
+VCommandBarControl::VCommandBarControl(ConnectionState& global, controls::FormInstance<frmHidden>& hidden,
+                                       const std::unique_ptr<VOfficeTaskPaneBar>& bar)
+    : m_global(global), m_hidden(hidden), m_bar(bar)
+{
+}
 
 VCommandBarControl::~VCommandBarControl() = default;
 
@@ -143,7 +148,7 @@ void VCommandBarControl::pPreviewControl_Click(const com::Object&, bool&)
         pPrintPreviewPending = true;
     else if (m_global.isWord())
         // Only Word has pane bars that follow print preview.
-        m_global.hiddenForm->timerWordPreview.start();
+        m_hidden->timerWordPreview.start();
 }
 
 void VCommandBarControl::pCommandBars_OnUpdate()
@@ -151,7 +156,7 @@ void VCommandBarControl::pCommandBars_OnUpdate()
     if (!pPrintPreviewPending || !m_global.isExcel())
         return;
     pPrintPreviewPending = false;
-    VOfficeTaskPaneBar* bar = m_global.gOfficeTaskPaneBar.get();
+    VOfficeTaskPaneBar* bar = m_bar.get();
     if (!bar || !bar->isTaskPanelVisible())
         return;
     bar->UnloadTaskPanelForm();

@@ -7,8 +7,14 @@
 #include <memory>
 #include <vector>
 
-class CGlobal;
+class ConnectionState;
 class VCommandBarEvent;
+class VOfficeTaskPaneBar;
+class frmHidden;
+
+namespace controls {
+template <class F> class FormInstance;
+}
 
 // The Office 2003 command-bar side of the add-in: the Library button at the front of the "standard" toolbar
 // (temporary, found again by its tag "tagDossara" after a reconnection), and hooks on Office's Print Preview
@@ -16,7 +22,9 @@ class VCommandBarEvent;
 class VCommandBarControl
 {
 public:
-    explicit VCommandBarControl(CGlobal& global);
+    // hidden: the forms' print-preview watch (Word); bar: the pane bar of Excel, once the connection made it.
+    VCommandBarControl(ConnectionState& global, controls::FormInstance<frmHidden>& hidden,
+                       const std::unique_ptr<VOfficeTaskPaneBar>& bar);
     ~VCommandBarControl();
 
     void LoadCommandBars();
@@ -42,7 +50,9 @@ private:
     // Saves doc at path without its document password; a failed export gives the working copy `password` back.
     void exportCopy(const com::Object& doc, const QString& path, const QString& password);
 
-    CGlobal& m_global;
+    ConnectionState& m_global;
+    controls::FormInstance<frmHidden>& m_hidden;
+    const std::unique_ptr<VOfficeTaskPaneBar>& m_bar;
     com::Object pCommandBars;
     com::Object pPreviewControl;
     com::Object pSaveasControl;

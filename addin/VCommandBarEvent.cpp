@@ -2,9 +2,8 @@
 
 #include "Logging.h"
 
-#include "CAddinObject.h"
 #include "CDocumentControl.h"
-#include "CGlobal.h"
+#include "ConnectionState.h"
 #include "TLibraryBO.h"
 #include "TLockBO.h"
 
@@ -34,7 +33,7 @@ void VCommandBarEvent::pCmdCtrl_Click(const com::Object& Ctrl, bool&)
         return;
     // The state stays alive for the click even if the host disconnects the add-in from inside it.
     const auto global = m_global.shared_from_this();
-    CGlobal& g = *global;
+    ConnectionState& g = *global;
     if (!g.servicesReady())
         return;
     if (!g.gConfigBO->checkLibValid()) {
@@ -45,6 +44,6 @@ void VCommandBarEvent::pCmdCtrl_Click(const com::Object& Ctrl, bool&)
         return;
     guarded("checking the library root", [&] { g.gLibraryBO->checkRootExist(); });
     if (g.isWord())
-        CAddinObject::ensureDocument(g);
+        g.ensureDocument();
     g.ShowPane2003();
 }

@@ -3,7 +3,7 @@
 #include "com/Events.h"
 #include "com/Object.h"
 
-class CGlobal;
+class ConnectionState;
 
 // The click sink of one Office 2003 Library button (tag "tagDossara"): the same checks as the ribbon's Library
 // button, then the pane of the host. A click of a control whose description is not "Library" does nothing; the
@@ -11,7 +11,7 @@ class CGlobal;
 class VCommandBarEvent
 {
 public:
-    explicit VCommandBarEvent(CGlobal& global) : m_global(global) {}
+    explicit VCommandBarEvent(ConnectionState& global) : m_global(global) {}
 
     // Setting the control hooks its Click.
     void setCmdCtrl(const com::Object& control);
@@ -20,7 +20,7 @@ public:
     void pCmdCtrl_Click(const com::Object& Ctrl, bool& CancelDefault);
 
 private:
-    CGlobal& m_global;
+    ConnectionState& m_global;
     com::Object pCmdCtrl;
     com::EventConnection m_click;
 };

@@ -2,7 +2,8 @@
 
 #include "Logging.h"
 
-#include "CGlobal.h"
+#include "CLibraryPane.h"
+#include "ConnectionState.h"
 #include "PaneRecords.h"
 #include "TConfigLibVO.h"
 #include "TConfigVO.h"
@@ -24,7 +25,7 @@ constexpr int kDockRestrictNoChange = 1;
 
 } // namespace
 
-std::shared_ptr<VCtpLibraryPane> VCtpLibraryPane::create(CGlobal& global)
+std::shared_ptr<VCtpLibraryPane> VCtpLibraryPane::create(ConnectionState& global)
 {
     std::shared_ptr<VCtpLibraryPane> pane(new VCtpLibraryPane(global));
     pane->m_self = pane;
@@ -76,7 +77,7 @@ bool VCtpLibraryPane::CreatePane()
         controls::TreeView* tree = pControl->getTree();
         if (!tree)
             throw win::Error(com::kErrObjectNotSet, QStringLiteral("The library pane control has no tree."));
-        m_pane = newLibraryPane(m_global, m_self.lock(), *tree);
+        m_pane = CLibraryPane::make(m_global, m_self.lock(), *tree);
         pControl->setPane(m_pane);
         pControl->setKind(m_global.getKind());
         fill();

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class CGlobal;
+class ConnectionState;
 class IPaneControl;
 class TConfigLibVO;
 
@@ -15,7 +15,7 @@ class TConfigLibVO;
 class VCtpLibraryPane : public ILibraryPaneView
 {
 public:
-    static std::shared_ptr<VCtpLibraryPane> create(CGlobal& global);
+    static std::shared_ptr<VCtpLibraryPane> create(ConnectionState& global);
     ~VCtpLibraryPane() override;
 
     std::shared_ptr<MLibraryPane> pPane() override { return m_pane; }
@@ -27,14 +27,14 @@ public:
     bool isGone() override;
 
 private:
-    explicit VCtpLibraryPane(CGlobal& global) : m_global(global) {}
+    explicit VCtpLibraryPane(ConnectionState& global) : m_global(global) {}
     // Makes and wires the task pane; false (the reason shown, nothing left behind) when it could not be made.
     bool CreatePane();
     // Hands the control the current records and fills its tree with the current library.
     void fill();
     void pCustomPane_VisibleStateChange();
 
-    CGlobal& m_global;
+    ConnectionState& m_global;
     std::weak_ptr<VCtpLibraryPane> m_self;
     com::Object pCustomPane;
     com::Object m_controlRef;

@@ -1,10 +1,9 @@
 #include "VOfficeTaskPaneBar.h"
 
-#include "CAddinObject.h"
-#include "CGlobal.h"
+#include "ConnectionState.h"
 #include "frmLibraryPane.h"
 
-VOfficeTaskPaneBar::VOfficeTaskPaneBar(CGlobal& global) : VPaneBar(global, QString(), 0) {}
+VOfficeTaskPaneBar::VOfficeTaskPaneBar(ConnectionState& global) : VPaneBar(global, QString(), 0) {}
 
 void VOfficeTaskPaneBar::initTaskPanel(const QString& panelname, win::WNDPROC tfa, int tpp)
 {
@@ -21,7 +20,7 @@ void VOfficeTaskPaneBar::handToForm(frmLibraryPane& form)
 void VOfficeTaskPaneBar::prepareNewBar(const com::Object&)
 {
     // The spacers are sized from the active window, so there must be one.
-    CAddinObject::ensureDocument(m_global);
+    m_global.ensureDocument();
 }
 
 win::HWND VOfficeTaskPaneBar::getTaskPanelBarLong()

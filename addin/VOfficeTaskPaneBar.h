@@ -9,7 +9,7 @@
 class VOfficeTaskPaneBar : public VPaneBar
 {
 public:
-    explicit VOfficeTaskPaneBar(CGlobal& global);
+    explicit VOfficeTaskPaneBar(ConnectionState& global);
 
     void initTaskPanel(const QString& panelname, win::WNDPROC tfa, int tpp);
     // The search of this host; 0 in any other host.

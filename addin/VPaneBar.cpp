@@ -3,7 +3,7 @@
 #include "Logging.h"
 
 #include "CDocumentControl.h"
-#include "CGlobal.h"
+#include "ConnectionState.h"
 #include "frmLibraryPane.h"
 
 #include <QLoggingCategory>
@@ -14,7 +14,7 @@ const QString kOfficeTaskPane = QStringLiteral("Task Pane");
 
 } // namespace
 
-VPaneBar::VPaneBar(CGlobal& global, QString name, int position)
+VPaneBar::VPaneBar(ConnectionState& global, QString name, int position)
     : TaskPanelName(std::move(name)), m_global(global), TaskPanelPosition(position)
 {
 }

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QString>
 
-class CGlobal;
+class ConnectionState;
 class frmLibraryPane;
 
 // What the Office 2003 pane bars share (VOfficeTaskPaneBar for Excel and PowerPoint, VWordTaskPaneBar for each
@@ -58,7 +58,7 @@ public:
     static win::HWND findBarWindow(const QString& mainClass, const QString& dockClass, const QString& barName);
 
 protected:
-    VPaneBar(CGlobal& global, QString name, int position);
+    VPaneBar(ConnectionState& global, QString name, int position);
 
     // The window of the bar: searched again (Excel, PowerPoint) or the one found at the first attachment (Word).
     virtual win::HWND barWindow() = 0;
@@ -79,7 +79,7 @@ protected:
     // Only a window of this process, and still there, takes the pane form.
     static bool isOwnWindow(win::HWND hwnd);
 
-    CGlobal& m_global;
+    ConnectionState& m_global;
     int TaskPanelPosition = 0;
     win::RECT TaskPanelRect;
     bool TaskPanelShown = false;

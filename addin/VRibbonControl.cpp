@@ -2,11 +2,12 @@
 
 #include "Logging.h"
 
-#include "CGlobal.h"
 #include "CStringBuilder.h"
+#include "ConnectionState.h"
 #include "TLibraryBO.h"
 #include "TLockBO.h"
 #include "TMemoryBO.h"
+#include "VCtpLibraryPane.h"
 #include "win/Error.h"
 
 #include <QFile>
@@ -36,7 +37,7 @@ template <class F> void bestEffort(const char* step, F&& f)
 
 } // namespace
 
-QString VRibbonControl::customUI(const CGlobal& global)
+QString VRibbonControl::customUI(const ConnectionState& global)
 {
     CStringBuilder sb;
     sb.Append(QStringLiteral("<customUI xmlns='http://schemas.microsoft.com/office/2006/01/customui' "
@@ -149,7 +150,7 @@ void VRibbonControl::showPane()
                 documents.call(QStringLiteral("Add"));
         });
     }
-    bestEffort("showing the pane", [&] { newCtpLibraryPane(m_global)->ShowPane(); });
+    bestEffort("showing the pane", [&] { VCtpLibraryPane::create(m_global)->ShowPane(); });
     bestEffort("refreshing the ribbon", [&] {
         if (m_global.gRibbonUI)
             m_global.gRibbonUI.call(QStringLiteral("Invalidate"));

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVariant>
 
-class CGlobal;
+class ConnectionState;
 
 // The ribbon of Office 2007 and later: the markup with the Library button on the Home tab, and the logic of its
 // callbacks. The built-in Save As, Send, Publish and Prepare commands are off while the active document is a
@@ -14,10 +14,10 @@ class CGlobal;
 class VRibbonControl
 {
 public:
-    explicit VRibbonControl(CGlobal& global) : m_global(global) {}
+    explicit VRibbonControl(ConnectionState& global) : m_global(global) {}
 
     // The markup for the host, its command rows chosen Excel, Word, PowerPoint.
-    static QString customUI(const CGlobal& global);
+    static QString customUI(const ConnectionState& global);
     // The picture of the markup's image name (resource type "RIBBON"); a null image when there is none.
     static QImage ribbonImage(const QVariant& imageId);
 
@@ -31,5 +31,5 @@ private:
     void startLauncher();
     void showPane();
 
-    CGlobal& m_global;
+    ConnectionState& m_global;
 };

@@ -3,7 +3,7 @@
 #include "Logging.h"
 
 #include "CDocumentControl.h"
-#include "CGlobal.h"
+#include "ConnectionState.h"
 #include "VWordTaskPaneBar.h"
 #include "frmLibraryPane.h"
 
@@ -23,7 +23,7 @@ QString fullNameOf(const com::Object& doc)
 
 } // namespace
 
-VWordPaneControl::VWordPaneControl(CGlobal& global) : m_global(global) {}
+VWordPaneControl::VWordPaneControl(ConnectionState& global) : m_global(global) {}
 
 VWordPaneControl::~VWordPaneControl()
 {

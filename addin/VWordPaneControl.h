@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostInterfaces.h"
 #include "com/Object.h"
 #include "win/Windows.h"
 
@@ -9,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class CGlobal;
+class ConnectionState;
 class VWordTaskPaneBar;
 class frmLibraryPane;
 
@@ -17,10 +18,10 @@ class frmLibraryPane;
 // decimal number). It shows the pane of the active window and rebuilds the panes of documents that left print
 // preview. A bar is registered only under a window that exists, and goes from the registration when its window
 // goes (its document was closed) or its document is no longer open.
-class VWordPaneControl : public QObject
+class VWordPaneControl : public QObject, public IPrintPreviewPanes
 {
 public:
-    explicit VWordPaneControl(CGlobal& global);
+    explicit VWordPaneControl(ConnectionState& global);
     ~VWordPaneControl() override;
 
     std::map<QString, std::shared_ptr<VWordTaskPaneBar>> panes;
@@ -37,8 +38,8 @@ public:
     // Shows the pane of the active window and returns its form; null when no bar window could be found.
     frmLibraryPane* ShowTemplatePane();
     // Rebuilds the panes whose document left print preview; true while a live bar still waits.
-    bool checkExistPrintPreviewed();
-    void SetPrintPreviewed(const QString& fullname);
+    bool checkExistPrintPreviewed() override;
+    void SetPrintPreviewed(const QString& fullname) override;
     // Closes every registered bar, each with its document active, then activates the document that was.
     void CloseAll();
 
@@ -53,7 +54,7 @@ private:
     // Unregistered bars wait here until control is back in the event loop: one may be running a member still.
     void retire(std::shared_ptr<VWordTaskPaneBar> bar);
 
-    CGlobal& m_global;
+    ConnectionState& m_global;
     com::Object pWordApp;
     std::vector<std::shared_ptr<VWordTaskPaneBar>> m_retired;
 };

@@ -3,7 +3,7 @@
 #include "VWordPaneControl.h"
 #include "frmLibraryPane.h"
 
-VWordTaskPaneBar::VWordTaskPaneBar(CGlobal& global, VWordPaneControl& control)
+VWordTaskPaneBar::VWordTaskPaneBar(ConnectionState& global, VWordPaneControl& control)
     : VPaneBar(global, QString(), 0), m_control(control)
 {
 }

@@ -12,7 +12,7 @@ class VWordPaneControl;
 class VWordTaskPaneBar : public VPaneBar, public std::enable_shared_from_this<VWordTaskPaneBar>
 {
 public:
-    VWordTaskPaneBar(CGlobal& global, VWordPaneControl& control);
+    VWordTaskPaneBar(ConnectionState& global, VWordPaneControl& control);
 
     // The document of this window's bar, as a reference that fails once the document is gone.
     com::Object doc;

@@ -2,8 +2,7 @@
 
 #include "Logging.h"
 
-#include "CGlobal.h"
-#include "CLibraryPane.h"
+#include "ConnectionState.h"
 #include "SavingMark.h"
 #include "TConfigBO.h"
 #include "TMemoryBO.h"
@@ -41,7 +40,7 @@ const char* const kMsgReplace = "%1 already exists.\nDo you want to replace it?"
 const char* const kMsgNotPackaged = "The document was not packaged.\n%1";
 const char* const kMsgNotRestored = "The document's password could not be put back.\n%1";
 
-QString caption(const CGlobal& g)
+QString caption(const ConnectionState& g)
 {
     return g.gConfigBO ? g.gConfigBO->getCaption() : QString();
 }
@@ -203,7 +202,7 @@ QString frmDeploy::outputPath(const QString& folder, const QString& name)
     return QDir::toNativeSeparators(QDir::cleanPath(folder + QLatin1Char('/') + name));
 }
 
-void frmDeploy::DoDeploy(CGlobal& global)
+void frmDeploy::DoDeploy(ConnectionState& global)
 {
     struct Done
     {
@@ -274,7 +273,7 @@ void frmDeploy::DoDeploy(CGlobal& global)
     package(global, doc, extension);
 }
 
-void frmDeploy::package(CGlobal& global, const com::Object& doc, const QString& extension)
+void frmDeploy::package(ConnectionState& global, const com::Object& doc, const QString& extension)
 {
     TMemoryBO& memory = *global.gMemoryBO;
     const auto vo = memory.isVirtualFile(m_source) ? memory.getVOByVirtualName(m_source) : nullptr;
@@ -413,17 +412,5 @@ void frmDeploy::btnPath_Click()
             edtPath->setText(dialog.call(QStringLiteral("SelectedItems"), {1}).toString());
     } catch (...) {
         win::logSwallowed(lcDeploy(), "frmDeploy::btnPath_Click", "the folder stays as it was");
-    }
-}
-
-void CLibraryPane::DoDeploy()
-{
-    const auto g = m_global.lock();
-    if (!g || !g->servicesReady())
-        return;
-    try {
-        g->deployForm->DoDeploy(*g);
-    } catch (...) {
-        win::logSwallowed(lcDeploy(), "CLibraryPane::DoDeploy", "the pane command ends quietly on errors");
     }
 }

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-class CGlobal;
+class ConnectionState;
 namespace controls {
 class Edit;
 class GroupBox;
@@ -23,7 +23,7 @@ public:
 
     // Packages the active document of the host: asks for the name, the folder and the open password, then runs
     // Deploy from the program folder and waits for it. Failures are shown; errors of the host reach the caller.
-    void DoDeploy(CGlobal& global);
+    void DoDeploy(ConnectionState& global);
 
     // The tag text Deploy reads from its standard input.
     static QString GetDeployFlags() { return QStringLiteral("1111"); }
@@ -62,9 +62,9 @@ private:
     // Whether the output may be written: never over the document itself or an open library document, and over
     // another file only when the user agrees.
     bool outputAccepted();
-    void package(CGlobal& global, const com::Object& doc, const QString& extension);
+    void package(ConnectionState& global, const com::Object& doc, const QString& extension);
 
-    CGlobal* m_global = nullptr; // set for the length of one DoDeploy
+    ConnectionState* m_global = nullptr; // set for the length of one DoDeploy
     QString m_source;
     bool m_result = false;
 };

@@ -1,18 +1,20 @@
 #pragma once
 
 #include "controls/Form.h"
-#include "frmLibraryPane.h"
 
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
-class CGlobal;
+class HostFacts;
+class IPrintPreviewPanes;
 class MLibraryPane;
 
 namespace controls {
 class PopupMenu;
-}
+class TreeView;
+} // namespace controls
 
 // The hidden form of the Office 2003 panes: the three popup menus every pane form of the process shares, and the
 // 10 ms watch of Word's print preview. Never shown. The menus act for the pane that last opened the Operate menu
@@ -20,13 +22,16 @@ class PopupMenu;
 class frmHidden : public controls::Form
 {
 public:
-    explicit frmHidden(CGlobal& global);
+    // wordPanes: Word's pane bars for the watch (null when there are none).
+    frmHidden(const HostFacts& host, std::function<IPrintPreviewPanes*()> wordPanes);
     ~frmHidden() override;
 
-    // The pane commands of the pane that last opened a menu.
+    // The pane commands of the pane that last opened a menu, and its tree (whose selection the folder and file
+    // items act on).
     std::weak_ptr<MLibraryPane> pTree;
-    // The pane form that last opened the Operate menu.
-    QPointer<frmLibraryPane> TaskForm;
+    QPointer<controls::TreeView> menuTree;
+    // The pane form (an IPaneBarForm) that last opened the Operate menu.
+    QPointer<QWidget> TaskForm;
 
     controls::PopupMenu* mnuOperate = nullptr;
     controls::PopupMenu* mnuFolder = nullptr;
@@ -37,8 +42,8 @@ public:
     void timerWordPreview_Timer();
 
 private:
-    void LoadMenuCaptions();
     void menuItem(const QString& name);
 
-    CGlobal& m_global;
+    const HostFacts& m_host;
+    std::function<IPrintPreviewPanes*()> m_wordPanes;
 };

@@ -1,7 +1,8 @@
 #include "frmLibraryPane.h"
 
 #include "CDocumentControl.h"
-#include "CGlobal.h"
+#include "CLibraryPane.h"
+#include "ConnectionState.h"
 #include "HostInterfaces.h"
 #include "MLibraryPane.h"
 #include "PaneNodes.h"
@@ -36,7 +37,7 @@ qint32 nearest(double v)
 
 } // namespace
 
-frmLibraryPane::frmLibraryPane(CGlobal& global)
+frmLibraryPane::frmLibraryPane(ConnectionState& global)
     : controls::Form(QStringLiteral("frmLibraryPane"), nullptr, Border::None), m_global(global)
 {
     setStartPosition(StartPosition::Manual);
@@ -89,7 +90,7 @@ frmLibraryPane::frmLibraryPane(CGlobal& global)
     palette.setColor(QPalette::Window,
                      win::IsThemeActive() && win::IsAppThemed() ? QColor(222, 239, 255) : QColor(234, 232, 228));
     Frame1->setPalette(palette);
-    pTree = newLibraryPane(m_global, {}, *tree);
+    pTree = CLibraryPane::make(m_global, {}, *tree);
     if (m_global.gLibraryBO) {
         m_global.gLibraryBO->LoadTree(*tree);
         showNodeState(tree->SelectedItem());
@@ -173,8 +174,8 @@ void frmLibraryPane::Form_Unload()
         bar->RestoreWindowProc();
     m_excelBar = nullptr;
     m_wordBar = nullptr;
-    if (m_global.hiddenForm.isLoaded()) {
-        frmHidden& hidden = m_global.hiddenForm.get();
+    if (m_global.paneMenus().isLoaded()) {
+        frmHidden& hidden = m_global.paneMenus().get();
         if (hidden.TaskForm == this)
             hidden.TaskForm.clear();
         if (pTree && hidden.pTree.lock() == pTree)
@@ -192,8 +193,7 @@ void frmLibraryPane::showNodeState(const controls::TreeNode& node)
 {
     if (!node)
         return;
-    m_global.hiddenForm->mnuFolder->setItemEnabled(QStringLiteral("miDeleteFolder"),
-                                                   isDeletableFolder(node));
+    m_global.paneMenus()->mnuFolder->setItemEnabled(QStringLiteral("miDeleteFolder"), isDeletableFolder(node));
     btnOpen->setCaption(LoadResString(panenodes::openCaption(node, readOnly())));
     btnModify->setCaption(LoadResString(panenodes::modifyCaption(node)));
     btnModify->setEnabled(!readOnly());
@@ -225,9 +225,10 @@ void frmLibraryPane::btnOpen_Click()
 
 void frmLibraryPane::btnOperate_DropDown()
 {
-    frmHidden& hidden = m_global.hiddenForm.get();
+    frmHidden& hidden = m_global.paneMenus().get();
     hidden.TaskForm = this;
     hidden.pTree = pTree;
+    hidden.menuTree = tree;
     const auto lib = m_global.gConfigBO ? m_global.gConfigBO->curLib() : nullptr;
     hidden.mnuOperate->setItemVisible(QStringLiteral("miOperateLock"), lib && lib->isEncrypted());
     hidden.mnuOperate->setItemVisible(QStringLiteral("miOperateDeploy"), true);
@@ -249,8 +250,9 @@ void frmLibraryPane::tree_MouseUp(int button, double x, double y)
 {
     if (readOnly())
         return;
-    frmHidden& hidden = m_global.hiddenForm.get();
+    frmHidden& hidden = m_global.paneMenus().get();
     hidden.pTree = pTree;
+    hidden.menuTree = tree;
     if (button != controls::kRightButton)
         return;
     const controls::TreeNode selected = tree->SelectedItem();

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "HostInterfaces.h"
 #include "controls/Form.h"
 
 #include <QString>
 #include <memory>
 
-class CGlobal;
+class ConnectionState;
 class MLibraryPane;
 class QFrame;
 class VPaneBar;
@@ -22,17 +23,17 @@ class TreeView;
 // The Office 2003 library pane: the library tree and the Switch, Modify, Open and Operate buttons in a task-panel
 // item of a side bar, placed by its pane bar inside the bar's window. It makes its own pane commands and fills
 // its tree; its popup menus belong to frmHidden. Unloading it puts the bar window's procedure back.
-class frmLibraryPane : public controls::Form
+class frmLibraryPane : public controls::Form, public IPaneBarForm
 {
 public:
-    explicit frmLibraryPane(CGlobal& global);
+    explicit frmLibraryPane(ConnectionState& global);
     ~frmLibraryPane() override;
 
     // The pane commands of this pane (null when the add-in has none to give).
     std::shared_ptr<MLibraryPane> pTree;
 
     // Closes the bar that hosts the form (a Word bar also clears the pane's shown flag).
-    void DoClose();
+    void DoClose() override;
     void setExcelPane(VPaneBar* bar) { m_excelBar = bar; }
     void setWordPane(VPaneBar* bar) { m_wordBar = bar; }
     // Lays the frame, the tree and the task-panel item out for a pane h pixels high.
@@ -70,7 +71,7 @@ private:
     void tree_MouseUp(int button, double x, double y);
     void tree_DblClick();
 
-    CGlobal& m_global;
+    ConnectionState& m_global;
     VPaneBar* m_excelBar = nullptr;
     VPaneBar* m_wordBar = nullptr;
     qint32 mX = 0;

@@ -1,8 +1,9 @@
 #include "ucLibraryPane.h"
 
 #include "MLibraryPane.h"
-#include "PaneNodes.h"
 #include "PaneCaptions.h"
+#include "PaneMenus.h"
+#include "PaneNodes.h"
 #include "controls/PopupMenu.h"
 #include "controls/PushButton.h"
 #include "controls/TreeView.h"
@@ -31,14 +32,6 @@ template <class F> void guarded(const char* handler, F&& f)
     } catch (...) {
         qCWarning(lcPane).noquote() << handler << "failed";
     }
-}
-
-// Items named ...S<digit> are the separators; the others show their name until the captions are loaded.
-void addMenuItem(controls::PopupMenu& menu, const char* item)
-{
-    const QString name = QLatin1String(item);
-    const bool separator = name.size() > 2 && name.back().isDigit() && name.at(name.size() - 2) == QLatin1Char('S');
-    menu.addItem(name, separator ? QStringLiteral("-") : name);
 }
 
 qint32 nearest(double v)
@@ -83,17 +76,9 @@ ucLibraryPane::ucLibraryPane(QWidget* parent) : QWidget(parent)
     btnOpen->setCaption(QStringLiteral("Open"));
     btnOperate->setCaption(QStringLiteral("Operate"));
 
-    mnuOperate = new controls::PopupMenu(this, QStringLiteral("mnuOperate"));
-    for (const char* item : {"miOperateDeploy", "miOperateS1", "miOperateSwitch", "miOperateLock", "miOperateS3",
-                             "miOperateAbout", "miOperateS4", "miOperateClose"})
-        addMenuItem(*mnuOperate, item);
-    mnuFolder = new controls::PopupMenu(this, QStringLiteral("mnuFolder"));
-    for (const char* item : {"miAddFolder", "miAddWord", "miAddExcel", "miAddPowerPoint", "miFolderS1",
-                             "miModifyFolder", "miDeleteFolder", "miFolderS2", "miFolderRefresh"})
-        addMenuItem(*mnuFolder, item);
-    mnuFile = new controls::PopupMenu(this, QStringLiteral("mnuFile"));
-    for (const char* item : {"miModifyFile", "miDeleteFile"})
-        addMenuItem(*mnuFile, item);
+    mnuOperate = panemenus::makeMenu(this, QStringLiteral("mnuOperate"), panemenus::kOperateItems);
+    mnuFolder = panemenus::makeMenu(this, QStringLiteral("mnuFolder"), panemenus::kFolderItems);
+    mnuFile = panemenus::makeMenu(this, QStringLiteral("mnuFile"), panemenus::kFileItems);
     resize(Frame1->size());
 
     connect(btnSwitch, &QPushButton::clicked, this,
@@ -151,16 +136,7 @@ void ucLibraryPane::LoadPaneCaptions()
     btnOpen->setCaption(panecontrol::paneCaption(2102));
     btnOperate->setCaption(panecontrol::paneCaption(2104));
     btnSwitch->setCaption(panecontrol::paneCaption(2105));
-    const std::pair<const char*, int> items[] = {
-        {"miOperateSwitch", 2105}, {"miOperateLock", 2101},   {"miOperateDeploy", 2111}, {"miOperateAbout", 2028},
-        {"miOperateClose", 2115},  {"miFolderRefresh", 2120}, {"miAddFolder", 2121},     {"miAddWord", 2122},
-        {"miAddExcel", 2123},      {"miAddPowerPoint", 2124}, {"miModifyFolder", 2128},  {"miModifyFile", 2128},
-        {"miDeleteFolder", 2129},  {"miDeleteFile", 2129},
-    };
-    for (const auto& [name, id] : items) {
-        for (controls::PopupMenu* menu : {mnuOperate, mnuFolder, mnuFile})
-            menu->setItemCaption(QLatin1String(name), panecontrol::paneCaption(id));
-    }
+    panemenus::loadCaptions({mnuOperate, mnuFolder, mnuFile}, [](int id) { return panecontrol::paneCaption(id); });
 }
 
 bool ucLibraryPane::readOnly() const
@@ -217,42 +193,8 @@ void ucLibraryPane::btnOperate_DropDown()
 
 void ucLibraryPane::menuItem(const QString& name)
 {
-    if (!mPane)
-        return;
-    MLibraryPane& pane = *mPane;
-    // The Operate menu acts on the library, the other two on the selected node.
-    if (name == QLatin1String("miOperateDeploy"))
-        pane.DoDeploy();
-    else if (name == QLatin1String("miOperateSwitch")) {
-        pane.DoSwitch();
-        pane.DoClose();
-    } else if (name == QLatin1String("miOperateLock")) {
-        pane.DoLock();
-        pane.DoClose();
-    } else if (name == QLatin1String("miOperateAbout"))
-        pane.DoAbout();
-    else if (name == QLatin1String("miOperateClose"))
-        pane.DoClose();
-    else if (!tree->SelectedItem())
-        return;
-    else if (name == QLatin1String("miAddFolder"))
-        pane.DoAddFolder();
-    else if (name == QLatin1String("miAddWord"))
-        pane.DoAdd(QStringLiteral("word"));
-    else if (name == QLatin1String("miAddExcel"))
-        pane.DoAdd(QStringLiteral("excel"));
-    else if (name == QLatin1String("miAddPowerPoint"))
-        pane.DoAdd(QStringLiteral("ppt"));
-    else if (name == QLatin1String("miModifyFolder"))
-        pane.DoModifyFolder();
-    else if (name == QLatin1String("miDeleteFolder"))
-        pane.DoDeleteFolder();
-    else if (name == QLatin1String("miFolderRefresh"))
-        pane.DoFolderRefresh();
-    else if (name == QLatin1String("miModifyFile"))
-        pane.DoModify();
-    else if (name == QLatin1String("miDeleteFile"))
-        pane.DoDelete();
+    if (mPane)
+        panemenus::choose(*mPane, name, static_cast<bool>(tree->SelectedItem()));
 }
 
 void ucLibraryPane::tree_NodeClick(const controls::TreeNode& node)

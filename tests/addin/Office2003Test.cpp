@@ -43,6 +43,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace office;
@@ -436,6 +437,30 @@ TEST_F(Office2003, CloseItemClosesOnlyThePaneWhoseMenuWasOpened)
     EXPECT_FALSE(host->global().gPaneShown);
     // The menu no longer acts for the pane that went.
     EXPECT_TRUE(host->global().hiddenForm->TaskForm.isNull());
+}
+
+TEST_F(Office2003, FolderItemsActOnlyOnASelectedNode)
+{
+    QDir().mkpath(work() + "plain/Empty");
+    auto host = start(AppKind::Excel);
+    host->clickLibrary();
+    frmLibraryPane* form = host->global().gOfficeTaskPaneBar->TaskForm();
+    ASSERT_NE(form, nullptr);
+    const controls::TreeNode empty = form->tree->Nodes().Item(QStringLiteral("\\Empty\\"));
+    QTest::mouseClick(form->tree->viewport(), Qt::LeftButton, {}, form->tree->nodePosition(empty));
+    // The selection goes while the menu is open (the tree was filled again, say): Delete has no folder to act on.
+    int chosen = 0;
+    controls::PopupMenu::setChooser([&](const controls::PopupRecord&) {
+        ++chosen;
+        form->tree->clearSelection();
+        return QStringLiteral("miDeleteFolder");
+    });
+    QTest::mouseClick(form->tree->viewport(), Qt::RightButton, {}, form->tree->nodePosition(empty));
+    controls::PopupMenu::setChooser({});
+    settle();
+    ASSERT_EQ(chosen, 1);
+    EXPECT_TRUE(m_boxes.shown().isEmpty()); // no "delete this folder?" for no folder
+    EXPECT_TRUE(QFileInfo::exists(work() + "plain/Empty"));
 }
 
 TEST_F(Office2003, SaveAsOfAWorkingCopyExportsAPlainCopyAndNeverRunsTheBuiltIn)
