@@ -5,6 +5,7 @@
 #include "CAddinObject.h"
 #include "CGlobal.h"
 #include "HostDocuments.h"
+#include "Settings.h"
 #include "TLibraryBO.h"
 #include "TLockBO.h"
 #include "TMemoryBO.h"
@@ -88,6 +89,8 @@ void DossaraConnector::startUp(const com::Object& application, const com::Object
     if (addIn)
         addIn.put(QStringLiteral("Object"), com::toVariant(com::Object::create<CAddinObject>(m_global)));
     g.Load(application, addIn);
+    // The program folder's settings give the keys of every file the add-in reads, as they do the launcher's.
+    loadSettings(g.appPath);
     g.LoadConfig(g);
     if (!g.isAddinEnabled()) {
         qCInfo(lcConnector) << "the library is off in this application";

@@ -55,6 +55,8 @@ void setSettings(const BuiltInSettings& values)
 
 void loadSettings(const QString& programFolder)
 {
+    // The packaging key stays the compiled one: a viewer runs far from any program folder and reads no settings
+    // file, so a document packaged under another key could not be opened.
     BuiltInSettings s = compiledSettings();
     const QString file = QDir(programFolder).filePath(QStringLiteral("settings.ini"));
     if (QFileInfo::exists(file)) {
@@ -63,7 +65,6 @@ void loadSettings(const QString& programFolder)
         auto read = [&ini](const char* name, QString& value) { value = ini.value(QLatin1String(name), value).toString(); };
         read("configKeyText", s.configKeyText);
         read("documentKeyText", s.documentKeyText);
-        read("packagingKeyText", s.packagingKeyText);
         read("defaultLockPassword", s.defaultLockPassword);
         read("defaultFtpServer", s.defaultFtpServer);
         read("defaultFtpUser", s.defaultFtpUser);

@@ -162,6 +162,33 @@ TEST_F(AddinHost, FailedStartUpLeavesNoObjectBehind)
     EXPECT_TRUE(host.errors().contains("OfficeHost: add-in Dossara.DossaraConnector"));
 }
 
+TEST_F(AddinHost, KeysOfTheProgramFoldersSettingsFileReadTheConfiguration)
+{
+    // A product built with another configuration key: its lib.dat can be read only with that key.
+    const QString folder = testsupport::linkedProgramFolder(kBin, work() + "program", {"lib.dat"});
+    const QString key = QStringLiteral("http://www.elsewhere.example/");
+    testsupport::writeFile(folder + "settings.ini", "[Settings]\nconfigKeyText=" + key.toUtf8() + "\n");
+    TConfigVO shipped;
+    shipped.setProductName("Elsewhere");
+    shipped.setIsExcelLib(true);
+    shipped.setLibIndex(1);
+    testsupport::writeFile(folder + "lib.dat", testsupport::rc4(shipped.toXml().toLatin1(), key));
+    testsupport::installProgramFolder(folder);
+
+    HostProcess excel("excel", "16.0", folder);
+    const QList<com::Object> entries = excel.addinEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries.first().get("Connect").toBool()) << excel.errors().toStdString();
+    EXPECT_FALSE(excel.addinObject().isNull());
+    EXPECT_EQ(excel.quit(), 0);
+    // The first-run list was written under the same key, where the launcher of that product reads it.
+    TConfigVO list;
+    list.parseLibXml(QString::fromLatin1(testsupport::rc4(
+        testsupport::readFile(home() + "/.local/share/Elsewhere/list.dat"), key + "Elsewhere")));
+    ASSERT_EQ(list.libList().size(), 1);
+    EXPECT_EQ(list.libList().first()->name(), QString("PublicLib"));
+}
+
 TEST_F(AddinHost, LockPasswordOpensTheLibraryInTwoRealHostsAndNeverShows)
 {
     const QString lock = QStringLiteral("Tr1cky-Lock");

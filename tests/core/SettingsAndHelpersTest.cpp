@@ -45,10 +45,13 @@ TEST_F(SettingsTest, ReservedFtpSuffixNamesTheDomainsHostsOnly)
 
 TEST_F(SettingsTest, FileInProgramFolderOverrides)
 {
-    testsupport::writeFile(work() + "settings.ini", "[Settings]\ndefaultLockPassword=1234\ncodePage=iso-8859-15\n");
+    testsupport::writeFile(work() + "settings.ini", "[Settings]\ndefaultLockPassword=1234\ncodePage=iso-8859-15\n"
+                                                    "packagingKeyText=http://www.other.example\n");
     loadSettings(work());
     EXPECT_EQ(settings().defaultLockPassword, QString("1234"));
     EXPECT_EQ(settings().configKeyText, compiledSettings().configKeyText);
+    // The viewers read no settings file: what they open is packaged under the compiled key.
+    EXPECT_EQ(settings().packagingKeyText, compiledSettings().packagingKeyText);
     EXPECT_EQ(win::ansiCodePage(), QByteArray("iso-8859-15"));
     loadSettings(work() + "nowhere");
     EXPECT_EQ(settings().defaultLockPassword, QString("684"));
