@@ -37,12 +37,19 @@ bool run(const QString& program, const QStringList& arguments, QTextStream& err)
     return true;
 }
 
+// The registry's own reason for the last failed call, as a line of its own; "" when it gave none.
+QString failureLine()
+{
+    const QString failure = win::registryFailure();
+    return failure.isEmpty() ? QString() : QStringLiteral("DossaraSetup: ") + failure + QLatin1Char('\n');
+}
+
 bool writeInstallValues(const QString& folder, const QString& startMenu, QTextStream& err)
 {
     win::HKEY key = 0;
     if (win::RegCreateKeyEx(win::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Dossara Suite"), win::KEY_ALL_ACCESS,
                             &key) != win::ERROR_SUCCESS) {
-        err << "DossaraSetup: the installation values cannot be written\n";
+        err << "DossaraSetup: the installation values cannot be written\n" << failureLine();
         return false;
     }
     const QList<std::pair<QString, QString>> values = {{QStringLiteral("ProductCode"), kProductCode},
@@ -51,11 +58,15 @@ bool writeInstallValues(const QString& folder, const QString& startMenu, QTextSt
                                                        {QStringLiteral("InstallPath"), folder},
                                                        {QStringLiteral("StartMenuPath"), startMenu}};
     bool ok = true;
-    for (const auto& [name, value] : values)
+    QString failure;
+    for (const auto& [name, value] : values) {
         ok = win::RegSetValueEx(key, name, win::REG_SZ, value) == win::ERROR_SUCCESS && ok;
+        if (!ok && failure.isEmpty())
+            failure = failureLine();
+    }
     win::RegCloseKey(key);
     if (!ok)
-        err << "DossaraSetup: the installation values cannot be written\n";
+        err << "DossaraSetup: the installation values cannot be written\n" << failure;
     return ok;
 }
 

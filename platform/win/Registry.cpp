@@ -1,5 +1,6 @@
 #include "Registry.h"
 
+#include "SafeFile.h"
 #include "SpecialFolders.h"
 
 #include <QDir>
@@ -7,10 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <cmath>
 #include <map>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace win {
 namespace {
@@ -62,16 +65,41 @@ QString join(const QString& a, const QString& b)
     return a + QLatin1Char('\\') + normalize(b);
 }
 
+// Why the last call of this thread failed on a store that cannot be read or a value that does not fit.
+thread_local QString t_failure;
+
 // One hive: keys by lower-case path, each {"name": path as created, "values": {lower name: {name, type, data}}}.
+// A file that does not parse is not taken for an empty hive: every call on it fails with ERROR_BADDB and the
+// file stays as it is, so that nothing it holds is lost by a write over it.
 class Hive
 {
 public:
     explicit Hive(HKEY hive) : m_file(QDir(registryRoot()).filePath(hiveFileName(hive)))
     {
         QFile f(m_file);
-        if (f.open(QIODevice::ReadOnly))
-            m_keys = QJsonDocument::fromJson(f.readAll()).object();
+        if (!f.exists())
+            return;
+        if (!f.open(QIODevice::ReadOnly)) {
+            damaged(f.errorString());
+            return;
+        }
+        const QByteArray bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError) {
+            damaged(f.errorString());
+            return;
+        }
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+        if (error.error != QJsonParseError::NoError)
+            damaged(QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset));
+        else if (!document.isObject())
+            damaged(QStringLiteral("it holds no keys"));
+        else
+            m_keys = document.object();
     }
+    // Whether the store can be used; when not, the reason is the thread's failure text.
+    bool readable() const { return m_readable; }
+    QString file() const { return m_file; }
     bool exists(const QString& path) const { return path.isEmpty() || m_keys.contains(path.toLower()); }
     void create(const QString& path)
     {
@@ -111,20 +139,40 @@ public:
             if (k == lower || k.startsWith(lower + QLatin1Char('\\')))
                 m_keys.remove(k);
     }
+    // Writes the hive owner-only into the owner-only registry folder; never over a store that could not be read.
     bool save() const
     {
-        QDir().mkpath(QFileInfo(m_file).path());
-        QSaveFile f(m_file);
-        if (!f.open(QIODevice::WriteOnly))
+        if (!m_readable)
             return false;
-        f.write(QJsonDocument(m_keys).toJson());
-        return f.commit();
+        const QString folder = QFileInfo(m_file).path();
+        if (!QDir().mkpath(folder) || ::chmod(QFile::encodeName(folder).constData(), 0700) != 0) {
+            t_failure = QStringLiteral("The registry folder %1 cannot be made the owner's alone.").arg(folder);
+            return false;
+        }
+        SafeFile f(m_file);
+        if (!f.open() || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            !f.write(QJsonDocument(m_keys).toJson()) || !f.commit()) {
+            t_failure = QStringLiteral("The registry store %1 cannot be written: %2").arg(m_file, f.errorString());
+            return false;
+        }
+        return true;
     }
 
 private:
+    void damaged(const QString& reason)
+    {
+        m_readable = false;
+        t_failure = QStringLiteral("The registry store %1 is damaged and cannot be read (%2). It was left as it is; "
+                                   "repair it or remove it.")
+                        .arg(m_file, reason);
+        qWarning("%s", qPrintable(t_failure));
+    }
+
     QString m_file;
     QJsonObject m_keys;
+    bool m_readable = true;
 };
+
 
 bool isHive(HKEY key)
 {
@@ -179,14 +227,23 @@ QString registryRoot()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/winregistry");
 }
 
+QString registryFailure()
+{
+    return t_failure;
+}
+
 long RegOpenKeyEx(HKEY root, const QString& subKey, quint32 access, HKEY* result)
 {
     QMutexLocker lock(&g_mutex);
+    t_failure.clear();
     const auto base = resolve(root);
     if (!result || !base)
         return ERROR_INVALID_HANDLE;
     const QString path = join(base->path, subKey);
-    if (!Hive(base->hive).exists(path) && !isShellFolders(base->hive, path))
+    const Hive h(base->hive);
+    if (!h.readable())
+        return ERROR_BADDB;
+    if (!h.exists(path) && !isShellFolders(base->hive, path))
         return ERROR_FILE_NOT_FOUND;
     *result = newHandle(base->hive, path, access);
     return ERROR_SUCCESS;
@@ -195,11 +252,14 @@ long RegOpenKeyEx(HKEY root, const QString& subKey, quint32 access, HKEY* result
 long RegCreateKeyEx(HKEY root, const QString& subKey, quint32 access, HKEY* result)
 {
     QMutexLocker lock(&g_mutex);
+    t_failure.clear();
     const auto base = resolve(root);
     if (!result || !base)
         return ERROR_INVALID_HANDLE;
     const QString path = join(base->path, subKey);
     Hive h(base->hive);
+    if (!h.readable())
+        return ERROR_BADDB;
     if (!h.exists(path)) {
         h.create(path);
         if (!h.save())
@@ -212,6 +272,7 @@ long RegCreateKeyEx(HKEY root, const QString& subKey, quint32 access, HKEY* resu
 long RegCloseKey(HKEY key)
 {
     QMutexLocker lock(&g_mutex);
+    t_failure.clear();
     if (isHive(key))
         return ERROR_SUCCESS;
     return g_handles.erase(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
@@ -220,20 +281,33 @@ long RegCloseKey(HKEY key)
 long RegQueryValueEx(HKEY key, const QString& name, quint32* type, QVariant* data, quint32* size)
 {
     QMutexLocker lock(&g_mutex);
+    t_failure.clear();
     const auto k = resolve(key);
     if (!k)
         return ERROR_INVALID_HANDLE;
     if (!(k->access & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
-    const QJsonObject values = Hive(k->hive).values(k->path);
+    const Hive h(k->hive);
+    if (!h.readable())
+        return ERROR_BADDB;
+    const QJsonObject values = h.values(k->path);
     quint32 t = REG_NONE;
     QVariant v;
     if (values.contains(name.toLower())) {
         const QJsonObject value = values.value(name.toLower()).toObject();
         t = static_cast<quint32>(value.value("type").toInt());
-        if (t == REG_DWORD)
-            v = static_cast<quint32>(value.value("data").toDouble());
-        else if (t == REG_SZ)
+        if (t == REG_DWORD) {
+            // Stored as a JSON number: one that is no 32-bit unsigned whole number is not converted.
+            const QJsonValue stored = value.value("data");
+            const double number = stored.toDouble();
+            if (!stored.isDouble() || !std::isfinite(number) || number < 0 || number > 4294967295.0 ||
+                number != std::floor(number)) {
+                t_failure = QStringLiteral("The registry value \"%1\" of the key %2 in %3 is no 32-bit number.")
+                                .arg(name, k->path, h.file());
+                return ERROR_INVALID_DATA;
+            }
+            v = static_cast<quint32>(number);
+        } else if (t == REG_SZ)
             v = value.value("data").toString();
         else
             v = QByteArray::fromBase64(value.value("data").toString().toLatin1());
@@ -257,6 +331,7 @@ long RegQueryValueEx(HKEY key, const QString& name, quint32* type, QVariant* dat
 long RegSetValueEx(HKEY key, const QString& name, quint32 type, const QVariant& data)
 {
     QMutexLocker lock(&g_mutex);
+    t_failure.clear();
     const auto k = resolve(key);
     if (!k)
         return ERROR_INVALID_HANDLE;
@@ -270,6 +345,8 @@ long RegSetValueEx(HKEY key, const QString& name, quint32 type, const QVariant& 
     else
         value.insert("data", QString::fromLatin1(data.toByteArray().toBase64()));
     Hive h(k->hive);
+    if (!h.readable())
+        return ERROR_BADDB;
     h.create(k->path);
     QJsonObject values = h.values(k->path);
     values.insert(name.toLower(), value);
@@ -280,12 +357,15 @@ long RegSetValueEx(HKEY key, const QString& name, quint32 type, const QVariant& 
 long RegDeleteValue(HKEY key, const QString& name)
 {
     QMutexLocker lock(&g_mutex);
+    t_failure.clear();
     const auto k = resolve(key);
     if (!k)
         return ERROR_INVALID_HANDLE;
     if (!(k->access & KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
     Hive h(k->hive);
+    if (!h.readable())
+        return ERROR_BADDB;
     QJsonObject values = h.values(k->path);
     if (!values.contains(name.toLower()))
         return ERROR_FILE_NOT_FOUND;
@@ -299,11 +379,14 @@ namespace {
 long deleteKey(HKEY root, const QString& subKey, bool tree)
 {
     QMutexLocker lock(&g_mutex);
+    t_failure.clear();
     const auto base = resolve(root);
     if (!base)
         return ERROR_INVALID_HANDLE;
     const QString path = join(base->path, subKey);
     Hive h(base->hive);
+    if (!h.readable())
+        return ERROR_BADDB;
     if (path.isEmpty() || !h.exists(path))
         return ERROR_FILE_NOT_FOUND;
     if (!tree && !h.children(path).isEmpty())
@@ -336,10 +419,14 @@ long RegDeleteTree(HKEY root, const QString& subKey)
 long RegEnumKeyEx(HKEY key, quint32 index, QString* name)
 {
     QMutexLocker lock(&g_mutex);
+    t_failure.clear();
     const auto k = resolve(key);
     if (!k)
         return ERROR_INVALID_HANDLE;
-    QStringList children = Hive(k->hive).children(k->path);
+    const Hive h(k->hive);
+    if (!h.readable())
+        return ERROR_BADDB;
+    QStringList children = h.children(k->path);
     children.sort(Qt::CaseInsensitive);
     return nameAt(children, index, name);
 }
@@ -347,11 +434,15 @@ long RegEnumKeyEx(HKEY key, quint32 index, QString* name)
 long RegEnumValue(HKEY key, quint32 index, QString* name)
 {
     QMutexLocker lock(&g_mutex);
+    t_failure.clear();
     const auto k = resolve(key);
     if (!k)
         return ERROR_INVALID_HANDLE;
+    const Hive h(k->hive);
+    if (!h.readable())
+        return ERROR_BADDB;
     QStringList names;
-    const QJsonObject values = Hive(k->hive).values(k->path);
+    const QJsonObject values = h.values(k->path);
     for (auto it = values.begin(); it != values.end(); ++it)
         names << it.value().toObject().value("name").toString();
     return nameAt(names, index, name);

@@ -32,11 +32,17 @@ inline constexpr long ERROR_SUCCESS = 0;
 inline constexpr long ERROR_FILE_NOT_FOUND = 2;
 inline constexpr long ERROR_ACCESS_DENIED = 5;
 inline constexpr long ERROR_INVALID_HANDLE = 6;
+inline constexpr long ERROR_INVALID_DATA = 13;
 inline constexpr long ERROR_WRITE_FAULT = 29;
 inline constexpr long ERROR_INVALID_PARAMETER = 87;
 inline constexpr long ERROR_NO_MORE_ITEMS = 259;
+inline constexpr long ERROR_BADDB = 1009;
 
 WIN_EXPORT QString registryRoot();
+// Why the last registry call of this thread failed with ERROR_BADDB (a store that does not parse: its file is
+// named and left as it is) or ERROR_INVALID_DATA (a stored number that does not fit: its key and value are
+// named); "" when it did not fail so.
+WIN_EXPORT QString registryFailure();
 
 WIN_EXPORT long RegOpenKeyEx(HKEY root, const QString& subKey, quint32 access, HKEY* result);
 WIN_EXPORT long RegCreateKeyEx(HKEY root, const QString& subKey, quint32 access, HKEY* result);

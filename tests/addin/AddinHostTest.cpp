@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +99,21 @@ TEST_F(AddinHost, InstallStepLeavesWhatTheUninstallerReadsAndRunsAgain)
     EXPECT_TRUE(entry.contains("Exec=\"" + QFileInfo(kBin).canonicalFilePath() + "/Dossaros.exe\"\n"))
         << entry.toStdString();
     EXPECT_EQ(QDir(startMenu).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(AddinHost, InstallStepOverADamagedRegistryStoreFailsNamingItAndLeavesIt)
+{
+    const QString store = registryRoot() + "/HKEY_LOCAL_MACHINE.json";
+    const QByteArray damaged = testsupport::readFile(store).left(40);
+    testsupport::writeFile(store, damaged);
+    QProcess setup;
+    setup.setProcessChannelMode(QProcess::MergedChannels);
+    setup.start(kBin + "/DossaraSetup", {kBin});
+    ASSERT_TRUE(setup.waitForFinished(180000));
+    const QString output = QString::fromLocal8Bit(setup.readAll());
+    EXPECT_NE(setup.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(store)) << output.toStdString();
+    EXPECT_EQ(testsupport::readFile(store), damaged);
 }
 
 TEST_P(EveryHost, ConnectsAnswersAndShutsDownCleanly)

@@ -86,6 +86,71 @@ TEST_F(RegistryTest, RoundTripAcrossHivesAndErrors)
     EXPECT_EQ(RegOpenKeyEx(0x1234, "A", KEY_READ, &key), ERROR_INVALID_HANDLE);
 }
 
+TEST_F(RegistryTest, StoreThatDoesNotParseIsAnErrorNamingItAndIsNeverWritten)
+{
+    HKEY key = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Suite", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    const QString file = registryRoot() + "/HKEY_LOCAL_MACHINE.json";
+    for (const QByteArray& damaged : {QByteArray("{\"software\": {\"name\": \"SOFTWARE\""), QByteArray("[1, 2]"),
+                                      QByteArray()}) {
+        SCOPED_TRACE(damaged.toStdString());
+        testsupport::writeFile(file, damaged);
+        EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Other", KEY_ALL_ACCESS, &key), ERROR_BADDB);
+        EXPECT_TRUE(registryFailure().contains(file)) << registryFailure().toStdString();
+        EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Suite", KEY_READ, &key), ERROR_BADDB);
+        EXPECT_EQ(RegDeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE"), ERROR_BADDB);
+        EXPECT_EQ(testsupport::readFile(file), damaged);
+        // The other hives go on.
+        EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Suite", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        EXPECT_EQ(registryFailure(), QString());
+        RegCloseKey(key);
+    }
+}
+
+TEST_F(RegistryTest, StoredNumberThatDoesNotFitIsAnErrorNamingTheKey)
+{
+    HKEY key = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Suite", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(key, "Build", REG_DWORD, 4294967295u), ERROR_SUCCESS);
+    const QString file = registryRoot() + "/HKEY_CURRENT_USER.json";
+    const QByteArray written = testsupport::readFile(file);
+    for (const char* stored : {"-1e300", "4294967296", "-1", "2.5", "\"7\""}) {
+        SCOPED_TRACE(stored);
+        QByteArray bytes = written;
+        bytes.replace("4294967295", stored);
+        testsupport::writeFile(file, bytes);
+        quint32 type = 0;
+        QVariant data(QStringLiteral("unchanged"));
+        EXPECT_EQ(RegQueryValueEx(key, "Build", &type, &data, nullptr), ERROR_INVALID_DATA);
+        EXPECT_EQ(data.toString(), QString("unchanged"));
+        EXPECT_TRUE(registryFailure().contains("Software\\Suite")) << registryFailure().toStdString();
+        EXPECT_TRUE(registryFailure().contains("Build")) << registryFailure().toStdString();
+    }
+    testsupport::writeFile(file, written);
+    QVariant data;
+    EXPECT_EQ(RegQueryValueEx(key, "Build", nullptr, &data, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(data.toUInt(), 4294967295u);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, HiveFilesAreTheOwnersAloneInAnOwnerOnlyFolder)
+{
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 0777;
+    };
+    QDir().mkpath(registryRoot());
+    ::chmod(QFile::encodeName(registryRoot()).constData(), 0755); // as an older version left it
+    HKEY key = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Suite", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueEx(key, "Secret", REG_SZ, QString("x")), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(mode(registryRoot()), 0700u);
+    EXPECT_EQ(mode(registryRoot() + "/HKEY_CURRENT_USER.json"), 0600u);
+}
+
 TEST_F(RegistryTest, ShellFoldersAnswerFromXdg)
 {
     HKEY key = 0;
