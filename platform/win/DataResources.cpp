@@ -22,8 +22,11 @@ constexpr qint64 kBlock = 64 * 1024;
     throw Error(kErrPathFileAccess, QStringLiteral("%1: %2").arg(path, what));
 }
 
+// Callers check the bounds first; the check here also lets the compiler see that the read stays inside.
 template <typename T> T get(const QByteArray& bytes, qint64 at)
 {
+    if (at < 0 || at > bytes.size() - qint64(sizeof(T)))
+        return T{};
     return qFromLittleEndian<T>(bytes.constData() + at);
 }
 
