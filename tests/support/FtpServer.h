@@ -20,6 +20,7 @@ public:
     PythonServer& operator=(const PythonServer&) = delete;
     quint16 port() const { return m_port; }
     bool running() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
     // Kills the server at once, as a crash or a pulled cable would end it.
     void stop();
 
@@ -53,6 +54,7 @@ public:
     const QString& user() const { return m_options.user; }
     const QString& password() const { return m_options.password; }
     bool running() const { return m_server->running(); }
+    qint64 processId() const { return m_server->processId(); }
     void stop() { m_server->stop(); }
     // Starts a stopped server again on its port, with its disk as it was.
     void restart();
