@@ -10,6 +10,7 @@
 #include <QDBusError>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 namespace testsupport {
@@ -42,11 +43,13 @@ IsolatedTest::IsolatedTest()
         m_env.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
     m_env.push_back(std::make_unique<ScopedEnv>("TMPDIR", QFile::encodeName(tempRoot())));
     m_env.push_back(std::make_unique<ScopedEnv>("WIN_REGISTRY_ROOT", QFile::encodeName(registryRoot())));
-    // Running objects that a test registers on the shared session bus stay within that test.
+    // Running objects and windows that a test registers on the shared session bus stay within that test. The
+    // random part keeps a later test whose process reuses a pid apart from anything an earlier one left.
     static int s_tests = 0;
     m_env.push_back(std::make_unique<ScopedEnv>(
         "DOSSARA_COM_SCOPE", QByteArray("T") + QByteArray::number(QCoreApplication::applicationPid()) + "_" +
-                                 QByteArray::number(++s_tests)));
+                                 QByteArray::number(++s_tests) + "_" +
+                                 QByteArray::number(QRandomGenerator::global()->generate(), 16)));
     QStandardPaths::setTestModeEnabled(false);
 }
 
