@@ -15,39 +15,6 @@
 
 namespace com::detail {
 
-QDBusArgument& operator<<(QDBusArgument& argument, const WireRef& ref)
-{
-    argument.beginStructure();
-    argument << ref.service << ref.path;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, WireRef& ref)
-{
-    argument.beginStructure();
-    argument >> ref.service >> ref.path;
-    argument.endStructure();
-    return argument;
-}
-
-QDBusArgument& operator<<(QDBusArgument& argument, const WireEmpty&)
-{
-    argument.beginStructure();
-    argument << uchar(0);
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, WireEmpty&)
-{
-    uchar unused = 0;
-    argument.beginStructure();
-    argument >> unused;
-    argument.endStructure();
-    return argument;
-}
-
 namespace {
 
 const QString kInterface = QStringLiteral("org.dossara.Com.Object");
@@ -78,28 +45,6 @@ bool crossesAsItIs(QMetaType type)
         return false;
     }
 }
-
-// Leaves an array or map of a received argument however its reading ends, so that the argument's reader is freed.
-class ReadScope
-{
-public:
-    enum Kind
-    {
-        Array,
-        Map
-    };
-    ReadScope(const QDBusArgument& argument, Kind kind) : m_argument(argument), m_kind(kind)
-    {
-        kind == Array ? argument.beginArray() : argument.beginMap();
-    }
-    ~ReadScope() { m_kind == Array ? m_argument.endArray() : m_argument.endMap(); }
-    ReadScope(const ReadScope&) = delete;
-    ReadScope& operator=(const ReadScope&) = delete;
-
-private:
-    const QDBusArgument& m_argument;
-    Kind m_kind;
-};
 
 QString memberOf(CallKind kind)
 {
@@ -332,73 +277,9 @@ QVariant Bus::refToObject(const WireRef& ref)
     return QVariant::fromValue(Object(std::shared_ptr<Dispatch>(proxy)));
 }
 
-QVariant Bus::decodeArgument(const QDBusArgument& argument)
-{
-    const QString signature = argument.currentSignature();
-    if (signature == QLatin1String("(so)")) {
-        WireRef ref;
-        argument >> ref;
-        return refToObject(ref);
-    }
-    if (signature == QLatin1String("(y)"))
-        return {};
-    if (signature == QLatin1String("av")) {
-        QVariantList out;
-        ReadScope scope(argument, ReadScope::Array);
-        while (!argument.atEnd()) {
-            QDBusVariant item;
-            argument >> item;
-            out << decode(item.variant());
-        }
-        return out;
-    }
-    if (signature == QLatin1String("a{sv}")) {
-        QVariantMap out;
-        ReadScope scope(argument, ReadScope::Map);
-        while (!argument.atEnd()) {
-            QString key;
-            QDBusVariant item;
-            argument.beginMapEntry();
-            argument >> key >> item;
-            argument.endMapEntry();
-            out.insert(key, decode(item.variant()));
-        }
-        return out;
-    }
-    if (signature == QLatin1String("as")) {
-        QStringList out;
-        argument >> out;
-        return out;
-    }
-    if (signature == QLatin1String("ay")) {
-        QByteArray out;
-        argument >> out;
-        return out;
-    }
-    throw Error(kErrTypeMismatch, QStringLiteral("A value of D-Bus type %1 is not understood").arg(signature));
-}
-
 QVariant Bus::decode(const QVariant& value)
 {
-    const QMetaType type = value.metaType();
-    if (type == QMetaType::fromType<QDBusArgument>())
-        return decodeArgument(value.value<QDBusArgument>());
-    if (type == QMetaType::fromType<QDBusVariant>())
-        return decode(value.value<QDBusVariant>().variant());
-    if (type == QMetaType::fromType<QVariantList>()) {
-        QVariantList out;
-        for (const QVariant& item : value.toList())
-            out << decode(item);
-        return out;
-    }
-    if (type == QMetaType::fromType<QVariantMap>()) {
-        QVariantMap out;
-        const QVariantMap map = value.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it)
-            out.insert(it.key(), decode(it.value()));
-        return out;
-    }
-    return value;
+    return readWire(value, [this](const WireRef& ref) { return refToObject(ref); });
 }
 
 QDBusMessage Bus::waitForReply(const QDBusMessage& message, const QString& service)

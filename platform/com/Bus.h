@@ -4,6 +4,7 @@
 
 #include "com/Dispatch.h"
 #include "com/Object.h"
+#include "com/Wire.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -16,17 +17,6 @@
 namespace com::detail {
 
 class RemoteDispatch;
-
-// An object reference on the wire: the exporting process's name and the object's path. An empty service is Nothing.
-struct COM_EXPORT WireRef
-{
-    QString service;
-    QDBusObjectPath path;
-};
-// An empty value (no value at all), which a D-Bus variant cannot hold.
-struct COM_EXPORT WireEmpty
-{
-};
 
 // The session-bus side of the layer, one per process. It exports this process's objects under one well-known
 // name (by path, "/com/o<n>", counting the references each peer holds), answers the running-object lookup at
@@ -82,7 +72,6 @@ private:
     Bus();
     QVariant encode(const QVariant& value, Peer& peer);
     QVariant decode(const QVariant& value);
-    QVariant decodeArgument(const QDBusArgument& argument);
     QVariant refToObject(const WireRef& ref);
     QString exportObject(const Object& object, Peer& peer);
     void dropClient(const QString& client);
@@ -103,6 +92,3 @@ private:
 };
 
 } // namespace com::detail
-
-Q_DECLARE_METATYPE(com::detail::WireRef)
-Q_DECLARE_METATYPE(com::detail::WireEmpty)
