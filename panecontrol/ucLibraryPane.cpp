@@ -108,7 +108,12 @@ ucLibraryPane::ucLibraryPane(QWidget* parent) : QWidget(parent)
             [this] { guarded("tree selection", [this] { showNodeState(tree->SelectedItem()); }); });
 }
 
-ucLibraryPane::~ucLibraryPane() = default;
+ucLibraryPane::~ucLibraryPane()
+{
+    // ~QWidget deletes the tree after this object stopped being a pane, and the tree's clearing changes its
+    // selection: none of its signals may reach the handlers from then on.
+    tree->disconnect(this);
+}
 
 void ucLibraryPane::setPane(std::shared_ptr<MLibraryPane> pane)
 {

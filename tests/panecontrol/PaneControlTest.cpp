@@ -395,6 +395,19 @@ TEST_F(PaneControl, FailingCommandEndsInsideTheHandler)
     EXPECT_EQ(commands->calls, QStringList{"DoOpen"});
 }
 
+// The tree is cleared while the pane is destroyed, which changes its selection: the pane's handler must not run
+// on what is left of the pane by then (a member call on a destroyed object, which the sanitizer build reports).
+TEST(PaneLifetime, APaneGoesWithANodeSelected)
+{
+    auto pane = std::make_unique<ucLibraryPane>();
+    auto flags = std::make_shared<Flags>();
+    pane->setCurLib(flags, flags, false);
+    pane->getTree()->Nodes().Add({}, 0, "\\", "Lib", 1).setSelected(true);
+    pane->show();
+    EXPECT_TRUE(pane->btnModify->isEnabled());
+    pane.reset();
+}
+
 TEST_F(PaneControl, ResizeStepsFollowTheControlAndSkipWhatCannotBeDone)
 {
     pane.resize(200, 400);
