@@ -345,7 +345,7 @@ bool HostDriver::ClickTaskPaneButton(int index, const QString& name)
 
 void HostDriver::AnswerFileDialog(const QString& path)
 {
-    m_fileDialogAnswers << path;
+    m_fileDialogAnswers = QStringList{path};
     if (!m_app)
         return;
     QPointer<HostDriver> self(this);

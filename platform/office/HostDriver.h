@@ -79,7 +79,8 @@ public:
     Q_INVOKABLE bool CloseWindow();
     Q_INVOKABLE bool ClickRibbonButton(const QString& id);
     Q_INVOKABLE bool ClickTaskPaneButton(int index, const QString& name);
-    // The next file dialog of the host is answered with that path (an empty path cancels it).
+    // The next file dialog of the host is answered with that path (an empty path cancels it); a later call
+    // replaces an answer not taken yet.
     Q_INVOKABLE void AnswerFileDialog(const QString& path);
     // A PNG picture of the main window of the active window, as it would be on screen; empty when there is none.
     Q_INVOKABLE QByteArray WindowPicture() const;

@@ -6,6 +6,7 @@
 #include "TestEnv.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -82,6 +83,13 @@ TEST_P(PersonRoad, TypedTextReachesTheLibraryBySaveAndByTheCloseQuestion)
     // The page heading names the library document, not its working copy.
     EXPECT_EQ(app.getObject("ActiveWindow").get("Caption").toString(), "Report" + ext());
 
+    // Save As is the add-in's to refuse for a working copy: the ribbon's button is off, and F12 does nothing.
+    EXPECT_FALSE(driver.call("ClickRibbonButton", {"FileSaveAs"}).toBool());
+    const QString outside = work() + "Outside" + ext();
+    driver.call("AnswerFileDialog", {outside});
+    ASSERT_TRUE(driver.call("PressKeys", {"F12"}).toBool());
+    EXPECT_FALSE(QFileInfo::exists(outside));
+
     ASSERT_TRUE(driver.call("TypeText", {" typed"}).toBool());
     EXPECT_FALSE(doc.get("Saved").toBool());
     const QByteArray png = driver.call("WindowPicture").toByteArray();
@@ -117,7 +125,7 @@ TEST_P(PersonRoad, TypedTextReachesTheLibraryBySaveAndByTheCloseQuestion)
     ASSERT_TRUE(driver.call("TypeText", {"fresh"}).toBool());
     const QString local = work() + "Fresh" + ext();
     driver.call("AnswerFileDialog", {local});
-    ASSERT_TRUE(driver.call("PressKeys", {"Ctrl+S"}).toBool());
+    ASSERT_TRUE(driver.call("ClickRibbonButton", {"FileSaveAs"}).toBool());
     EXPECT_EQ(testsupport::readFile(local), "fresh");
     ASSERT_TRUE(click(driver, "\\", "btnOpen")) << host.errors().toStdString();
     const QString newKey = "\\Fresh" + ext();

@@ -20,6 +20,7 @@
 #include "controls/MessageBox.h"
 #include "win/Error.h"
 #include "win/SafeFile.h"
+#include "win/Windows.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -252,6 +253,30 @@ TEST_F(StrictHost, KeysSaveWhatWasTypedAndHonourADisabledCommand)
         QTest::keyClick(editor(*app), Qt::Key_F12);
         EXPECT_TRUE(events->isEmpty());
     }
+}
+
+// The main window names the document in front, and the page heading shows the window's caption.
+TEST_F(StrictHost, TitlesAndHeadingsNameTheDocumentInFront)
+{
+    auto ppt = make(AppKind::PowerPoint, "16.0");
+    add(*ppt);
+    MainFrame* frame = ppt->frames().first();
+    EXPECT_EQ(frame->windowTitle(), "Presentation1 - Microsoft PowerPoint");
+    // A title set through the window functions stays while that window is in front.
+    win::SetWindowText(win::handleOf(frame), "Microsoft PowerPoint");
+    ppt->relayout();
+    EXPECT_EQ(frame->windowTitle(), "Microsoft PowerPoint");
+    add(*ppt);
+    EXPECT_EQ(frame->windowTitle(), "Presentation2 - Microsoft PowerPoint");
+    auto old = make(AppKind::PowerPoint, "11.0");
+    add(*old);
+    EXPECT_EQ(old->frames().first()->windowTitle(), "Microsoft PowerPoint - [Presentation1]");
+
+    auto word = make(AppKind::Word, "16.0");
+    Document* d = add(*word);
+    com::Object::unowned(d->firstWindow()).put("Caption", "Report.doc");
+    EXPECT_EQ(d->firstWindow()->page()->heading()->text(), "Report.doc");
+    EXPECT_EQ(word->frameOf(d->firstWindow())->windowTitle(), "Report.doc - Microsoft Word");
 }
 
 // A save by key that fails is told to the person, and the typing stays unsaved in the document.
