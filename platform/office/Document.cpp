@@ -48,14 +48,8 @@ win::Error openError(AppKind kind, bool badPassword, const QString& path)
 // some other program, say) are not one of their documents, and opening them fails.
 bool isDocumentContent(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || bytes.startsWith("PK\x03\x04"))
-        return true;
-    if (bytes.contains('\0'))
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    Q_UNUSED(text);
-    return !utf8.hasError();
+    return bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || bytes.startsWith("PK\x03\x04") ||
+           isPlainText(bytes);
 }
 
 win::Error notDocumentError(AppKind kind, const QString& path)
@@ -78,6 +72,16 @@ win::Error notDocumentError(AppKind kind, const QString& path)
 }
 
 } // namespace
+
+bool isPlainText(const QByteArray& bytes)
+{
+    if (bytes.contains('\0'))
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    Q_UNUSED(text);
+    return !utf8.hasError();
+}
 
 Document::Document(OfficeApplication* app, const QString& name) : QObject(app), m_app(app), m_name(name)
 {

@@ -17,6 +17,9 @@ class DocumentWindow;
 class OfficeApplication;
 class WindowList;
 
+// UTF-8 text without NUL bytes: what the applications keep as a text document and a person can edit.
+OFFICE_EXPORT bool isPlainText(const QByteArray& bytes);
+
 // A document, workbook or presentation of a simulated application, backed by a real file. Its content is a byte
 // string that a person edits in its windows and tests may change (either makes it unsaved); a save writes it whole, in
 // the password envelope when the document has a password. SaveAs takes the arguments in the positions and under the

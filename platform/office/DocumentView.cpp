@@ -4,24 +4,9 @@
 #include "office/DocumentWindow.h"
 
 #include <QEvent>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace office {
-
-namespace {
-
-bool isText(const QByteArray& bytes)
-{
-    if (bytes.contains('\0'))
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    Q_UNUSED(text);
-    return !utf8.hasError();
-}
-
-} // namespace
 
 DocumentView::DocumentView(DocumentWindow* window, QWidget* parent)
     : QWidget(parent), m_window(window), m_heading(new QLabel(this)), m_editor(new QPlainTextEdit(this))
@@ -58,7 +43,7 @@ void DocumentView::refresh()
         return;
     m_heading->setText(m_window->Caption());
     const QByteArray content = document->Content();
-    const bool text = isText(content);
+    const bool text = isPlainText(content);
     const QString shown = text ? QString::fromUtf8(content) : tr("(%1 bytes that are not text)").arg(content.size());
     if (m_editor->toPlainText() == shown && m_editor->isReadOnly() == !text)
         return;
