@@ -148,13 +148,16 @@ bool FTPClass::GetFile(const QString& name, const QString& LocalPath, bool Overw
     return true;
 }
 
-bool FTPClass::PutFile(const QString& LocalPath, const QString& name, bool Overwrite)
+bool FTPClass::PutFile(const QString& LocalPath, const QString& name, bool Overwrite,
+                       const std::function<void(const QString& beside)>& beside)
 {
     if (!m_connection)
         return false;
     if (FileExists(name) && !Overwrite)
         return false;
     const QString temp = RemoteTempNameBeside(name);
+    if (beside)
+        beside(fromTop(temp));
     if (!FtpPutFile(m_connection.get(), LocalPath, temp, FTP_TRANSFER_TYPE_BINARY, 0)) {
         if (FailedUploadMayHaveLeftAFile())
             removeFailedUpload(temp);
@@ -173,6 +176,11 @@ void FTPClass::removeFailedUpload(const QString& temp)
 {
     // A fresh connection starts in the login folder: the name goes from the top.
     RemoveFailedUpload(m_connection.get(), m_account, fromTop(temp), m_leftovers);
+}
+
+bool FTPClass::RenameFile(const QString& name, const QString& newName)
+{
+    return m_connection && FtpRenameFile(m_connection.get(), name, newName);
 }
 
 bool FTPClass::DeleteFile(const QString& name)

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 
 // An FTP session that stands in one remote folder at a time and lists it into `Folders` and `Files`; files are
@@ -31,9 +32,13 @@ public:
     // Downloads a file of the current folder and gives the local file the listed last-write time.
     bool GetFile(const QString& name, const QString& LocalPath, bool Overwrite);
     // Uploads beside the remote file and renames over it, so a failed upload leaves the old file in place. What
-    // the failed upload left beside it is removed, through a fresh connection when this one has died.
-    bool PutFile(const QString& LocalPath, const QString& name, bool Overwrite);
+    // the failed upload left beside it is removed, through a fresh connection when this one has died. `beside`
+    // learns the server path of the file beside before the upload begins (so that a caller killed meanwhile
+    // can have it removed later).
+    bool PutFile(const QString& LocalPath, const QString& name, bool Overwrite,
+                 const std::function<void(const QString& beside)>& beside = {});
     bool DeleteFile(const QString& name);
+    bool RenameFile(const QString& name, const QString& newName);
     bool FileExists(const QString& name);
     void Refresh();
 

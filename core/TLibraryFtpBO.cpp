@@ -2,6 +2,7 @@
 
 #include "CFtp.h"
 #include "FTPClass.h"
+#include "FtpLeftovers.h"
 #include "FtpReplace.h"
 #include "Logging.h"
 #include "TConfigBO.h"
@@ -251,33 +252,52 @@ QString TLibraryFtpBO::TempFolder()
     return folder;
 }
 
+namespace {
+
+// The walk's copies are its own: none outlives the walk, and a killed walk's are removed by the next one.
+void emptyFolder(const QString& folder)
+{
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(dir.filePath(name));
+}
+
+} // namespace
+
 void TLibraryFtpBO::ChangeLockPassword(const QString& oldpassword, const QString& newpassword,
                                        controls::ProgressBar& pb, controls::TextBox& edt)
 {
-    Walk walk{QString(), oldpassword, newpassword, pb, edt, {}, {}};
+    FtpLeftovers leftovers(m_config.GetDataFolder(m_config.getConfigVO()->productName()));
+    Walk walk{QString(), oldpassword, newpassword, pb, edt, {}, {}, leftovers, {}, {}};
+    QString temp;
     try {
         const auto lib = m_config.curLib();
+        walk.server = lib->ftpServer();
+        walk.user = lib->ftpUser();
+        temp = TempFolder();
+        emptyFolder(temp);
         walk.rootFolder = lib->rootFolder();
         FTPClass client;
         if (!OpenFtp(client, *lib)) {
             ShowMessage(kMsgFtpFailed);
             return;
         }
+        leftovers.settle(client, walk.server, walk.user);
         if (client.SetCurrentFolder(walk.rootFolder))
             ChangeFolderPassword(client, QStringLiteral("\\"), walk);
         client.CloseFTP();
     } catch (...) {
         win::logSwallowed(lcFtpClient(), "TLibraryFtpBO::ChangeLockPassword", "the walk ends at the first error");
     }
-    if (!walk.kept.empty()) {
-        QStringList lines;
-        for (const KeptCopy& kept : walk.kept)
-            lines << kept.document + QStringLiteral(" -> ") + kept.copy;
-        QString summary = QStringLiteral("These documents could not be stored back; their changed copies were "
-                                         "kept:\r\n") +
-                          lines.join(QStringLiteral("\r\n"));
+    if (!temp.isEmpty())
+        emptyFolder(temp);
+    if (!walk.notStored.isEmpty()) {
+        QString summary = QStringLiteral("These documents could not be stored back and keep their old lock "
+                                         "password:\r\n") +
+                          walk.notStored.join(QStringLiteral("\r\n"));
         if (!walk.leftovers.isEmpty())
-            summary += QStringLiteral("\r\nThese partial uploads could not be removed from the server:\r\n") +
+            summary += QStringLiteral("\r\nThese partial uploads could not be removed from the server; they are "
+                                      "removed at the next connection:\r\n") +
                        walk.leftovers.join(QStringLiteral("\r\n"));
         throw win::Error(kErrCopiesKept, summary);
     }
@@ -308,7 +328,7 @@ void TLibraryFtpBO::ChangeFolderPassword(FTPClass& client, const QString& key, W
         const QString document = walk.rootFolder + key + name;
         walk.edt.PrependLine(document);
         win::DoEvents();
-        // A copy of its own per document: a copy kept from a failed upload is never overwritten.
+        // A copy of its own per document: two documents of the same name never share one.
         QString copy;
         do
             copy = temp + modString::RandomLetters(8) + u'-' + name;
@@ -321,12 +341,19 @@ void TLibraryFtpBO::ChangeFolderPassword(FTPClass& client, const QString& key, W
                 QFile::remove(copy); // the document on the server is as it was
                 throw;
             }
-            if (client.PutFile(copy, name, true)) {
-                QFile::remove(copy);
-            } else {
-                walk.kept.push_back({document, copy});
-                walk.leftovers += client.TakeLeftoverFiles();
-            }
+            // A failed upload leaves the document on the server as it was, for the next walk.
+            QString beside;
+            const bool stored = client.PutFile(copy, name, true, [&](const QString& path) {
+                beside = path;
+                walk.record.add(walk.server, walk.user, {path});
+            });
+            QFile::remove(copy);
+            const QStringList left = client.TakeLeftoverFiles();
+            if (!stored)
+                walk.notStored << document;
+            walk.leftovers += left;
+            if (!beside.isEmpty() && !left.contains(beside))
+                walk.record.remove(walk.server, walk.user, beside);
         }
         walk.pb.setValue(walk.pb.value() + 1);
     }

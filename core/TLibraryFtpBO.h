@@ -8,6 +8,7 @@
 #include <vector>
 
 class CFtp;
+class FtpLeftovers;
 class FTPClass;
 class TConfigBO;
 class TConfigLibVO;
@@ -21,9 +22,9 @@ class TConfigVO;
 class TLibraryFtpBO : public TLibraryStorage
 {
 public:
-    // Raised at the end of a lock-password walk when re-keyed copies could not be uploaded: they stay in the
-    // walk's temporary folder, and the description names each with the document it belongs to, and any partial
-    // upload that could not be removed from the server.
+    // Raised at the end of a lock-password walk when re-keyed copies could not be uploaded: the description names
+    // each document (left as it was on the server) and any partial upload that could not be removed from the
+    // server (recorded, and removed at the walk's next connection).
     static constexpr qint32 kErrCopiesKept = static_cast<qint32>(0x80040000u) + 0x301;
 
     TLibraryFtpBO(TConfigBO& config, ChangeFilePasswordFn changeFilePassword);
@@ -39,8 +40,9 @@ public:
     // Names are compared without regard to letter case: many servers keep only one of two such names.
     bool FileExists(const QString& parent, const QString& name) override;
     // Each document is downloaded into a copy of its own in the walk's temporary folder, re-keyed there by the
-    // per-file step and uploaded back in its place. Message 1533 when the server cannot be reached; any other
-    // failure ends the walk quietly, except for copies whose upload failed (kErrCopiesKept).
+    // per-file step and uploaded back in its place; the folder is emptied at the walk's start and end. Message
+    // 1533 when the server cannot be reached; any other failure ends the walk quietly, except for copies whose
+    // upload failed (kErrCopiesKept).
     void ChangeLockPassword(const QString& oldpassword, const QString& newpassword, controls::ProgressBar& pb,
                             controls::TextBox& edt) override;
     qint32 getLibSize() override;
@@ -51,11 +53,6 @@ public:
     QString TempFolder();
 
 private:
-    struct KeptCopy
-    {
-        QString document;
-        QString copy;
-    };
     struct Walk
     {
         QString rootFolder;
@@ -63,8 +60,11 @@ private:
         QString newPassword;
         controls::ProgressBar& pb;
         controls::TextBox& edt;
-        std::vector<KeptCopy> kept;
+        QStringList notStored; // documents whose upload failed
         QStringList leftovers; // server paths
+        FtpLeftovers& record;
+        QString server;
+        QString user;
     };
 
     bool ConnectFtp(CFtp& client, const TConfigLibVO& lib);

@@ -1,3 +1,4 @@
+#include "FtpLeftovers.h"
 #include "FtpServer.h"
 #include "LibraryFixture.h"
 #include "TConfigBO.h"
@@ -243,15 +244,13 @@ TEST_F(LibraryFtpTest, ServerStoppedInTheMiddleOfTheWalkLosesNoDocument)
         ADD_FAILURE() << "the kept copy was not reported";
     } catch (const win::Error& e) {
         EXPECT_EQ(e.number(), TLibraryFtpBO::kErrCopiesKept);
-        EXPECT_TRUE(e.description().contains("/lib\\B.doc -> " + tempFolder())) << e.what();
+        EXPECT_TRUE(e.description().contains("/lib\\B.doc")) << e.what();
     }
     EXPECT_EQ(onServer("A.doc"), "a|new");
     EXPECT_EQ(onServer("B.doc"), "b");
     EXPECT_EQ(onServer("C.doc"), "c");
-    const QStringList kept = QDir(tempFolder()).entryList(QDir::Files);
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_TRUE(kept[0].endsWith("-B.doc"));
-    EXPECT_EQ(readFile(tempFolder() + kept[0]), "b|new");
+    // The document on the server is as it was, for the next walk: no copy outlives this one.
+    EXPECT_TRUE(QDir(tempFolder()).isEmpty());
     EXPECT_EQ(pb.value(), 3);
 }
 
@@ -288,9 +287,9 @@ TEST_F(LibraryFtpGuardedTest, CopiesOfDocumentsWithTheSameNameNeverOverwriteEach
     EXPECT_THROW(bo->ChangeLockPassword("old", "new", pb, edt), win::Error);
     EXPECT_EQ(onServer("Frozen/Budget.xls"), "frozen"); // the server refused the upload
     EXPECT_EQ(onServer("Budget.xls"), "top|new");
-    const QStringList kept = QDir(tempFolder()).entryList(QDir::Files);
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(readFile(tempFolder() + kept[0]), "frozen|new");
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_NE(steps[0], steps[1]);
+    EXPECT_TRUE(QDir(tempFolder()).isEmpty());
 }
 
 // Uploads of the walk are cut off part way, as when the server's session process is killed; the library folder
@@ -325,14 +324,16 @@ TEST_P(LibraryFtpCutOffTest, PartialUploadsAreRemovedOrNamedInTheSummary)
         EXPECT_EQ(e.number(), TLibraryFtpBO::kErrCopiesKept);
         summary = e.description();
     }
-    EXPECT_TRUE(summary.contains("/lib\\Big.doc -> ")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("/lib\\Big.doc")) << summary.toStdString();
     EXPECT_EQ(onServer("Big.doc"), big);
     const QStringList onDisk = QDir(server->disk("lib")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     if (GetParam().left) {
         ASSERT_EQ(onDisk.size(), 2);
         EXPECT_TRUE(onDisk[1].startsWith("~$") && onDisk[1].endsWith("-Big.doc"));
-        EXPECT_TRUE(summary.contains("could not be removed from the server:\r\n/lib/" + onDisk[1]))
+        EXPECT_TRUE(summary.contains("removed at the next connection:\r\n/lib/" + onDisk[1]))
             << summary.toStdString();
+        EXPECT_EQ(FtpLeftovers(config->GetDataFolder("Dossara Test")).recorded(server->address(), server->user()),
+                  QStringList{"/lib/" + onDisk[1]});
     } else {
         EXPECT_EQ(onDisk, QStringList{"Big.doc"});
         EXPECT_FALSE(summary.contains("could not be removed")) << summary.toStdString();
@@ -388,3 +389,26 @@ TEST_F(LibraryFtpListingTest, NamesDifferingOnlyInLetterCaseEndTheListingQuietly
 }
 
 } // namespace
+
+TEST_F(LibraryFtpTest, RecordedLeftoversAreSettledAtTheNextConnection)
+{
+    make("Kept.doc", "kept");
+    make("~$ABCDEFGH-Kept.doc", "a partial upload");
+    // The document was deleted and its new content left beside it: that is the document now.
+    make("~$IJKLMNOP-Moved.doc", "the only copy");
+    FtpLeftovers leftovers(config->GetDataFolder("Dossara Test"));
+    leftovers.add(server->address(), server->user(),
+                  {"/lib/~$ABCDEFGH-Kept.doc", "/lib/~$IJKLMNOP-Moved.doc", "/lib/~$QRSTUVWX-Gone.doc"});
+    leftovers.add("elsewhere.example", server->user(), {"/lib/~$ABCDEFGH-Kept.doc"});
+    writeFile(tempFolder() + "ABCDEFGH-Old.doc", "a killed walk's copy");
+
+    bo->ChangeLockPassword("old", "new", pb, edt);
+
+    EXPECT_EQ(QDir(server->disk("lib")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"Kept.doc", "Moved.doc"}));
+    EXPECT_EQ(onServer("Kept.doc"), "kept|new");
+    EXPECT_EQ(onServer("Moved.doc"), "the only copy|new");
+    EXPECT_TRUE(leftovers.recorded(server->address(), server->user()).isEmpty());
+    EXPECT_EQ(leftovers.recorded("elsewhere.example", server->user()), QStringList{"/lib/~$ABCDEFGH-Kept.doc"});
+    EXPECT_TRUE(QDir(tempFolder()).isEmpty());
+}

@@ -1,9 +1,13 @@
 #include "FtpServer.h"
 #include "LockChangeFixture.h"
+#include "LockChangeJournal.h"
 #include "LockChangeRun.h"
 #include "TLibraryFtpBO.h"
 
 #include "controls/MessageBox.h"
+
+#include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -45,4 +49,51 @@ TEST_F(LockChangeFixture, FtpLibraryOutOfReachLeavesTheChangePending)
     EXPECT_EQ(trailer("doc.doc").openPassword, kOld);
     EXPECT_EQ(library()->openPassword(), kOld);
     EXPECT_TRUE(IsLockPasswordAccepted(*config, 1, kNew));
+}
+
+// The walk killed with kill -9, then its server killed under the next run, then a run to the end: every
+// document opens under the new password, and nothing of the walks is left on the server or in the data folder.
+TEST_F(LockChangeFixture, InterruptedFtpWalksLeaveNothingBehind)
+{
+    testsupport::FtpServer server;
+    useFtp(server);
+    constexpr int kDocuments = 30;
+    auto name = [](int i) { return QStringLiteral("F%1/d%2.%3").arg(i % 3).arg(i).arg(i % 2 ? "doc" : "xls"); };
+    for (int i = 0; i < kDocuments; ++i)
+        encrypted(name(i), testsupport::patternBytes(200000 + i, i), kOld);
+    auto changed = [&] {
+        int n = 0;
+        for (int i = 0; i < kDocuments; ++i)
+            n += trailer(name(i)).openPassword == kNew;
+        return n;
+    };
+    // Runs the probe until `more` further documents carry the new password, then ends it the given way.
+    auto interrupt = [&](int more, const std::function<void(QProcess&)>& end) {
+        const int before = changed();
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        probe.start(QStringLiteral(REKEY_PROBE_PATH), {programFolder(), "1", kOld, kNew, "1", "20"});
+        ASSERT_TRUE(probe.waitForStarted());
+        for (int round = 0; round < 3000 && changed() < before + more && probe.state() == QProcess::Running; ++round)
+            QThread::msleep(3);
+        ASSERT_EQ(probe.state(), QProcess::Running) << "the walk ended before it could be interrupted";
+        end(probe);
+        probe.waitForFinished(20000);
+    };
+    interrupt(4, [](QProcess& probe) { probe.kill(); });
+    interrupt(4, [&server](QProcess&) { server.stop(); });
+    server.restart();
+
+    TConfigBO fresh(TConfigHostFolders{[this] { return programFolder(); }, {}});
+    controls::MessageBoxAnswers answers;
+    ASSERT_EQ(CompletePendingLockChange(fresh), LockChangeResult::Completed) << answers.texts().join('|').toStdString();
+    for (int i = 0; i < kDocuments; ++i) {
+        ASSERT_EQ(trailer(name(i)).openPassword, kNew) << name(i).toStdString();
+        ASSERT_EQ(body(name(i)), testsupport::patternBytes(200000 + i, i)) << name(i).toStdString();
+    }
+    EXPECT_EQ(files().size(), kDocuments) << files().join('|').toStdString(); // no ~$ file on the server
+    const QString data = fresh.GetDataFolder("Dossara Test");
+    EXPECT_TRUE(QDir(data + "temp").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(data + "ftpleftovers.dat"));
+    EXPECT_FALSE(LockChangeJournal(fresh).read().has_value());
 }
