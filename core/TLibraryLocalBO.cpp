@@ -11,8 +11,10 @@
 #include "modMessages.h"
 #include "win/Error.h"
 #include "win/MessageLoop.h"
+#include "win/SafeFile.h"
 #include "win/Swallowed.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -206,6 +208,19 @@ bool holdsOnlyShown(const QByteArray& folder, const TConfigVO& config)
     return true;
 }
 
+// Removes what killed saves left in the folder and, with `below`, in every folder under it (links not followed):
+// temporaries of processes that are gone would otherwise stay beside their documents for good.
+void sweepTemporaries(const QString& folder, bool below)
+{
+    win::SafeFile::removeStaleTemporaries(folder);
+    if (!below)
+        return;
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        win::SafeFile::removeStaleTemporaries(it.next());
+}
+
 // Renames without ever replacing what is at `to`: rename(2) alone would replace a file or an empty folder there.
 bool renameNoReplace(const QString& from, const QString& to)
 {
@@ -323,6 +338,7 @@ void TLibraryLocalBO::checkRootExist()
 bool TLibraryLocalBO::AddFolder(const QString& parent, const QString& name)
 {
     try {
+        sweepTemporaries(FolderPath(parent), false);
         const QString path = ItemPath(parent, name);
         return ::mkdir(QFile::encodeName(path).constData(), 0777) == 0;
     } catch (...) {
@@ -333,6 +349,7 @@ bool TLibraryLocalBO::AddFolder(const QString& parent, const QString& name)
 bool TLibraryLocalBO::ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName)
 {
     try {
+        sweepTemporaries(FolderPath(parent), false);
         const QString from = ItemPath(parent, OldName);
         const QString to = ItemPath(parent, NewName);
         struct stat st
@@ -357,6 +374,8 @@ bool TLibraryLocalBO::DeleteFolder(const QString& parent, const QString& name)
             return false;
         // Whatever the tree does not show (hidden kinds, files without a kind, owner files, links) or what a
         // deletion would stop at half way (a read-only document) keeps the whole folder.
+        sweepTemporaries(FolderPath(parent), false);
+        sweepTemporaries(path, true);
         const std::shared_ptr<TConfigVO> config = m_config.getConfigVO();
         if (!holdsOnlyShown(QFile::encodeName(path), *config))
             return false;
@@ -370,6 +389,7 @@ bool TLibraryLocalBO::DeleteFolder(const QString& parent, const QString& name)
 bool TLibraryLocalBO::ModifyFile(const QString& parent, const QString& OldName, const QString& NewName)
 {
     try {
+        sweepTemporaries(FolderPath(parent), false);
         const QString from = ItemPath(parent, OldName);
         const QString to = ItemPath(parent, NewName);
         struct stat st
@@ -386,6 +406,7 @@ bool TLibraryLocalBO::ModifyFile(const QString& parent, const QString& OldName, 
 bool TLibraryLocalBO::DeleteFile(const QString& parent, const QString& name)
 {
     try {
+        sweepTemporaries(FolderPath(parent), false);
         const QString path = ItemPath(parent, name);
         struct stat st
         {

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 
 using testsupport::readFile;
@@ -477,4 +479,30 @@ TEST_F(LibraryStorageTest, EachCallGoesToTheStorageOfTheCurrentLibrary)
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(nodesOf(tree), QStringList({"\\ 1", "\\local.doc 4"}));
     EXPECT_TRUE(exists("f"));
+}
+
+TEST_F(LibraryStorageTest, FolderOperationsRemoveWhatKilledSavesLeft)
+{
+    const pid_t gone = [] {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    auto temporary = [](const char* document, pid_t pid) {
+        return QStringLiteral("~$%1.sf%2-AbCdEf").arg(QLatin1String(document)).arg(pid);
+    };
+    make("f/shown.doc");
+    make("f/deep/" + temporary("other.doc", gone));
+    make("top.doc");
+    make(temporary("top.doc", gone));
+    make(temporary("live.doc", ::getppid())); // its writer still runs
+
+    EXPECT_TRUE(bo->ModifyFile("\\", "top.doc", "renamed.doc"));
+    EXPECT_FALSE(exists(temporary("top.doc", gone)));
+    EXPECT_TRUE(exists(temporary("live.doc", ::getppid())));
+    // Nothing the tree does not show is left in the folder once the dead writer's file is gone: it goes whole.
+    EXPECT_TRUE(bo->DeleteFolder("\\", "f"));
+    EXPECT_FALSE(exists("f"));
 }
