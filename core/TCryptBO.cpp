@@ -231,7 +231,7 @@ bool TCryptBO::ReadCryptVO(QFile& file, TCryptVO& vo)
     if (cfgsize <= 0 || size < cfgsize + kLengthField)
         return false;
     QByteArray trailer = readAt(file, size - cfgsize - kLengthField, cfgsize);
-    m_rc4.DecryptByte(trailer, settings().documentKeyText);
+    documentCipher(trailer);
     vo.parseXml(win::fromAnsi(trailer));
     vo.cfgsize = cfgsize;
     return true;
@@ -243,7 +243,7 @@ qint32 TCryptBO::ReadCfgSize(QFile& file)
     if (size <= kLengthField)
         return 0;
     QByteArray field = readAt(file, size - kLengthField, kLengthField);
-    m_rc4.DecryptByte(field, settings().documentKeyText);
+    documentCipher(field);
     return leadingNumber(win::fromAnsi(field));
 }
 
@@ -251,14 +251,27 @@ QByteArray TCryptBO::trailerBytes(const TCryptVO& vo)
 {
     QByteArray trailer = win::toAnsi(vo.toXml());
     const QByteArray field = lengthField(trailer.size());
-    m_rc4.EncryptByte(trailer, settings().documentKeyText);
+    documentCipher(trailer);
     return trailer + field;
+}
+
+void TCryptBO::documentCipher(QByteArray& bytes)
+{
+    // The key schedule is made once: a walk enciphers a few short texts of every document under this key.
+    const QString& key = settings().documentKeyText;
+    if (!m_documentKey || m_documentKeyText != key) {
+        const QByteArray ansi = win::toAnsi(key);
+        m_documentKey.emplace(reinterpret_cast<const std::uint8_t*>(ansi.constData()), std::size_t(ansi.size()));
+        m_documentKeyText = key;
+    }
+    wincrypt::Rc4 rc4 = *m_documentKey;
+    rc4.process(bytes.data(), std::size_t(bytes.size()));
 }
 
 QByteArray TCryptBO::lengthField(qint64 trailerSize)
 {
     QByteArray field = win::toAnsi(QString::number(trailerSize).rightJustified(kLengthField, QLatin1Char('0')));
-    m_rc4.EncryptByte(field, settings().documentKeyText);
+    documentCipher(field);
     return field;
 }
 
@@ -270,7 +283,7 @@ TCryptBO::TrailerState TCryptBO::classify(qint64 size,
         return TrailerState::Damaged;
     const QByteArray storedField = read(size - kLengthField, kLengthField);
     QByteArray field = storedField;
-    m_rc4.DecryptByte(field, settings().documentKeyText);
+    documentCipher(field);
     // A plain document's last bytes decipher to noise; text there was written as a length field.
     const bool ours = std::all_of(field.cbegin(), field.cend(), [](char c) { return c >= 0x20 && c < 0x7f; });
     const qint32 cfgsize = leadingNumber(win::fromAnsi(field));
@@ -278,7 +291,7 @@ TCryptBO::TrailerState TCryptBO::classify(qint64 size,
         return ours ? TrailerState::Damaged : TrailerState::Plain;
     const QByteArray stored = read(size - cfgsize - kLengthField, cfgsize);
     QByteArray trailer = stored;
-    m_rc4.DecryptByte(trailer, settings().documentKeyText);
+    documentCipher(trailer);
     vo.parseXml(win::fromAnsi(trailer));
     vo.cfgsize = cfgsize;
     if (tail)
@@ -373,11 +386,16 @@ bool TCryptBO::writeTrailerChange(win::InPlaceFile& file, const TrailerChange& c
             at += kLengthField; // the next page holds it whole
         write(at, lengthField(at - body));
     }
-    // 2. The new record.
-    if (first != end)
-        write(body + first, trailer.mid(first, end - first));
-    // 3. Its length field, in the room that is not read, and the file's end.
-    write(body + trailerSize, wanted.right(kLengthField));
+    // 2. The new record, and 3. its length field in the room that is not read: in one write when that stays
+    // within the page.
+    if (win::InPlaceFile::withinOnePage(body + first, wanted.size() - first)) {
+        write(body + first, wanted.mid(first));
+    } else {
+        if (first != end)
+            write(body + first, trailer.mid(first, end - first));
+        write(body + trailerSize, wanted.right(kLengthField));
+    }
+    // 4. The file's end.
     if (!file.truncate(body + wanted.size()))
         accessError(file.path(), file.errorString());
     return true;

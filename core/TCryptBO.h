@@ -2,10 +2,12 @@
 
 #include "TCryptVO.h"
 #include "clsRC4.h"
+#include "crypt/Rc4.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QFile;
 namespace win {
@@ -100,9 +102,13 @@ private:
 
     QString bodyKey(const TCryptVO& vo) const;
     QByteArray lengthField(qint64 trailerSize);
+    // Enciphers (or deciphers) a trailer or length field under the document key text, from keystream position 0.
+    void documentCipher(QByteArray& bytes);
     // trailerState over any reader of the file's bytes.
     TrailerState classify(qint64 size, const std::function<QByteArray(qint64 offset, qint64 size)>& read,
                           TCryptVO& vo, QByteArray* tail);
 
     clsRC4 m_rc4;
+    std::optional<wincrypt::Rc4> m_documentKey;
+    QString m_documentKeyText;
 };

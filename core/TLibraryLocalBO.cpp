@@ -484,8 +484,9 @@ void TLibraryLocalBO::ChangeFolderPassword(const QString& folder, const QString&
             continue;
         const QString path = folder + name;
         edt.PrependLine(path);
-        // A document takes microseconds; a repaint per document would cost more than the walk.
-        static win::MessagePass passMessageLoop;
+        // A document takes microseconds; a repaint per document would cost more than the walk. The progress
+        // moves on twenty times a second.
+        static win::MessagePass passMessageLoop(50);
         passMessageLoop();
         if (m_changeFilePassword)
             m_changeFilePassword(path, oldpassword, newpassword);

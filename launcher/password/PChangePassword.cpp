@@ -24,7 +24,7 @@
 
 namespace {
 
-int g_batchSize = 256; // each document of a group stays open until its group is written
+int g_batchSize = 8192; // a group costs one write of the journal with its flushes
 
 // PowerPoint's file formats: a show when the walk locks a presentation, the default when it unlocks one.
 constexpr int ppSaveAsShow = 7;
@@ -235,11 +235,12 @@ void PChangePassword::ReKey(const QString& file, const QString& oldpassword, con
     TCryptBO::TrailerChange change = m_crypt.trailerChange(vo, tail, opened.size());
     if (change.oldTail == change.newTail)
         return; // done by an earlier run
-    PendingTrailer pending{std::move(opened), std::move(change), m_current, stored, newpassword};
+    PendingTrailer pending{file, std::move(change), m_current, stored, newpassword};
     if (!m_journal) {
-        writeTrailer(pending);
+        writeTrailer(pending, opened);
         return;
     }
+    opened.close();
     m_pending.push_back(std::move(pending));
     if (static_cast<int>(m_pending.size()) >= g_batchSize)
         writeTrailers();
@@ -253,7 +254,7 @@ void PChangePassword::writeTrailers()
     group.swap(m_pending);
     std::vector<JournaledTrailer> journaled;
     for (const PendingTrailer& p : group)
-        journaled.push_back({p.file.path(), p.change});
+        journaled.push_back({p.path, p.change});
     try {
         m_journal->addTrailers(journaled);
     } catch (...) {
@@ -264,24 +265,34 @@ void PChangePassword::writeTrailers()
     }
     for (PendingTrailer& p : group) {
         try {
-            writeTrailer(p);
+            // Opened again: the end must still be the one the change was made from.
+            win::InPlaceFile file(p.path);
+            QByteArray tail;
+            if (!file.open())
+                throw win::pathFileAccessError(p.path, file.errorString());
+            if (file.size() != p.change.bodyLength + p.change.oldTail.size() ||
+                !file.readAt(p.change.bodyLength, p.change.oldTail.size(), tail) || tail != p.change.oldTail) {
+                m_unchanged.push_back({p.document, QStringLiteral("It was changed during the walk."), true});
+                continue;
+            }
+            writeTrailer(p, file);
         } catch (...) {
             m_unchanged.push_back({p.document, win::currentErrorDescription(), true});
         }
     }
 }
 
-void PChangePassword::writeTrailer(PendingTrailer& pending)
+void PChangePassword::writeTrailer(const PendingTrailer& pending, win::InPlaceFile& file)
 {
-    const bool inPlace = m_crypt.writeTrailerChange(pending.file, pending.change);
-    pending.file.close();
+    const bool inPlace = m_crypt.writeTrailerChange(file, pending.change);
+    file.close();
     if (inPlace) {
         m_wroteInPlace = true;
-        m_anyDocument = pending.file.path();
+        m_anyDocument = pending.path;
         return;
     }
     // The bytes that change cross a page: rewritten whole, beside the document and renamed over it.
-    m_crypt.ChangeCryptPassword(pending.file.path(), pending.oldPassword, pending.newPassword);
+    m_crypt.ChangeCryptPassword(pending.path, pending.oldPassword, pending.newPassword);
 }
 
 void PChangePassword::finish()

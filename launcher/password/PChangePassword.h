@@ -63,7 +63,7 @@ public:
 private:
     struct PendingTrailer
     {
-        win::InPlaceFile file;
+        QString path;
         TCryptBO::TrailerChange change;
         QString document;
         QString oldPassword;
@@ -78,7 +78,7 @@ private:
 
     void ReKey(const QString& file, const QString& oldpassword, const QString& newpassword);
     void writeTrailers();
-    void writeTrailer(PendingTrailer& pending);
+    void writeTrailer(const PendingTrailer& pending, win::InPlaceFile& file);
     // The first visit of a folder removes what killed writers left in it.
     void sweep(const QString& folder);
     void knowUserApps();

@@ -24,10 +24,12 @@ public:
 
 private:
     void refresh();
+    void apply();
 
     QProgressBar* m_bar;
     int m_value = 0;
     int m_max = 100;
+    bool m_applyQueued = false;
 };
 
 } // namespace controls

@@ -24,7 +24,8 @@ qint64 coarseNowNs()
 
 void MessagePass::operator()()
 {
-    if (coarseNowNs() != m_lastRun) {
+    const qint64 now = coarseNowNs();
+    if (m_lastRun < 0 || now - m_lastRun > m_intervalNs) {
         DoEvents();
         m_lastRun = coarseNowNs();
     }

@@ -16,9 +16,12 @@ WIN_EXPORT void DoEvents();
 class WIN_EXPORT MessagePass
 {
 public:
+    // A loop whose passes repaint a window may wait longer between them (milliseconds).
+    explicit MessagePass(qint64 intervalMs = 0) : m_intervalNs(intervalMs * 1000000) {}
     void operator()();
 
 private:
+    qint64 m_intervalNs;
     qint64 m_lastRun = -1;
 };
 
