@@ -1,40 +1,65 @@
 #!/usr/bin/env bash
-# Builds, then times our file operations against reference tools on the same files in the same run and
-# prints the ratios (ours / reference; the targets are in the lines). Best of three runs each.
+# Builds, then times the waits a person meets against reference tools on the same files and prints one row each:
+# ours and the reference run alternately (ours, reference, ours, reference, ...) $BENCH_PAIRS times (at least 5),
+# and a row gives each side's min / median, the ratios of both (ours / reference) with the row's target, and the
+# one-minute load average before and after the row. How to read them: README.md, "Benchmarks".
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The host rows need an X display and a session bus of their own; everything else runs the same under them.
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+    exec dbus-run-session -- bash "$0" "$@"
+fi
 bash scripts/build.sh >/dev/null
-driver=${BUILD_DIR:-build}/bench/bench_driver
+build=${BUILD_DIR:-build}
+driver=$build/bench/bench_driver
+bin=$(cd "$build/bin" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+pairs=${BENCH_PAIRS:-5}
+[ "$pairs" -ge 5 ] || pairs=5
 
-best() { # best-of-3 wall time of a command, in seconds
-    local best=""
-    for _ in 1 2 3; do
-        local t0 t1 s
-        t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
-        s=$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.4f", (b-a)/1e9}')
-        if [ -z "$best" ] || awk -v x="$s" -v y="$best" 'BEGIN{exit !(x<y)}'; then best=$s; fi
-    done
-    echo "$best"
+seconds() { # the wall time of a command, in seconds; its output is dropped
+    local t0 t1
+    t0=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || echo "FAILED: $*" >&2
+    t1=$(date +%s%N)
+    awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.4f", (b-a)/1e9}'
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", a/b}'; }
+op_seconds() { # the time a driver task measured of its operation alone
+    "$@" 2>/dev/null | awk '/^op_seconds/{print $2}'
+}
+stats() { # min and median of the numbers given
+    printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%s %s", v[1], m}'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN{if (b > 0) printf "%.2f", a/b; else print "n/a"}'; }
+load() { cut -d' ' -f1 /proc/loadavg; }
+# row <label> <target> <our command...> -- <reference command...>: each command prints its seconds.
+row() {
+    local label=$1 target=$2
+    shift 2
+    local ours=() reference=() a=() b=() load0 amin amed bmin bmed
+    while [ "$1" != -- ]; do ours+=("$1"); shift; done
+    shift
+    reference=("$@")
+    load0=$(load)
+    for ((i = 0; i < pairs; i++)); do
+        a+=("$("${ours[@]}")")
+        b+=("$("${reference[@]}")")
+    done
+    read -r amin amed <<<"$(stats "${a[@]}")"
+    read -r bmin bmed <<<"$(stats "${b[@]}")"
+    printf '%s: ours %.3f / %.3f s, reference %.3f / %.3f s (min / median of %d pairs), ratio %s / %s, target <= %s; load %s -> %s\n' \
+        "$label" "$amin" "$amed" "$bmin" "$bmed" "$pairs" "$(ratio "$amin" "$bmin")" "$(ratio "$amed" "$bmed")" \
+        "$target" "$load0" "$(load)"
+}
 maxrss() { "$@" | awk '/maxrss_kb/{print int($4/1024)}'; }
 
-head -c $((100 * 1024 * 1024)) /dev/urandom >"$work/100mb.bin"
-ref=$(best openssl enc -rc4 -provider legacy -provider default -nosalt -K 0102030405060708 \
-      -in "$work/100mb.bin" -out "$work/ref.bin")
-ours=$(best "$driver" rc4-encrypt-file "$work/100mb.bin" "$work/ours.bin")
-echo "clsRC4.EncryptFile 100 MB: ${ours}s, openssl enc -rc4: ${ref}s, ratio $(ratio "$ours" "$ref") (target <= 1.0)"
-
-if [ "${BENCH_LARGE:-1}" = 1 ]; then
-    head -c $((1024 * 1024 * 1024)) /dev/zero >"$work/1gb.bin"
-    echo "clsRC4.EncryptFile 1 GB peak memory: $(maxrss "$driver" rc4-encrypt-file "$work/1gb.bin" "$work/1gb.out") MB (target <= 64)"
-    rm -f "$work/1gb.bin" "$work/1gb.out"
-fi
-
-# Further comparisons register themselves as bench/cases/*.sh, sourced here with $driver, $work, best, ratio, maxrss.
-for case in bench/cases/*.sh; do
-    [ -e "$case" ] && source "$case"
+# The rows of the waits a person meets first, then the file operations under them (bench/cases/*.sh, sourced
+# here with $driver, $bin, $work, $pairs and the helpers above).
+for case in bench/cases/rekey.sh bench/cases/host.sh bench/cases/library.sh bench/cases/crypt.sh bench/cases/ftp.sh; do
+    source "$case"
 done
 exit 0

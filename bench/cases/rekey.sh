@@ -1,12 +1,14 @@
-# Lock-password change over a local library of 2,000 encrypted documents of 50 KB in 20 folders, against copying
-# the same tree with cp -r followed by sync. Ours is the best of 3 changes inside one process (each re-keys
-# every document, back and forth between two passwords), cp's the best wall time of 3.
+# Lock-password change between two non-empty passwords over a local library of 2,000 encrypted documents of
+# 50 KB in 20 folders, each change as the Password button makes it (journal, trailers, flush of the file system,
+# record: nothing is left to do afterwards), against copying the same tree with cp -r and then sync: both end
+# with their writes on the disk.
 rekey_root="$work/rekey-library"
 "$driver" rekey-make "$rekey_root" 2000 50 >/dev/null 2>&1
 sync
-rekey_out=$("$driver" rekey-library "$rekey_root" 3 2>/dev/null)
-rekey=$(echo "$rekey_out" | awk '/op_seconds/{print $2}')
-cleanup=$(echo "$rekey_out" | awk '/cleanup_seconds/{print $2}')
-copy_sync=$(best bash -c 'd=$(mktemp -d -p "$0") && cp -r "$1" "$d/copy" && sync' "$work" "$rekey_root")
-echo "Lock-password change 2,000 documents of 50 KB: ${rekey}s, cp -r + sync: ${copy_sync}s, ratio $(ratio "$rekey" "$copy_sync") (target <= 1.5); the replaced contents were freed in the background, ${cleanup}s more after the last change"
-rm -rf "$rekey_root" "$work"/tmp.*
+rekey_change() { op_seconds "$driver" rekey-change "$rekey_root" "$work/rekey-data"; }
+copy_sync() {
+    rm -rf "$work/rekey-copy"
+    seconds sh -c 'cp -r "$0" "$1" && sync' "$rekey_root" "$work/rekey-copy"
+}
+row "Lock-password change, 2,000 documents of 50 KB, against cp -r + sync" 0.5 rekey_change -- copy_sync
+rm -rf "$rekey_root" "$work/rekey-copy" "$work/rekey-data"

@@ -6,10 +6,13 @@
 #include "Tasks.h"
 #include "controls/TreeView.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +71,39 @@ TaskRegistration loadTree(
         });
         std::printf("nodes %d\n", nodes);
         return rc;
+    },
+    true);
+
+// The resident memory of the process now, in KB.
+long residentKb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// library-first-fill <root>: the pane's first fill of a tree that is shown, painted at its end, as a person
+// waits for it ("op_seconds"), and the memory it added per document ("kb_per_document").
+TaskRegistration firstFill(
+    "library-first-fill",
+    [](const QStringList& args) {
+        auto lib = openLibrary(args.value(0));
+        controls::TreeView tree;
+        tree.resize(300, 800);
+        tree.show();
+        QCoreApplication::processEvents();
+        const long before = residentKb();
+        QElapsedTimer timer;
+        timer.start();
+        lib->library->LoadTree(tree);
+        QCoreApplication::processEvents();
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        const qint32 documents = std::max(1, lib->library->getLibSize());
+        std::printf("op_seconds %.4f\nnodes %d\nkb_per_document %.3f\n", seconds, tree.Nodes().Count(),
+                    double(residentKb() - before) / documents);
+        return 0;
     },
     true);
 

@@ -9,9 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <cstdio>
-#include <limits>
 
 namespace {
 
@@ -47,40 +45,39 @@ static TaskRegistration make("rekey-make", [](const QStringList& args) {
     return 0;
 });
 
-// rekey-library <root> <repeat>: changes the library's lock password from "lock" to "other" and back, `repeat`
-// times (every run re-keys every document), and prints "op_seconds <best>" of one change.
+// rekey-change <root> <data folder>: one change of the library's lock password between "lock" and "other", as
+// the Password button makes it: the journal, every document's trailer, the flush of the file system and the
+// record, so that nothing of the change is left to do when it returns. The configuration lives in the data
+// folder (made at the first run), so that each run changes what the last one left. Prints "op_seconds".
 static TaskRegistration change(
-    "rekey-library",
+    "rekey-change",
     [](const QStringList& args) {
-        QTemporaryDir data;
-        const QString folder = data.path() + QLatin1Char('/');
+        const QString folder = args.value(1) + QLatin1Char('/');
+        QDir().mkpath(folder);
         TConfigBO config(TConfigHostFolders{[folder] { return folder; }, [folder](const QString&) { return folder; }});
-        auto vo = std::make_shared<TConfigVO>();
-        vo->setProductName("Bench");
-        vo->setIsWordLib(true);
-        vo->setLibIndex(1);
-        auto lib = std::make_shared<TConfigLibVO>();
-        lib->setName("Bench");
-        lib->setRootFolder(args.value(0));
-        lib->setIsEncrypted(true);
-        lib->setOpenPassword(kLock);
-        vo->libList().append(lib);
-        config.saveConfigVO(vo);
-        controls::MessageBoxAnswers answers;
-        double best = std::numeric_limits<double>::max();
-        QString current = kLock;
-        for (int i = 0, repeat = std::max(1, args.value(1, "1").toInt()); i < repeat; ++i) {
-            const QString next = current == kLock ? kOther : kLock;
-            QElapsedTimer timer;
-            timer.start();
-            if (RunLockPasswordChange(config, 1, current, next) != LockChangeResult::Completed) {
-                std::fprintf(stderr, "the change did not complete: %s\n", qPrintable(answers.texts().join('|')));
-                return 1;
-            }
-            best = std::min(best, timer.nsecsElapsed() / 1e9);
-            current = next;
+        if (!QFile::exists(folder + QStringLiteral("lib.dat"))) {
+            auto vo = std::make_shared<TConfigVO>();
+            vo->setProductName("Bench");
+            vo->setIsWordLib(true);
+            vo->setLibIndex(1);
+            auto lib = std::make_shared<TConfigLibVO>();
+            lib->setName("Bench");
+            lib->setRootFolder(args.value(0));
+            lib->setIsEncrypted(true);
+            lib->setOpenPassword(kLock);
+            vo->libList().append(lib);
+            config.saveConfigVO(vo);
         }
-        std::printf("op_seconds %.4f\n", best);
+        controls::MessageBoxAnswers answers;
+        const QString current = config.getConfigVO()->libList()[0]->openPassword();
+        const QString next = current == kLock ? kOther : kLock;
+        QElapsedTimer timer;
+        timer.start();
+        if (RunLockPasswordChange(config, 1, current, next) != LockChangeResult::Completed) {
+            std::fprintf(stderr, "the change did not complete: %s\n", qPrintable(answers.texts().join('|')));
+            return 1;
+        }
+        std::printf("op_seconds %.4f\n", timer.nsecsElapsed() / 1e9);
         return 0;
     },
     true);
