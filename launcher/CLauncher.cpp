@@ -12,8 +12,11 @@ namespace launcher {
 
 CLauncher::CLauncher(TConfigHostFolders folders, std::unique_ptr<LockChange> lockChange)
     : m_config(std::move(folders)), m_lockChange(lockChange ? std::move(lockChange) : makeLockChange(m_config)),
-      m_startup([this] { return std::make_unique<frmStartup>(*this); }),
-      m_lib([this] { return std::make_unique<frmLib>(*this); })
+      m_startup([this] {
+          return std::make_unique<frmStartup>(
+              m_config, *m_lockChange, [this]() -> frmLib& { return libDialog(); }, [this] { UnloadAllForms(); });
+      }),
+      m_lib([this] { return std::make_unique<frmLib>(m_config, *m_lockChange); })
 {
 }
 

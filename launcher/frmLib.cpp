@@ -1,8 +1,8 @@
 #include "frmLib.h"
 
 #include "CFtp.h"
-#include "CLauncher.h"
 #include "ConfigText.h"
+#include "LockChange.h"
 #include "Logging.h"
 #include "Settings.h"
 #include "TConfigBO.h"
@@ -37,7 +37,8 @@ int rowTop(int row)
 
 } // namespace
 
-frmLib::frmLib(launcher::CLauncher& launcher) : controls::Form(QStringLiteral("frmLib")), m_launcher(launcher)
+frmLib::frmLib(TConfigBO& configBO, launcher::LockChange& lockChange)
+    : controls::Form(QStringLiteral("frmLib")), m_config(configBO), m_lockChange(lockChange)
 {
     setClientSizeTwips(5850, 5265);
     setStartPosition(StartPosition::Manual);
@@ -181,7 +182,7 @@ void frmLib::ResetLibFields()
         e->clear();
     rbFtpLockNo->setChecked(true);
     rbFtpReadonlyYes->setChecked(true);
-    const auto config = m_launcher.config().getConfigVO();
+    const auto config = m_config.getConfigVO();
     TabControl2->setItemVisible(1, config->isFtp());
     rbLocalLockYes->setEnabled(config->isCrypt());
     m_result = false;
@@ -218,7 +219,7 @@ bool frmLib::isFtpTab() const
 
 void frmLib::say(const QString& text)
 {
-    controls::MsgBox(text, controls::MsgButtons::OK, m_launcher.config().getCaption());
+    controls::MsgBox(text, controls::MsgButtons::OK, m_config.getCaption());
 }
 
 bool frmLib::DoAdd(QWidget* caller)
@@ -230,7 +231,7 @@ bool frmLib::DoAdd(QWidget* caller)
     if (!showModal() || !m_result)
         return false;
 
-    const auto config = m_launcher.config().getConfigVO();
+    const auto config = m_config.getConfigVO();
     auto lib = std::make_shared<TConfigLibVO>();
     FormToLib(*lib);
     const qint16 previousIndex = config->libIndex();
@@ -249,7 +250,7 @@ bool frmLib::DoAdd(QWidget* caller)
 
 bool frmLib::DoModify(qint16 libNumber, QWidget* caller)
 {
-    TConfigBO& configBO = m_launcher.config();
+    TConfigBO& configBO = m_config;
     const auto config = configBO.getConfigVO();
     if (libNumber < 1 || libNumber > config->libList().size())
         return false;
@@ -293,7 +294,7 @@ bool frmLib::DoModify(qint16 libNumber, QWidget* caller)
 bool frmLib::save()
 {
     try {
-        m_launcher.config().saveConfigVO(m_launcher.config().getConfigVO());
+        m_config.saveConfigVO(m_config.getConfigVO());
         return true;
     } catch (const std::exception&) {
         say(LoadResString(2501));
@@ -433,7 +434,7 @@ bool frmLib::runWalk(qint16 libNumber, const QString& oldPassword, const QString
 {
     if (oldPassword.isEmpty() && !newPassword.isEmpty()) {
         // Encrypting changes documents that Office opened freely so far: say how many, and ask.
-        TConfigBO& configBO = m_launcher.config();
+        TConfigBO& configBO = m_config;
         const auto config = configBO.getConfigVO();
         const qint16 current = config->libIndex();
         config->setLibIndex(libNumber);
@@ -456,5 +457,5 @@ bool frmLib::runWalk(qint16 libNumber, const QString& oldPassword, const QString
             return false;
     }
     // An incomplete walk has stored the record with the lock most documents still carry: the list changed.
-    return m_launcher.lockChange().Start(libNumber, oldPassword, newPassword, this) != LockChangeResult::NotStarted;
+    return m_lockChange.Start(libNumber, oldPassword, newPassword, this) != LockChangeResult::NotStarted;
 }

@@ -14,8 +14,10 @@ class PushButton;
 class RadioButton;
 class TabControl;
 } // namespace controls
+class TConfigBO;
+
 namespace launcher {
-class CLauncher;
+class LockChange;
 }
 
 // The dialog for one library, local or FTP: adds a library to the list or edits one. Hidden, not destroyed,
@@ -24,7 +26,7 @@ class frmLib : public controls::Form
 {
     Q_OBJECT
 public:
-    explicit frmLib(launcher::CLauncher& launcher);
+    frmLib(TConfigBO& config, launcher::LockChange& lockChange);
 
     // Shows the empty dialog modal beside the caller; True when a library was added (it is then the current one).
     bool DoAdd(QWidget* caller);
@@ -104,6 +106,7 @@ private:
     static bool keepOrUndo(bool done, const std::function<void()>& undo);
     bool runWalk(qint16 libNumber, const QString& oldPassword, const QString& newPassword);
 
-    launcher::CLauncher& m_launcher;
+    TConfigBO& m_config;
+    launcher::LockChange& m_lockChange;
     bool m_result = false;
 };

@@ -1,7 +1,8 @@
 #include "frmStartup.h"
 
-#include "CLauncher.h"
+#include "LockChange.h"
 #include "Logging.h"
+#include "TConfigBO.h"
 #include "frmLib.h"
 #include "frmPassword.h"
 #include "modMessages.h"
@@ -36,8 +37,10 @@ QString folderText(const TConfigLibVO& lib)
 
 } // namespace
 
-frmStartup::frmStartup(launcher::CLauncher& launcher)
-    : controls::Form(QStringLiteral("frmStartup")), m_launcher(launcher)
+frmStartup::frmStartup(TConfigBO& configBO, launcher::LockChange& lockChange, std::function<frmLib&()> libDialog,
+                       std::function<void()> unloadAll)
+    : controls::Form(QStringLiteral("frmStartup")), m_config(configBO), m_lockChange(lockChange),
+      m_libDialog(std::move(libDialog)), m_unloadAll(std::move(unloadAll))
 {
     setClientSizeTwips(7875, 5265);
     setStartPosition(StartPosition::CenterScreen);
@@ -105,7 +108,7 @@ frmStartup::frmStartup(launcher::CLauncher& launcher)
     });
 
     // Window load.
-    const auto config = m_launcher.config().getConfigVO();
+    const auto config = m_config.getConfigVO();
     btnWord->setVisible(config->isWordLib());
     btnExcel->setVisible(config->isExcelLib());
     btnPowerPoint->setVisible(config->isPowerPointLib());
@@ -137,7 +140,7 @@ void frmStartup::choose(controls::PushButton* button)
 
 void frmStartup::LoadCaptions()
 {
-    setCaption(m_launcher.config().getConfigVO()->productName());
+    setCaption(m_config.getConfigVO()->productName());
     btnAdd->setCaption(LoadResString(1211));
     btnModify->setCaption(LoadResString(1212));
     btnDelete->setCaption(LoadResString(1213));
@@ -156,7 +159,7 @@ void frmStartup::LoadLibList()
         lvLib->columnHeaders().Add(LoadResString(1224), 700);
         lvLib->icons().LoadBitmapFromResource(kRowMarkerBitmap, kMarker);
     }
-    const auto config = m_launcher.config().getConfigVO();
+    const auto config = m_config.getConfigVO();
     for (const auto& lib : config->libList()) {
         controls::ListItem row = lvLib->listItems().Add(lib->name());
         row.setSubItems(1, folderText(*lib));
@@ -171,7 +174,7 @@ void frmStartup::LoadLibList()
 void frmStartup::UpdatePasswordButton()
 {
     // The number as it stands: curLib would turn "no current library" into the first one.
-    const auto config = m_launcher.config().getConfigVO();
+    const auto config = m_config.getConfigVO();
     const qint16 index = config->libIndex();
     const bool encrypted =
         index > 0 && index <= config->libList().size() && config->libList()[index - 1]->isEncrypted();
@@ -188,20 +191,20 @@ bool frmStartup::CheckLibPassword()
 {
     try {
         const qint16 row = selectedRow();
-        const auto config = m_launcher.config().getConfigVO();
+        const auto config = m_config.getConfigVO();
         if (row < 1 || row > config->libList().size())
             return false;
         const auto lib = config->libList()[row - 1];
         // A library without a lock password is not locked: the add-in asks nothing for it either.
         if (!lib->isEncrypted() || lib->openPassword().isEmpty())
             return true;
-        frmPassword prompt(m_launcher.config());
+        frmPassword prompt(m_config);
         QString typed;
         if (!prompt.inputPassword(typed))
             return false;
-        if (m_launcher.lockChange().accepts(row, typed))
+        if (m_lockChange.accepts(row, typed))
             return true;
-        controls::MsgBox(LoadResString(1204), controls::MsgButtons::OK, m_launcher.config().getCaption());
+        controls::MsgBox(LoadResString(1204), controls::MsgButtons::OK, m_config.getCaption());
         return false;
     } catch (...) {
         win::logSwallowed(launcher::lcLauncher(), "frmStartup::CheckLibPassword",
@@ -216,7 +219,7 @@ void frmStartup::lvLib_ItemClick(const controls::ListItem& item)
         lvLib->listItems()(i).setSmallIcon(kNoMarker);
     controls::ListItem clicked = item;
     clicked.setSmallIcon(kMarker);
-    m_launcher.config().getConfigVO()->setLibIndex(static_cast<qint16>(item.Index()));
+    m_config.getConfigVO()->setLibIndex(static_cast<qint16>(item.Index()));
     UpdatePasswordButton();
 }
 
@@ -229,7 +232,7 @@ void frmStartup::lvLib_DblClick()
 
 void frmStartup::btnAdd_Click()
 {
-    if (m_launcher.libDialog().DoAdd(this))
+    if (m_libDialog().DoAdd(this))
         LoadLibList();
 }
 
@@ -238,7 +241,7 @@ void frmStartup::btnModify_Click()
     const qint16 row = selectedRow();
     if (row == 0 || !CheckLibPassword())
         return;
-    if (m_launcher.libDialog().DoModify(row, this))
+    if (m_libDialog().DoModify(row, this))
         LoadLibList();
 }
 
@@ -247,13 +250,13 @@ void frmStartup::btnDelete_Click()
     const qint16 row = selectedRow();
     if (row == 0)
         return;
-    if (controls::MsgBox(LoadResString(2502), controls::MsgButtons::YesNo, m_launcher.config().getCaption(),
+    if (controls::MsgBox(LoadResString(2502), controls::MsgButtons::YesNo, m_config.getCaption(),
                          controls::MsgIcon::Question) != controls::MsgResult::Yes)
         return;
     if (!CheckLibPassword())
         return;
     // Work on a copy: the cached configuration changes only once the files were written.
-    const auto config = m_launcher.config().getConfigVO()->clone();
+    const auto config = m_config.getConfigVO()->clone();
     config->libList().removeAt(row - 1);
     // The current library stays the same library: a deleted one above it moves it up, and when it is the one
     // deleted, no library is current.
@@ -262,7 +265,7 @@ void frmStartup::btnDelete_Click()
         config->setLibIndex(static_cast<qint16>(current - 1));
     else if (row == current)
         config->setLibIndex(0);
-    m_launcher.config().saveConfigVO(config);
+    m_config.saveConfigVO(config);
     LoadLibList();
     UpdatePasswordButton();
 }
@@ -271,7 +274,7 @@ void frmStartup::btnPassword_Click()
 {
     if (!CheckLibPassword())
         return;
-    m_launcher.lockChange().ShowModify(this);
+    m_lockChange.ShowModify(this);
     UpdatePasswordButton();
 }
 
@@ -279,12 +282,12 @@ void frmStartup::btnOK_Click()
 {
     const qint16 row = selectedRow();
     if (row == 0) {
-        controls::MsgBox(LoadResString(1231), controls::MsgButtons::OK, m_launcher.config().getCaption());
+        controls::MsgBox(LoadResString(1231), controls::MsgButtons::OK, m_config.getCaption());
         return;
     }
     if (!CheckLibPassword())
         return;
-    TConfigBO& configBO = m_launcher.config();
+    TConfigBO& configBO = m_config;
     const auto config = configBO.getConfigVO()->clone();
     config->setLibIndex(row);
     configBO.saveConfigVO(config);
@@ -304,10 +307,10 @@ void frmStartup::btnOK_Click()
         launcher::UnlockInExcel(n, p);
         launcher::UnlockInWord(n, p);
     }
-    m_launcher.UnloadAllForms();
+    m_unloadAll();
 }
 
 void frmStartup::btnClose_Click()
 {
-    m_launcher.UnloadAllForms();
+    m_unloadAll();
 }

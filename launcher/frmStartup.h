@@ -2,6 +2,8 @@
 
 #include "controls/Form.h"
 
+#include <functional>
+
 #include <QtGlobal>
 
 namespace controls {
@@ -11,8 +13,11 @@ class PushButton;
 class TabControl;
 } // namespace controls
 
+class TConfigBO;
+class frmLib;
+
 namespace launcher {
-class CLauncher;
+class LockChange;
 }
 
 // The launcher's main window: the list of libraries, the choice of Office application, and the buttons that add,
@@ -21,7 +26,9 @@ class frmStartup : public controls::Form
 {
     Q_OBJECT
 public:
-    explicit frmStartup(launcher::CLauncher& launcher);
+    // libDialog: the library dialog, loaded on first use; unloadAll: unloads every window (the program ends).
+    frmStartup(TConfigBO& config, launcher::LockChange& lockChange, std::function<frmLib&()> libDialog,
+               std::function<void()> unloadAll);
 
     // Unchecks the three choice buttons.
     void clearOfficeCheck();
@@ -62,7 +69,10 @@ private:
     // The selected row's number, 0 when no row is selected.
     qint16 selectedRow() const;
 
-    launcher::CLauncher& m_launcher;
+    TConfigBO& m_config;
+    launcher::LockChange& m_lockChange;
+    std::function<frmLib&()> m_libDialog;
+    std::function<void()> m_unloadAll;
     double m_mouseX = 0;
     double m_mouseY = 0;
 };
