@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostInterfaces.h"
 #include "com/Object.h"
 #include "win/Windows.h"
 
@@ -16,7 +17,7 @@ class frmLibraryPane;
 // The bar window finds its bar through the window's own user-data slot. Whoever subclassed a window puts the
 // previous procedure back: the pane form when it unloads, and the bar itself when it closes or goes, so that no
 // window keeps a procedure of an add-in that is gone.
-class VPaneBar
+class VPaneBar : public IPaneBar
 {
 public:
     virtual ~VPaneBar();
@@ -35,7 +36,12 @@ public:
 
     void ShowTaskPanel();
     void PaintTaskPanel();
-    virtual void CloseTaskPanel();
+    void CloseTaskPanel() override;
+    void formUnloading() override
+    {
+        if (hbar != 0)
+            RestoreWindowProc();
+    }
     bool isTaskPanelVisible();
     // Unloads the pane form (restoring the window procedure first); errors are ignored.
     void UnloadTaskPanelForm();

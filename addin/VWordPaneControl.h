@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostInterfaces.h"
+#include "VWordTaskPaneBar.h"
 #include "com/Object.h"
 #include "win/Windows.h"
 
@@ -11,14 +12,13 @@
 #include <vector>
 
 class ConnectionState;
-class VWordTaskPaneBar;
 class frmLibraryPane;
 
 // The Word 2003 pane bars, one per Word main window, registered by the handle of their bar window (written as a
 // decimal number). It shows the pane of the active window and rebuilds the panes of documents that left print
 // preview. A bar is registered only under a window that exists, and goes from the registration when its window
 // goes (its document was closed) or its document is no longer open.
-class VWordPaneControl : public QObject, public IPrintPreviewPanes
+class VWordPaneControl : public QObject, public IPrintPreviewPanes, public IWordBarRegistry
 {
 public:
     explicit VWordPaneControl(ConnectionState& global);
@@ -29,12 +29,12 @@ public:
     void LoadPanes(const com::Object& app);
     // Unloads every registered bar's form and empties the registration; errors are ignored.
     void UnloadPanes();
-    VWordTaskPaneBar* getTaskBar(win::HWND hbar) const;
-    void addTaskBar(win::HWND hbar, std::shared_ptr<VWordTaskPaneBar> pnl);
-    void removeTaskBar(win::HWND hbar);
-    bool existTaskBarLong(win::HWND hbar) const;
+    VWordTaskPaneBar* getTaskBar(win::HWND hbar) const override;
+    void addTaskBar(win::HWND hbar, std::shared_ptr<VWordTaskPaneBar> pnl) override;
+    void removeTaskBar(win::HWND hbar) override;
+    bool existTaskBarLong(win::HWND hbar) const override;
     // The first bar window of this process titled pnlname in a Word main window, in window order; 0 when none.
-    win::HWND getTaskBarLong(const QString& pnlname) const;
+    win::HWND getTaskBarLong(const QString& pnlname) const override;
     // Shows the pane of the active window and returns its form; null when no bar window could be found.
     frmLibraryPane* ShowTemplatePane();
     // Rebuilds the panes whose document left print preview; true while a live bar still waits.

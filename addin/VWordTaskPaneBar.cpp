@@ -1,9 +1,8 @@
 #include "VWordTaskPaneBar.h"
 
-#include "VWordPaneControl.h"
 #include "frmLibraryPane.h"
 
-VWordTaskPaneBar::VWordTaskPaneBar(ConnectionState& global, VWordPaneControl& control)
+VWordTaskPaneBar::VWordTaskPaneBar(ConnectionState& global, IWordBarRegistry& control)
     : VPaneBar(global, QString(), 0), m_control(control)
 {
 }

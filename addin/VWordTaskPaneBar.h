@@ -4,7 +4,20 @@
 
 #include <memory>
 
-class VWordPaneControl;
+class VWordTaskPaneBar;
+
+// Where the Word bars are registered by the handle of their bar window (VWordPaneControl), as one bar sees it.
+class IWordBarRegistry
+{
+public:
+    virtual ~IWordBarRegistry() = default;
+    virtual VWordTaskPaneBar* getTaskBar(win::HWND hbar) const = 0;
+    virtual void addTaskBar(win::HWND hbar, std::shared_ptr<VWordTaskPaneBar> pnl) = 0;
+    virtual void removeTaskBar(win::HWND hbar) = 0;
+    virtual bool existTaskBarLong(win::HWND hbar) const = 0;
+    // The first bar window of this process titled pnlname in a Word main window, in window order; 0 when none.
+    virtual win::HWND getTaskBarLong(const QString& pnlname) const = 0;
+};
 
 // The Office 2003 pane bar of one Word main window: its own docked copy of "DossaraPane", its own pane form, and
 // the document that was active when it was made. The bar window is found once, at the first attachment, and the
@@ -12,7 +25,7 @@ class VWordPaneControl;
 class VWordTaskPaneBar : public VPaneBar, public std::enable_shared_from_this<VWordTaskPaneBar>
 {
 public:
-    VWordTaskPaneBar(ConnectionState& global, VWordPaneControl& control);
+    VWordTaskPaneBar(ConnectionState& global, IWordBarRegistry& control);
 
     // The document of this window's bar, as a reference that fails once the document is gone.
     com::Object doc;
@@ -31,7 +44,7 @@ protected:
     void handToForm(frmLibraryPane& form) override;
 
 private:
-    VWordPaneControl& m_control;
+    IWordBarRegistry& m_control;
 };
 
 // The window procedure of every Word bar window: as OfficeBarWndProc, for the bar registered under the window.

@@ -7,7 +7,6 @@
 #include "MLibraryPane.h"
 #include "PaneNodes.h"
 #include "TLibraryBO.h"
-#include "VPaneBar.h"
 #include "frmHidden.h"
 #include "modMessages.h"
 
@@ -159,9 +158,9 @@ void frmLibraryPane::showTaskPanel()
 
 void frmLibraryPane::DoClose()
 {
-    if (VPaneBar* bar = m_excelBar) {
+    if (IPaneBar* bar = m_excelBar) {
         bar->CloseTaskPanel();
-    } else if (VPaneBar* word = m_wordBar) {
+    } else if (IPaneBar* word = m_wordBar) {
         word->CloseTaskPanel();
         m_global.setPaneShown(false);
     }
@@ -169,9 +168,8 @@ void frmLibraryPane::DoClose()
 
 void frmLibraryPane::Form_Unload()
 {
-    VPaneBar* bar = m_excelBar ? m_excelBar : m_wordBar;
-    if (bar && bar->hbar != 0)
-        bar->RestoreWindowProc();
+    if (IPaneBar* bar = m_excelBar ? m_excelBar : m_wordBar)
+        bar->formUnloading();
     m_excelBar = nullptr;
     m_wordBar = nullptr;
     if (m_global.paneMenus().isLoaded()) {

@@ -9,7 +9,6 @@
 class ConnectionState;
 class MLibraryPane;
 class QFrame;
-class VPaneBar;
 
 namespace controls {
 class PushButton;
@@ -34,8 +33,8 @@ public:
 
     // Closes the bar that hosts the form (a Word bar also clears the pane's shown flag).
     void DoClose() override;
-    void setExcelPane(VPaneBar* bar) { m_excelBar = bar; }
-    void setWordPane(VPaneBar* bar) { m_wordBar = bar; }
+    void setExcelPane(IPaneBar* bar) { m_excelBar = bar; }
+    void setWordPane(IPaneBar* bar) { m_wordBar = bar; }
     // Lays the frame, the tree and the task-panel item out for a pane h pixels high.
     void ResizePane(int h);
     // What unloading does before the form goes: the bar window's procedure back, no menu acting for it any more.
@@ -72,8 +71,8 @@ private:
     void tree_DblClick();
 
     ConnectionState& m_global;
-    VPaneBar* m_excelBar = nullptr;
-    VPaneBar* m_wordBar = nullptr;
+    IPaneBar* m_excelBar = nullptr;
+    IPaneBar* m_wordBar = nullptr;
     qint32 mX = 0;
     qint32 mY = 0;
 };
