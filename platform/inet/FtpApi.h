@@ -1,7 +1,5 @@
 #pragma once
 
-#include "inet/InetExport.h"
-
 // The Internet FTP functions the FTP client classes call: a session, an FTP connection on it, file transfers,
 // folder requests and listings, each answering success as a Boolean or a null handle. Transport: libcurl, one
 // control connection per connection handle, kept open between calls.
@@ -13,6 +11,10 @@
 // A relative path is taken from the connection's current folder, which
 // the connection keeps itself (and sends as an absolute path), so a control connection that the library had to
 // open again stands where the old one stood.
+//
+// The functions live in a module of their own with libcurl (libplatform_inet.so): what the programs link
+// (platform_inet_loader) loads it on the first call, so that a program that never reaches an FTP server loads
+// neither. When the module cannot be loaded every call fails with ERROR_MOD_NOT_FOUND.
 
 #include "FtpListing.h"
 
@@ -22,7 +24,7 @@
 
 namespace inet {
 
-class INET_EXPORT InternetHandle
+class InternetHandle
 {
 public:
     enum class Kind : quint8
@@ -65,6 +67,7 @@ constexpr quint32 ERROR_FILE_EXISTS = 80;
 constexpr quint32 ERROR_INVALID_PARAMETER = 87;
 constexpr quint32 ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr quint32 ERROR_NO_MORE_FILES = 18;
+constexpr quint32 ERROR_MOD_NOT_FOUND = 126; // the FTP module cannot be loaded
 constexpr quint32 ERROR_NO_UNICODE_TRANSLATION = 1113;
 constexpr quint32 ERROR_INTERNET_TIMEOUT = 12002;
 constexpr quint32 ERROR_INTERNET_EXTENDED_ERROR = 12003; // the server refused: its reply says why
@@ -77,64 +80,63 @@ constexpr quint32 ERROR_FTP_TRANSFER_IN_PROGRESS = 12110;
 
 // The proxy settings of the open type are not used: there is no system proxy configuration on this platform, and
 // FTP goes straight to the server either way.
-INET_EXPORT HINTERNET InternetOpen(const QString& agent, quint32 accessType, const QString& proxyName,
-                                   const QString& proxyBypass, quint32 flags);
+HINTERNET InternetOpen(const QString& agent, quint32 accessType, const QString& proxyName, const QString& proxyBypass,
+                       quint32 flags);
 // Connects and logs in. The server text is a host name or address, optionally followed by ":port" (an IPv6
 // address in brackets); without a port in the text, `port` is used, INTERNET_INVALID_PORT_NUMBER meaning 21.
 // An empty user logs in anonymously. Null when the server cannot be reached or refuses the account.
-INET_EXPORT HINTERNET InternetConnect(HINTERNET session, const QString& server, quint16 port, const QString& user,
-                                      const QString& password, quint32 service, quint32 flags, quintptr context);
+HINTERNET InternetConnect(HINTERNET session, const QString& server, quint16 port, const QString& user,
+                          const QString& password, quint32 service, quint32 flags, quintptr context);
 // Closes any handle. For a file open for writing this ends the transfer: true when the server took it whole.
-INET_EXPORT bool InternetCloseHandle(HINTERNET handle);
+bool InternetCloseHandle(HINTERNET handle);
 
 // Holds a handle and closes it when it goes. To learn whether a remote file arrived whole, release it and close
 // it yourself.
-struct INET_EXPORT InternetHandleCloser
+struct InternetHandleCloser
 {
     void operator()(HINTERNET handle) const { InternetCloseHandle(handle); }
 };
 using InternetHandlePtr = std::unique_ptr<InternetHandle, InternetHandleCloser>;
 
-INET_EXPORT bool FtpDeleteFile(HINTERNET connection, const QString& fileName);
-INET_EXPORT bool FtpCreateDirectory(HINTERNET connection, const QString& directory);
-INET_EXPORT bool FtpRemoveDirectory(HINTERNET connection, const QString& directory);
-INET_EXPORT bool FtpRenameFile(HINTERNET connection, const QString& existing, const QString& newName);
-INET_EXPORT bool FtpSetCurrentDirectory(HINTERNET connection, const QString& directory);
+bool FtpDeleteFile(HINTERNET connection, const QString& fileName);
+bool FtpCreateDirectory(HINTERNET connection, const QString& directory);
+bool FtpRemoveDirectory(HINTERNET connection, const QString& directory);
+bool FtpRenameFile(HINTERNET connection, const QString& existing, const QString& newName);
+bool FtpSetCurrentDirectory(HINTERNET connection, const QString& directory);
 // `length` holds the room of the caller's buffer in characters (the terminating NUL included) and receives the
 // characters of the path; false, with the room needed, when the path does not fit.
-INET_EXPORT bool FtpGetCurrentDirectory(HINTERNET connection, QString* directory, quint32* length);
+bool FtpGetCurrentDirectory(HINTERNET connection, QString* directory, quint32* length);
 
 // Downloads to a local file: the file appears whole or not at all (written beside and renamed into place).
 // The local attributes have no meaning on this platform.
-INET_EXPORT bool FtpGetFile(HINTERNET connection, const QString& remoteFile, const QString& localFile,
-                            bool failIfExists, quint32 localAttributes, quint32 flags, quintptr context);
-INET_EXPORT bool FtpPutFile(HINTERNET connection, const QString& localFile, const QString& remoteFile, quint32 flags,
-                            quintptr context);
+bool FtpGetFile(HINTERNET connection, const QString& remoteFile, const QString& localFile, bool failIfExists,
+                quint32 localAttributes, quint32 flags, quintptr context);
+bool FtpPutFile(HINTERNET connection, const QString& localFile, const QString& remoteFile, quint32 flags,
+                quintptr context);
 
 // A remote file open for writing (GENERIC_WRITE only); the connection carries no other request until the handle
 // is closed. Null when the server refuses the file.
-INET_EXPORT HINTERNET FtpOpenFile(HINTERNET connection, const QString& fileName, quint32 access, quint32 flags,
-                                  quintptr context);
-INET_EXPORT bool InternetWriteFile(HINTERNET file, const void* buffer, quint32 size, quint32* written);
+HINTERNET FtpOpenFile(HINTERNET connection, const QString& fileName, quint32 access, quint32 flags, quintptr context);
+bool InternetWriteFile(HINTERNET file, const void* buffer, quint32 size, quint32* written);
 
 // Lists the folder of the search text and returns its first entry matching the name part ("*" and "?" as
 // wildcards; "" or "*" every entry). Null when the folder cannot be listed or nothing matches.
-INET_EXPORT HINTERNET FtpFindFirstFile(HINTERNET connection, const QString& searchFile, FindData* data, quint32 flags,
-                                       quintptr context);
-INET_EXPORT bool InternetFindNextFile(HINTERNET find, FindData* data);
+HINTERNET FtpFindFirstFile(HINTERNET connection, const QString& searchFile, FindData* data, quint32 flags,
+                           quintptr context);
+bool InternetFindNextFile(HINTERNET find, FindData* data);
 
 // What the calling thread's last call above left: its error number (0 when it worked) and the server's last
 // reply to it, every line of it; where the server had no say, a text of our own that says why the call failed.
-struct INET_EXPORT ResponseInfo
+struct ResponseInfo
 {
     quint32 error = 0;
     QString text;
 };
-INET_EXPORT ResponseInfo InternetGetLastResponseInfo();
+ResponseInfo InternetGetLastResponseInfo();
 
 // For tests: every call above reports itself here (name and main argument, e.g. "InternetWriteFile 100"),
 // and the number of handles still open.
-INET_EXPORT void setCallTrace(std::function<void(const QString&)> trace);
-INET_EXPORT int openHandleCount();
+void setCallTrace(std::function<void(const QString&)> trace);
+int openHandleCount();
 
 } // namespace inet
