@@ -66,8 +66,8 @@ TEST_F(MalformedMessage, AReferenceToNoValidProcessIsACallErrorAndTheHostGoesOn)
     };
     QDBusConnection bus = QDBusConnection::sessionBus();
     for (const QString& name : badNames) {
-        QDBusMessage call = QDBusMessage::createMethodCall(proxy->service(), proxy->path(),
-                                                           "org.dossara.Com.Object", "Call");
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(proxy->service(), proxy->path(), "org.dossara.Com.Object", "Call");
         const RawRef ref{name, QDBusObjectPath("/com/o1")};
         call.setArguments({QString("FileDialog"), QVariant::fromValue(QVariantList{QVariant::fromValue(ref)})});
         const QDBusMessage reply = bus.call(call, QDBus::Block, 30000);

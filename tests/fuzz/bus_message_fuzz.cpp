@@ -17,8 +17,8 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 extern "C" unsigned int dbus_validate_bus_name(const char* name, void* error);
@@ -170,8 +170,7 @@ struct Harness
         qDBusRegisterMetaType<OddPair>();
         server = std::make_unique<QDBusServer>(QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("bus")));
         QObject::connect(server.get(), &QDBusServer::newConnection, [this](const QDBusConnection& connection) {
-            QDBusConnection(connection).registerVirtualObject(QStringLiteral("/"), &reader,
-                                                              QDBusConnection::SubPath);
+            QDBusConnection(connection).registerVirtualObject(QStringLiteral("/"), &reader, QDBusConnection::SubPath);
             accepted = true;
         });
         client = std::make_unique<QDBusConnection>(QDBusConnection::connectToPeer(server->address(), "fuzz"));
@@ -203,8 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
 
-    QDBusMessage call = QDBusMessage::createMethodCall(QString(), QStringLiteral("/com/o1"),
-                                                       QStringLiteral("org.dossara.Com.Object"), QStringLiteral("Call"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString(), QStringLiteral("/com/o1"), QStringLiteral("org.dossara.Com.Object"), QStringLiteral("Call"));
     QVariantList arguments;
     for (int n = 1 + in.byte() % 3; n > 0; --n)
         arguments << value(in, 0);

@@ -29,8 +29,8 @@ TEST(TestProcesses, EndWithATestThatHalts)
         win::StartOptions detached;
         const auto program = win::StartProgram(QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, detached);
         ASSERT_TRUE(program.started);
-        testsupport::writeFile(pidsFile, QByteArray::number(server.processId()) + ' ' +
-                                             QByteArray::number(program.processId));
+        testsupport::writeFile(pidsFile,
+                               QByteArray::number(server.processId()) + ' ' + QByteArray::number(program.processId));
         std::_Exit(1); // as a sanitizer halts: no destructor runs
     }
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
