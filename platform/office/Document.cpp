@@ -114,20 +114,20 @@ void Document::setContent(const QByteArray& content)
     refreshViews();
 }
 
-void Document::typeContent(const QByteArray& content)
+void Document::typeContent(const QByteArray& content, const DocumentView* typedIn)
 {
     if (m_closed)
         return;
     m_content = content;
     m_saved = false;
-    // The document's other windows show what was typed in one.
-    refreshViews();
+    refreshViews(typedIn);
 }
 
-void Document::refreshViews()
+void Document::refreshViews(const DocumentView* except)
 {
     for (DocumentWindow* w : windows()) {
-        if (DocumentView* view = w->page())
+        DocumentView* view = w->page();
+        if (view && view != except)
             view->refresh();
     }
 }

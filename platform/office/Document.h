@@ -13,6 +13,7 @@
 
 namespace office {
 
+class DocumentView;
 class DocumentWindow;
 class OfficeApplication;
 class WindowList;
@@ -65,8 +66,8 @@ public:
     QVariant FileFormat() const { return m_fileFormat; }
     QByteArray Content() const { return m_content; }
     void setContent(const QByteArray& content);
-    // What a person typed in one of the document's windows: the document becomes unsaved.
-    void typeContent(const QByteArray& content);
+    // What a person typed in one of the document's views: the document becomes unsaved, its other views show it.
+    void typeContent(const QByteArray& content, const DocumentView* typedIn);
     QObject* Application() const;
     OfficeApplication* app() const { return m_app; }
 
@@ -102,7 +103,7 @@ public:
 private:
     void saveTo(const QString& path, bool saveAsUi, const QVariant& format);
     void close(const QVariant& saveChanges, bool byUser);
-    void refreshViews();
+    void refreshViews(const DocumentView* except = nullptr);
 
     OfficeApplication* m_app;
     QString m_name;

@@ -59,7 +59,7 @@ void DocumentView::typed()
     if (m_filling || m_editor->isReadOnly())
         return;
     if (Document* document = m_window ? m_window->document() : nullptr)
-        document->typeContent(m_editor->toPlainText().toUtf8());
+        document->typeContent(m_editor->toPlainText().toUtf8(), this);
 }
 
 } // namespace office
