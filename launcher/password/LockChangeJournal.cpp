@@ -11,8 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <unistd.h>
 
 namespace {
 
@@ -49,11 +47,8 @@ void writeDurably(const QString& target, const QByteArray& bytes)
 
 void removeDurably(const QStringList& paths)
 {
-    for (const QString& path : paths)
-        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
-            throw win::pathFileAccessError(path, qt_error_string(errno));
-    if (!paths.isEmpty())
-        win::syncFolder(folderOf(paths.front()));
+    if (!win::removeDurably(paths))
+        throw win::pathFileAccessError(paths.join(QStringLiteral(", ")), qt_error_string(errno));
 }
 
 } // namespace

@@ -10,17 +10,17 @@
 #include "openppt/OpenPpt.h"
 #include "win/CodePage.h"
 #include "win/Error.h"
+#include "win/Process.h"
 #include "win/Swallowed.h"
 #include "win/TempFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
-#include <csignal>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdlib>
 
 namespace {
 
@@ -43,7 +43,7 @@ bool processGone(const QString& pid)
 {
     bool ok = false;
     const qint64 id = pid.toLongLong(&ok);
-    return !ok || id <= 0 || (id != ::getpid() && ::kill(pid_t(id), 0) != 0 && errno == ESRCH);
+    return !ok || (id != QCoreApplication::applicationPid() && !win::processRuns(id));
 }
 
 [[noreturn]] void systemError(const QString& path)
@@ -63,7 +63,7 @@ QString folderOf(const QString& file)
 
 QString besidePath(const QString& file)
 {
-    return folderOf(file) + kBesidePrefix + QString::number(::getpid()) + QLatin1Char('-') +
+    return folderOf(file) + kBesidePrefix + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
            QFileInfo(file).fileName();
 }
 
@@ -311,7 +311,8 @@ QString PChangePassword::freshFolder()
     const QString base = win::privateTempFolder();
     if (base.isEmpty())
         throw win::Error(win::kErrPathFileAccess, QStringLiteral("There is no private temporary folder."));
-    QByteArray pattern = native(base + kScratchPrefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+    QByteArray pattern =
+        native(base + kScratchPrefix + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX"));
     if (!::mkdtemp(pattern.data()))
         systemError(base);
     return QFile::decodeName(pattern) + QLatin1Char('/');
@@ -507,14 +508,11 @@ void PChangePassword::DecryptToPlainFile(const QString& file, const QString& old
         presentation.object().call(QStringLiteral("SaveAs"), {beside, ppSaveAsDefault, kEmbedFontsMixed});
         presentation.close();
     }
-    struct stat st
-    {
-    };
-    if (::lstat(native(beside).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    const QFileInfo saved(beside);
+    if (!saved.isFile() || saved.isSymLink())
         throw win::Error(win::kErrFileNotFound, QStringLiteral("Office did not save the plain document."));
-    if (::rename(native(beside).constData(), native(file).constData()) != 0)
+    if (!win::renameDurably(beside, file))
         systemError(file);
-    win::syncFolder(folderOf(file));
 }
 
 void PChangePassword::CloseOfficeInstances()

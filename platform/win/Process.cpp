@@ -1,5 +1,9 @@
 #include "Process.h"
 
+#include <cerrno>
+#include <climits>
+#include <csignal>
+
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -96,6 +100,11 @@ StartResult StartProgram(const QString& program, const QStringList& arguments, c
     else
         result.exitCode = process.exitCode();
     return result;
+}
+
+bool processRuns(qint64 pid)
+{
+    return pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
 }
 
 } // namespace win

@@ -42,4 +42,8 @@ struct WIN_EXPORT StartResult
 WIN_EXPORT StartResult StartProgram(const QString& program, const QStringList& arguments,
                                     const StartOptions& options = {});
 
+// Whether a process of that id runs (or may: one of another user that cannot be asked counts as running), so
+// that what a process left behind is removed only once it is gone.
+WIN_EXPORT bool processRuns(qint64 pid);
+
 } // namespace win

@@ -1,5 +1,7 @@
 #include "SafeFile.h"
 
+#include "Process.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,11 +87,6 @@ unsigned modeOf(QFileDevice::Permissions p)
     return mode;
 }
 
-bool processRuns(qint64 pid)
-{
-    return pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
-}
-
 // Temporary files of folder (by name) that no running process writes; those of target only when it is given.
 QStringList staleTemporaries(const QString& folder, const QString& target = QString())
 {
@@ -113,6 +110,26 @@ QStringList staleTemporaries(const QString& folder, const QString& target = QStr
 }
 
 } // namespace
+
+bool renameDurably(const QString& from, const QString& to)
+{
+    if (!SafeFile::stepAllowed(to, SafeFile::Step::Rename) ||
+        ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return false;
+    syncFolder(QFileInfo(to).absolutePath());
+    return true;
+}
+
+bool removeDurably(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        if ((!SafeFile::stepAllowed(path, SafeFile::Step::Remove) || ::unlink(QFile::encodeName(path).constData()) != 0) &&
+            errno != ENOENT)
+            return false;
+    for (const QString& path : paths)
+        syncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
 
 void syncFolder(const QString& folder)
 {

@@ -65,9 +65,11 @@ public:
     // Replaces the file with data in one step; false (file untouched) on any failure.
     static bool writeWhole(const QString& path, const QByteArray& data, QString* error = nullptr);
 
-private:
-    friend class InPlaceFile;
+    // Whether the step hook lets a step on path go ahead (errno EIO when not): the other durable steps of this
+    // file layer are seen by the same hook.
     static bool stepAllowed(const QString& path, Step s);
+
+private:
     bool fail(const QString& reason);
     bool failErrno(const char* what);
     bool step(Step s);
@@ -129,6 +131,11 @@ private:
     QString m_error;
 };
 
+// Renames a file over another and makes the rename durable; false (errno set) when it could not be made.
+WIN_EXPORT bool renameDurably(const QString& from, const QString& to);
+// Removes files (one that is not there counts as removed) and makes the removals durable; false (errno set) at
+// the first that could not be removed.
+WIN_EXPORT bool removeDurably(const QStringList& paths);
 // Makes the creations, renames and removals in folder durable.
 WIN_EXPORT void syncFolder(const QString& folder);
 // Writes everything the file system holding path has pending to its disk (one flush for many files written
