@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
@@ -483,14 +482,8 @@ TEST_F(LibraryStorageTest, EachCallGoesToTheStorageOfTheCurrentLibrary)
 
 TEST_F(LibraryStorageTest, FolderOperationsRemoveWhatKilledSavesLeft)
 {
-    const pid_t gone = [] {
-        const pid_t child = ::fork();
-        if (child == 0)
-            ::_exit(0);
-        ::waitpid(child, nullptr, 0);
-        return child;
-    }();
-    auto temporary = [](const char* document, pid_t pid) {
+    const qint64 gone = testsupport::goneProcessId();
+    auto temporary = [](const char* document, qint64 pid) {
         return QStringLiteral("~$%1.sf%2-AbCdEf").arg(QLatin1String(document)).arg(pid);
     };
     make("f/shown.doc");

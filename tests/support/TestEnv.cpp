@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -96,6 +98,15 @@ void writeFile(const QString& path, const QByteArray& data)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         ADD_FAILURE() << "cannot write " << path.toStdString();
     f.write(data);
+}
+
+qint64 goneProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
 }
 
 QByteArray patternBytes(qint64 size, unsigned seed)

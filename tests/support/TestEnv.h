@@ -67,6 +67,8 @@ qint32 errorOf(const std::function<void()>& call);
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& data);
 QByteArray patternBytes(qint64 size, unsigned seed = 1);
+// The id of a process that ran and is gone (a child that ended at once), for what dead writers leave behind.
+qint64 goneProcessId();
 // RC4 from keystream position 0 over the key text's ANSI bytes, apart from the services under test.
 QByteArray rc4(QByteArray bytes, const QString& key);
 

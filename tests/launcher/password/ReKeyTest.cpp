@@ -12,7 +12,6 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using testsupport::patternBytes;
@@ -263,13 +262,7 @@ TEST_F(ReKey, DamagedDocumentsAreNamedAndTheChangeCompletesForTheRest)
 TEST_F(ReKey, TheWalkRemovesWhatKilledWritersLeftBesideItsDocuments)
 {
     encrypted("Sub/a.doc", "alpha", kOld);
-    const pid_t gone = [] {
-        const pid_t child = ::fork();
-        if (child == 0)
-            ::_exit(0);
-        ::waitpid(child, nullptr, 0);
-        return child;
-    }();
+    const qint64 gone = testsupport::goneProcessId();
     const QString dead = QStringLiteral("~$a.doc.sf%1-AbCdEf").arg(gone);
     const QString live = QStringLiteral("~$a.doc.sf%1-AbCdEf").arg(::getppid());
     for (const QString& name : {dead, live, QStringLiteral("~$rk-a.doc"), QStringLiteral("~$rk%1-a.doc").arg(gone)})
