@@ -3,6 +3,7 @@
 #include "LocalDispatch.h"
 #include "Logging.h"
 #include "com/Errors.h"
+#include "win/Swallowed.h"
 
 #include <QLoggingCategory>
 #include <QMetaMethod>
@@ -66,12 +67,9 @@ private:
                 types[i].destruct(argv[i + 1]);
                 types[i].construct(argv[i + 1], value.constData());
             }
-        } catch (const win::Error& e) {
-            qCWarning(lcEvents).noquote() << "handler of" << name << "failed:" << e.number() << e.description();
-        } catch (const std::exception& e) {
-            qCWarning(lcEvents).noquote() << "handler of" << name << "failed:" << e.what();
         } catch (...) {
-            qCWarning(lcEvents).noquote() << "handler of" << name << "failed";
+            win::logSwallowed(lcEvents(), qPrintable(QStringLiteral("handler of ") + name),
+                              "an exception must not return into the object raising the event");
         }
     }
 

@@ -69,7 +69,7 @@ bool convertTo(const QVariant& in, QMetaType type, QVariant& out)
             out = QVariant::fromValue(toObject(in));
             return true;
         } catch (const Error&) {
-            return false;
+            return false; // not an object: the caller reports the type mismatch
         }
     }
     if (!in.isValid()) { // an empty value becomes 0, "", False

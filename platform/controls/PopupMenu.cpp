@@ -1,6 +1,7 @@
 #include "PopupMenu.h"
 
 #include "Logging.h"
+#include "win/Swallowed.h"
 
 #include <QAction>
 #include <QLoggingCategory>
@@ -131,13 +132,8 @@ void PopupMenu::setChooser(Chooser newChooser)
 void PopupMenu::choose(const QString& name)
 {
     // A handler's failure ends with the handler, not in the menu's event loop.
-    try {
-        emit itemChosen(name);
-    } catch (const std::exception& e) {
-        qCWarning(lcPopup).noquote() << objectName() << name << "failed:" << e.what();
-    } catch (...) {
-        qCWarning(lcPopup).noquote() << objectName() << name << "failed";
-    }
+    win::guard(lcPopup(), qPrintable(objectName() + QLatin1Char(' ') + name), "only the handler of the item ends",
+               [&] { emit itemChosen(name); });
 }
 
 } // namespace controls

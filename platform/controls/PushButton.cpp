@@ -1,6 +1,7 @@
 #include "PushButton.h"
 
 #include "Logging.h"
+#include "win/Swallowed.h"
 
 #include <QLoggingCategory>
 #include <QStyleOptionButton>
@@ -18,13 +19,8 @@ PushButton::PushButton(QWidget* parent, const QString& name) : QPushButton(paren
             return;
         // The press opens the menu; no click follows it.
         setDown(false);
-        try {
-            emit DropDown();
-        } catch (const std::exception& e) {
-            qCWarning(lcButton).noquote() << objectName() << "drop-down failed:" << e.what();
-        } catch (...) {
-            qCWarning(lcButton).noquote() << objectName() << "drop-down failed";
-        }
+        win::guard(lcButton(), qPrintable(objectName() + QStringLiteral(" drop-down")),
+                   "only the handler of the drop-down ends", [this] { emit DropDown(); });
     });
 }
 
