@@ -1,5 +1,7 @@
 #include "ucLibraryPane.h"
 
+#include "Logging.h"
+
 #include "MLibraryPane.h"
 #include "PaneCaptions.h"
 #include "PaneMenus.h"
@@ -8,6 +10,7 @@
 #include "controls/PushButton.h"
 #include "controls/TreeView.h"
 #include "controls/Twips.h"
+#include "win/Swallowed.h"
 
 #include <QFrame>
 #include <QLoggingCategory>
@@ -17,22 +20,10 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcPane, "dossara.pane.control", QtInfoMsg)
+constexpr const char* kHandlerEnds = "only this handler ends; nothing goes back into the host";
 
 using panenodes::isDeletableFolder;
 using panenodes::isDocument;
-
-// Every handler runs inside the host's event handling: a failure ends the handler and goes no further.
-template <class F> void guarded(const char* handler, F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        qCWarning(lcPane).noquote() << handler << "failed:" << e.what();
-    } catch (...) {
-        qCWarning(lcPane).noquote() << handler << "failed";
-    }
-}
 
 qint32 nearest(double v)
 {
@@ -82,30 +73,34 @@ ucLibraryPane::ucLibraryPane(QWidget* parent) : QWidget(parent)
     resize(Frame1->size());
 
     connect(btnSwitch, &QPushButton::clicked, this,
-            [this] { guarded("btnSwitch_Click", [this] { btnSwitch_Click(); }); });
+            [this] { win::guard(lcPane(), "btnSwitch_Click", kHandlerEnds, [this] { btnSwitch_Click(); }); });
     connect(btnModify, &QPushButton::clicked, this,
-            [this] { guarded("btnModify_Click", [this] { btnModify_Click(); }); });
-    connect(btnOpen, &QPushButton::clicked, this, [this] { guarded("btnOpen_Click", [this] { btnOpen_Click(); }); });
+            [this] { win::guard(lcPane(), "btnModify_Click", kHandlerEnds, [this] { btnModify_Click(); }); });
+    connect(btnOpen, &QPushButton::clicked, this,
+            [this] { win::guard(lcPane(), "btnOpen_Click", kHandlerEnds, [this] { btnOpen_Click(); }); });
     connect(btnOperate, &controls::PushButton::DropDown, this,
-            [this] { guarded("btnOperate_DropDown", [this] { btnOperate_DropDown(); }); });
+            [this] { win::guard(lcPane(), "btnOperate_DropDown", kHandlerEnds, [this] { btnOperate_DropDown(); }); });
     for (controls::PopupMenu* menu : {mnuOperate, mnuFolder, mnuFile}) {
-        connect(menu, &controls::PopupMenu::itemChosen, this,
-                [this](const QString& name) { guarded("menu item", [&] { menuItem(name); }); });
+        connect(menu, &controls::PopupMenu::itemChosen, this, [this](const QString& name) {
+            win::guard(lcPane(), "menu item", kHandlerEnds, [&] { menuItem(name); });
+        });
     }
-    connect(tree, &controls::TreeView::NodeClick, this,
-            [this](const controls::TreeNode& node) { guarded("tree_NodeClick", [&] { tree_NodeClick(node); }); });
+    connect(tree, &controls::TreeView::NodeClick, this, [this](const controls::TreeNode& node) {
+        win::guard(lcPane(), "tree_NodeClick", kHandlerEnds, [&] { tree_NodeClick(node); });
+    });
     connect(tree, &controls::TreeView::MouseDown, this, [this](int button, int shift, double x, double y) {
-        guarded("tree_MouseDown", [&] { tree_MouseDown(button, shift, x, y); });
+        win::guard(lcPane(), "tree_MouseDown", kHandlerEnds, [&] { tree_MouseDown(button, shift, x, y); });
     });
     connect(tree, &controls::TreeView::MouseUp, this, [this](int button, int shift, double x, double y) {
-        guarded("tree_MouseUp", [&] { tree_MouseUp(button, shift, x, y); });
+        win::guard(lcPane(), "tree_MouseUp", kHandlerEnds, [&] { tree_MouseUp(button, shift, x, y); });
     });
     connect(tree, &controls::TreeView::DblClick, this,
-            [this] { guarded("tree_DblClick", [this] { tree_DblClick(); }); });
+            [this] { win::guard(lcPane(), "tree_DblClick", kHandlerEnds, [this] { tree_DblClick(); }); });
     // A selection made without a click (the tree's filling selects a node) shows its state as well: a read-only
     // library's Add button is off from the start.
-    connect(tree, &QTreeWidget::itemSelectionChanged, this,
-            [this] { guarded("tree selection", [this] { showNodeState(tree->SelectedItem()); }); });
+    connect(tree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        win::guard(lcPane(), "tree selection", kHandlerEnds, [this] { showNodeState(tree->SelectedItem()); });
+    });
 }
 
 ucLibraryPane::~ucLibraryPane()
