@@ -23,17 +23,14 @@ std::shared_ptr<ConnectionState> CAddinObject::connected() const
 
 void CAddinObject::DoLock()
 {
-    try {
+    // Called by the launcher and the other applications to lock every pane: it never fails its caller.
+    win::guard(lcAutomation(), "DoLock", "the caller only asks; the lock is taken as far as it goes", [this] {
         auto global = m_global.lock();
         if (!global || !global->servicesReady())
             return;
         global->gLockBO->DoLock();
         global->ClosePanes();
-    } catch (const win::Error& e) {
-        qCWarning(lcAutomation).noquote() << "DoLock failed:" << e.number() << e.description();
-    } catch (const std::exception& e) {
-        qCWarning(lcAutomation).noquote() << "DoLock failed:" << e.what();
-    }
+    });
 }
 
 bool CAddinObject::stillLocked(ConnectionState& global, qint16 libIndex, const QString& lockPassword)

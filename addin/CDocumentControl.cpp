@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr const char* kStepGoesOn = "the handler goes on without this step";
+
 constexpr int kMsgSaveFailed = 2501;
 constexpr int kMsgReadOnly = 2571;
 constexpr int kMsgFtpFailed = 1533;
@@ -44,15 +46,6 @@ void markUnsaved(const com::Object& doc)
 }
 
 } // namespace
-
-void guarded(const char* what, const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (...) {
-        qCWarning(lcDocuments).noquote() << what << "failed:" << win::currentErrorDescription();
-    }
-}
 
 void CDocumentControl::report(const QString& text) const
 {
@@ -96,7 +89,7 @@ void CDocumentControl::bringForward(const com::Object& doc)
 
 void CDocumentControl::DoOpen(const QString& key)
 {
-    guarded("DoOpen", [&] {
+    win::guard(lcDocuments(), "DoOpen", kStepGoesOn, [&] {
         if (const com::Object doc = findOpenDocument(key)) {
             bringForward(doc);
             return;
@@ -130,7 +123,7 @@ void CDocumentControl::DoOpen(const QString& key)
             const QString reason = win::currentErrorDescription();
             qCWarning(lcDocuments).noquote() << "opening" << key << "failed:" << reason;
             // A copy that did not open is fetched anew at the next try, unless it holds edits of its own.
-            guarded("withdrawing a copy that did not open", [&] {
+            win::guard(lcDocuments(), "withdrawing a copy that did not open", kStepGoesOn, [&] {
                 if (!vo->writeBackFailed && !findDocument(vo->virtualname))
                     memory.removeMemoryVO(*vo);
             });
@@ -171,8 +164,8 @@ bool CDocumentControl::saveAndWriteBack(const com::Object& given)
         const QString reason = win::currentErrorDescription();
         qCWarning(lcDocuments).noquote() << "saving failed:" << reason;
         markUnsaved(doc);
-        guarded("reporting a failed save",
-                [&] { report(LoadResString(kMsgSaveFailed) + QStringLiteral("\n") + reason); });
+        win::guard(lcDocuments(), "reporting a failed save", kStepGoesOn,
+                   [&] { report(LoadResString(kMsgSaveFailed) + QStringLiteral("\n") + reason); });
         return false;
     }
 }
@@ -182,7 +175,8 @@ bool CDocumentControl::DoSaveAs(const QString& key, const com::Object& given)
     const com::Object app = application();
     const bool screen = switchesScreenUpdating();
     if (screen)
-        guarded("ScreenUpdating", [&] { app.put(QStringLiteral("ScreenUpdating"), false); });
+        win::guard(lcDocuments(), "ScreenUpdating", kStepGoesOn,
+                   [&] { app.put(QStringLiteral("ScreenUpdating"), false); });
     struct ScreenBack
     {
         const com::Object& app;
@@ -190,14 +184,15 @@ bool CDocumentControl::DoSaveAs(const QString& key, const com::Object& given)
         ~ScreenBack()
         {
             if (on)
-                guarded("ScreenUpdating", [this] { app.put(QStringLiteral("ScreenUpdating"), true); });
+                win::guard(lcDocuments(), "ScreenUpdating", kStepGoesOn,
+                           [this] { app.put(QStringLiteral("ScreenUpdating"), true); });
         }
     } screenBack{app, screen};
 
     const auto fail = [this](const QString& reason) {
         qCWarning(lcDocuments).noquote() << "saving into the library failed:" << reason;
-        guarded("reporting a failed save",
-                [&] { report(LoadResString(kMsgSaveFailed) + QStringLiteral("\n") + reason); });
+        win::guard(lcDocuments(), "reporting a failed save", kStepGoesOn,
+                   [&] { report(LoadResString(kMsgSaveFailed) + QStringLiteral("\n") + reason); });
         return false;
     };
 
@@ -219,7 +214,8 @@ bool CDocumentControl::DoSaveAs(const QString& key, const com::Object& given)
     } catch (...) {
         // Nothing reached the library: the record and its reserved working copy go.
         const QString reason = win::currentErrorDescription();
-        guarded("withdrawing the record", [&] { m_global.gMemoryBO->removeMemoryVO(*vo); });
+        win::guard(lcDocuments(), "withdrawing the record", kStepGoesOn,
+                   [&] { m_global.gMemoryBO->removeMemoryVO(*vo); });
         return fail(reason);
     }
     bool written = true;
@@ -232,8 +228,9 @@ bool CDocumentControl::DoSaveAs(const QString& key, const com::Object& given)
         markUnsaved(doc);
         fail(win::currentErrorDescription());
     }
-    guarded("caption after saving into the library", [&] { showSavedCaption(doc, *vo); });
-    guarded("commands after saving into the library", [&] {
+    win::guard(lcDocuments(), "caption after saving into the library", kStepGoesOn,
+               [&] { showSavedCaption(doc, *vo); });
+    win::guard(lcDocuments(), "commands after saving into the library", kStepGoesOn, [&] {
         if (m_global.is2003)
             enableCommandBar(false);
         else if (m_global.gRibbonUI)
@@ -267,7 +264,7 @@ void CHostEvent::on(const QString& event, std::function<void(QVariantList&)> han
 {
     const QByteArray name = event.toLatin1();
     m_connections.push_back(com::connectEvent(m_app, event, [name, handler = std::move(handler)](QVariantList& args) {
-        guarded(name.constData(), [&] { handler(args); });
+        win::guard(lcDocuments(), name.constData(), kStepGoesOn, [&] { handler(args); });
     }));
 }
 

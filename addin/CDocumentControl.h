@@ -87,6 +87,3 @@ protected:
     com::Object m_app;
     std::vector<com::EventConnection> m_connections;
 };
-
-// Runs a handler step: every failure is logged and swallowed.
-void guarded(const char* what, const std::function<void()>& step);

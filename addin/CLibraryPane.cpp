@@ -16,34 +16,6 @@
 
 namespace {
 
-// Runs a command under the trap every pane command has: no exception goes back into the pane control, and a
-// failure shows `failMessage` (0: nothing).
-template <class F> void trapped(ConnectionState* g, const char* command, int failMessage, F&& body)
-{
-    try {
-        if (g && g->servicesReady())
-            body(*g);
-        return;
-    } catch (...) {
-        win::logSwallowed(lcCommands(), command, "a pane command ends at its first error");
-    }
-    if (failMessage == 0 || !g || !g->gConfigBO)
-        return;
-    try {
-        g->ShowMessage(LoadResString(failMessage));
-    } catch (...) {
-        win::logSwallowed(lcCommands(), command, "the failure message could not be shown");
-    }
-}
-
-// A command on the pane's tree: nothing to do before the owner gave the pane its tree.
-template <class F>
-void onTree(ConnectionState* g, controls::TreeView* tree, const char* command, int failMessage, F&& body)
-{
-    if (tree)
-        trapped(g, command, failMessage, std::forward<F>(body));
-}
-
 // The name of the file or folder a node stands for, from its key: the text of a node is only what it shows.
 QString nameOf(const controls::TreeNode& node, const QString& parentKey)
 {
@@ -74,6 +46,27 @@ bool confirmDelete(ConnectionState& g)
 } // namespace
 
 CLibraryPane::CLibraryPane(const std::shared_ptr<ConnectionState>& global) : m_global(global) {}
+
+void CLibraryPane::run(const QLoggingCategory& category, const char* command, int failMessage,
+                       const std::function<void(ConnectionState&)>& body)
+{
+    const std::shared_ptr<ConnectionState> g = m_global.lock();
+    if (!g || !g->servicesReady())
+        return;
+    if (win::guard(category, command, "a pane command ends at its first error", [&] { body(*g); }))
+        return;
+    if (failMessage != 0 && g->gConfigBO) {
+        win::guard(category, command, "the failure message could not be shown",
+                   [&] { g->ShowMessage(LoadResString(failMessage)); });
+    }
+}
+
+void CLibraryPane::runOnTree(const QLoggingCategory& category, const char* command, int failMessage,
+                             const std::function<void(ConnectionState&)>& body)
+{
+    if (tree)
+        run(category, command, failMessage, body);
+}
 
 std::shared_ptr<CLibraryPane> CLibraryPane::make(ConnectionState& global, std::weak_ptr<ILibraryPaneView> container,
                                                  controls::TreeView& tree)
@@ -111,7 +104,7 @@ bool CLibraryPane::Rekey(ConnectionState& g, controls::TreeNode& node, const QSt
 
 void CLibraryPane::DoFolderRefresh()
 {
-    onTree(m_global.lock().get(), tree, "DoFolderRefresh", 0, [this](ConnectionState& g) {
+    runOnTree(lcCommands(), "DoFolderRefresh", 0, [this](ConnectionState& g) {
         const controls::TreeNode node = tree->SelectedItem();
         if (!node) {
             g.gLibraryBO->LoadTree(*tree);
@@ -123,7 +116,7 @@ void CLibraryPane::DoFolderRefresh()
 
 void CLibraryPane::DoAddFolder()
 {
-    onTree(m_global.lock().get(), tree, "DoAddFolder", 0, [this](ConnectionState& g) {
+    runOnTree(lcCommands(), "DoAddFolder", 0, [this](ConnectionState& g) {
         QString name;
         if (!g.nameForm->inputName(name))
             return;
@@ -140,7 +133,7 @@ void CLibraryPane::DoAddFolder()
 
 void CLibraryPane::DoModifyFolder()
 {
-    onTree(m_global.lock().get(), tree, "DoModifyFolder", 2501, [this](ConnectionState& g) {
+    runOnTree(lcCommands(), "DoModifyFolder", 2501, [this](ConnectionState& g) {
         controls::TreeNode node = tree->SelectedItem();
         QString name = node.Text();
         if (!g.nameForm->inputName(name))
@@ -161,7 +154,7 @@ void CLibraryPane::DoModifyFolder()
 
 void CLibraryPane::DoDeleteFolder()
 {
-    onTree(m_global.lock().get(), tree, "DoDeleteFolder", 2503, [this](ConnectionState& g) {
+    runOnTree(lcCommands(), "DoDeleteFolder", 2503, [this](ConnectionState& g) {
         if (!confirmDelete(g))
             return;
         const controls::TreeNode node = tree->SelectedItem();
@@ -183,7 +176,7 @@ void CLibraryPane::DoDeleteFolder()
 
 void CLibraryPane::DoModify()
 {
-    onTree(m_global.lock().get(), tree, "DoModify", 2501, [this](ConnectionState& g) {
+    runOnTree(lcCommands(), "DoModify", 2501, [this](ConnectionState& g) {
         controls::TreeNode node = tree->SelectedItem();
         QString name = node.Text();
         if (!g.nameForm->inputName(name))
@@ -206,7 +199,7 @@ void CLibraryPane::DoModify()
 
 void CLibraryPane::DoDelete()
 {
-    onTree(m_global.lock().get(), tree, "DoDelete", 2503, [this](ConnectionState& g) {
+    runOnTree(lcCommands(), "DoDelete", 2503, [this](ConnectionState& g) {
         if (!confirmDelete(g))
             return;
         const controls::TreeNode node = tree->SelectedItem();
@@ -221,7 +214,7 @@ void CLibraryPane::DoDelete()
 
 void CLibraryPane::DoLock()
 {
-    trapped(m_global.lock().get(), "DoLock", 0, [](ConnectionState& g) {
+    run(lcCommands(), "DoLock", 0, [](ConnectionState& g) {
         g.gLockBO->DoLock();
         g.gLockBO->LockOthers();
     });
@@ -229,7 +222,7 @@ void CLibraryPane::DoLock()
 
 void CLibraryPane::DoSwitch()
 {
-    trapped(m_global.lock().get(), "DoSwitch", 0, [](ConnectionState& g) {
+    run(lcCommands(), "DoSwitch", 0, [](ConnectionState& g) {
         // Locked here and in the other applications before the launcher can make another library current.
         g.gLockBO->DoLock();
         g.gLockBO->LockOthers();
@@ -239,7 +232,7 @@ void CLibraryPane::DoSwitch()
 
 void CLibraryPane::DoClose()
 {
-    trapped(m_global.lock().get(), "DoClose", 0, [](ConnectionState& g) { g.ClosePanes(); });
+    run(lcCommands(), "DoClose", 0, [](ConnectionState& g) { g.ClosePanes(); });
 }
 
 void CLibraryPane::DoAbout()

@@ -3,7 +3,9 @@
 #include "MLibraryPane.h"
 #include "controls/TreeView.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 namespace com {
@@ -54,6 +56,14 @@ public:
     void SetCurNode(const QString& key) override;
 
 private:
+    // Runs a pane command on the connection's state while it is connected: nothing goes back into the pane
+    // control; a failure is logged under `category` and shows message `failMessage` (0: none). runOnTree does
+    // nothing before the owner gave the pane its tree.
+    void run(const QLoggingCategory& category, const char* command, int failMessage,
+             const std::function<void(ConnectionState&)>& body);
+    void runOnTree(const QLoggingCategory& category, const char* command, int failMessage,
+                   const std::function<void(ConnectionState&)>& body);
+
     void OpenExcelFile(ConnectionState& g, const QString& key);
     void OpenPowerPointFile(ConnectionState& g, const QString& key);
     void OpenWordFile(ConnectionState& g, const QString& key);

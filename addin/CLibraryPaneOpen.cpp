@@ -74,7 +74,7 @@ com::Object activeDocument(const com::Object& app, const Kind& kind)
     try {
         return app.getObject(member);
     } catch (const win::Error&) {
-        return {};
+        return {}; // no document open: the caller makes or skips one
     }
 }
 
@@ -86,18 +86,6 @@ void addEmptyDocument(const com::Object& app, const Kind& kind)
         app.getObject(QStringLiteral("Presentations")).call(QStringLiteral("Add"), {-1});
     else
         app.getObject(QStringLiteral("Documents")).call(QStringLiteral("Add"));
-}
-
-// The command's trap: no exception goes back into the pane control; failures are logged only.
-template <class F>
-void trapped(const std::shared_ptr<ConnectionState>& g, controls::TreeView* tree, const char* command, F&& body)
-{
-    try {
-        if (g && g->servicesReady() && tree)
-            body(*g);
-    } catch (...) {
-        win::logSwallowed(lcOpen(), command, "the command ends at its first error");
-    }
 }
 
 // A running application of that class, else a new one made visible; Nothing when neither can be had.
@@ -169,7 +157,7 @@ QVariantList libraryArguments(ConnectionState& g)
 
 void CLibraryPane::DoOpen()
 {
-    trapped(m_global.lock(), tree, "DoOpen", [this](ConnectionState& g) {
+    runOnTree(lcOpen(), "DoOpen", 0, [this](ConnectionState& g) {
         const controls::TreeNode node = tree->SelectedItem();
         if (!node)
             return;
@@ -257,7 +245,7 @@ void CLibraryPane::ShowSaved(ConnectionState& g, const QString& path, const QStr
 
 void CLibraryPane::DoSaveIn()
 {
-    trapped(m_global.lock(), tree, "DoSaveIn", [this](ConnectionState& g) {
+    runOnTree(lcOpen(), "DoSaveIn", 0, [this](ConnectionState& g) {
         const Kind* kind = hostKind(g);
         if (!kind)
             return;
@@ -283,7 +271,7 @@ void CLibraryPane::DoSaveIn()
 
 void CLibraryPane::DoAdd(const QString& kind)
 {
-    trapped(m_global.lock(), tree, "DoAdd", [&](ConnectionState& g) {
+    runOnTree(lcOpen(), "DoAdd", 0, [&](ConnectionState& g) {
         QString name;
         if (!g.nameForm->inputName(name))
             return;
@@ -293,7 +281,7 @@ void CLibraryPane::DoAdd(const QString& kind)
 
 void CLibraryPane::AddFile(const QString& kind, const QString& path, const QString& name)
 {
-    trapped(m_global.lock(), tree, "AddFile", [&](ConnectionState& g) {
+    runOnTree(lcOpen(), "AddFile", 0, [&](ConnectionState& g) {
         QString fileName = name;
         if (kind == QLatin1String(kExcel.name))
             AddExcelFile(g, path, fileName);

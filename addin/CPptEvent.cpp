@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr const char* kCheckAgain = "the next activation checks again";
+
 } // namespace
 
 CPptEvent::CPptEvent(ConnectionState& global) : CHostEvent(global), m_timerPpt(std::make_unique<QTimer>())
@@ -20,7 +22,7 @@ CPptEvent::CPptEvent(ConnectionState& global) : CHostEvent(global), m_timerPpt(s
     m_timerPpt->setSingleShot(true);
     m_timerPpt->setInterval(30);
     QObject::connect(m_timerPpt.get(), &QTimer::timeout, m_timerPpt.get(),
-                     [this] { guarded("CheckClosed", [this] { CheckClosed(); }); });
+                     [this] { win::guard(lcPptEvent(), "CheckClosed", kCheckAgain, [this] { CheckClosed(); }); });
 }
 
 void CPptEvent::setApplication(const com::Object& application)

@@ -21,16 +21,8 @@
 
 namespace {
 
-// A ribbon callback: whatever fails is logged and the host gets the fallback.
-template <class R, class F> R callback(const char* name, R fallback, F&& f)
-{
-    try {
-        return f();
-    } catch (...) {
-        qCWarning(lcConnector).noquote() << name << "failed:" << win::currentErrorDescription();
-        return fallback;
-    }
-}
+// Why a ribbon callback may end at its error: the host gets the fallback, never an exception.
+constexpr const char* kCallbackFallsBack = "the host gets the callback's fallback";
 
 } // namespace
 
@@ -186,7 +178,7 @@ void DossaraConnector::CTPFactoryAvailable(const com::Object& CTPFactoryInst)
 
 QString DossaraConnector::GetCustomUI(const QString&)
 {
-    return callback("GetCustomUI", QString(), [&] {
+    return win::guard(lcConnector(), "GetCustomUI", kCallbackFallsBack, QString(), [&] {
         if (!m_global || m_global->is2003 || !m_global->gConfigBO || !m_global->isAddinEnabled())
             return QString();
         return VRibbonControl::customUI(*m_global);
@@ -201,7 +193,7 @@ void DossaraConnector::LoadRibbonUI(const com::Object& rbn)
 
 QVariant DossaraConnector::GetRibbonImage(const QVariant& vImageID)
 {
-    return callback("GetRibbonImage", QVariant(), [&] {
+    return win::guard(lcConnector(), "GetRibbonImage", kCallbackFallsBack, QVariant(), [&] {
         const QImage image = VRibbonControl::ribbonImage(vImageID);
         return image.isNull() ? QVariant() : QVariant(image);
     });
@@ -209,14 +201,14 @@ QVariant DossaraConnector::GetRibbonImage(const QVariant& vImageID)
 
 bool DossaraConnector::GetButtonEnabled(const com::Object& control)
 {
-    return callback("GetButtonEnabled", true, [&] {
+    return win::guard(lcConnector(), "GetButtonEnabled", kCallbackFallsBack, true, [&] {
         return m_global && m_global->gRibbonControl ? m_global->gRibbonControl->GetButtonEnabled(control) : true;
     });
 }
 
 QString DossaraConnector::GetLabel(const com::Object& control)
 {
-    return callback("GetLabel", QString(), [&] {
+    return win::guard(lcConnector(), "GetLabel", kCallbackFallsBack, QString(), [&] {
         return m_global && m_global->gRibbonControl && m_global->gConfigBO
                    ? m_global->gRibbonControl->GetLabel(control)
                    : QString();
@@ -225,7 +217,7 @@ QString DossaraConnector::GetLabel(const com::Object& control)
 
 void DossaraConnector::InvokeButtonClick(const com::Object& control)
 {
-    callback("InvokeButtonClick", 0, [&] {
+    win::guard(lcConnector(), "InvokeButtonClick", kCallbackFallsBack, 0, [&] {
         // The state stays alive for the click even if the host disconnects the add-in from inside it.
         const auto global = m_global;
         if (global && global->gRibbonControl)

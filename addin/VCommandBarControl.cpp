@@ -1,5 +1,7 @@
 #include "VCommandBarControl.h"
 
+#include "Logging.h"
+
 #include "CDocumentControl.h"
 #include "ConnectionState.h"
 #include "TMemoryBO.h"
@@ -22,6 +24,8 @@
 
 namespace {
 
+constexpr const char* kStepGoesOn = "the hook goes on without this step";
+
 const QString kTag = QStringLiteral("tagDossara");
 constexpr int kPrintPreview = 109;
 constexpr int kSaveAs = 748;
@@ -43,7 +47,7 @@ com::Object connectClick(const com::Object& control, com::EventConnection& hook,
 {
     if (control) {
         hook = com::connectEvent(control, QStringLiteral("Click"), [handler, what](QVariantList& args) {
-            guarded(what, [&] {
+            win::guard(lcLibraryButton(), what, kStepGoesOn, [&] {
                 bool cancel = args.value(1).toBool();
                 handler(com::toObject(args.value(0)), cancel);
                 args[1] = cancel;
@@ -88,7 +92,7 @@ void VCommandBarControl::LoadCommandBars()
     const com::Object app = m_global.hostApp();
     pCommandBars = app.getObject(QStringLiteral("CommandBars"));
     m_update = com::connectEvent(pCommandBars, QStringLiteral("OnUpdate"), [this](QVariantList&) {
-        guarded("the command-bar update", [this] { pCommandBars_OnUpdate(); });
+        win::guard(lcLibraryButton(), "the command-bar update", kStepGoesOn, [this] { pCommandBars_OnUpdate(); });
     });
     const com::Object standard = pCommandBars.getObject(QStringLiteral("Item"), {QStringLiteral("standard")});
     pPreviewControl = connectClick(
@@ -217,13 +221,13 @@ void VCommandBarControl::exportCopy(const com::Object& doc, const QString& path,
         failure = win::currentErrorDescription();
     }
     bool exported = false;
-    guarded("reading the exported name", [&] {
-        exported = failure.isEmpty() && doc.get(QStringLiteral("FullName")).toString() != before;
-    });
+    win::guard(lcLibraryButton(), "reading the exported name", kStepGoesOn,
+               [&] { exported = failure.isEmpty() && doc.get(QStringLiteral("FullName")).toString() != before; });
     if (exported)
         return;
     // The working copy keeps its document password: later saves still write it sealed.
-    guarded("putting the document password back", [&] { doc.put(QStringLiteral("Password"), password); });
+    win::guard(lcLibraryButton(), "putting the document password back", kStepGoesOn,
+               [&] { doc.put(QStringLiteral("Password"), password); });
     if (!failure.isEmpty()) {
         controls::MsgBox(LoadResString(kMsgSaveFailed) + QStringLiteral("\n") + failure, controls::MsgButtons::OK,
                          m_global.gConfigBO->getCaption(), controls::MsgIcon::Exclamation);

@@ -6,10 +6,13 @@
 #include "ConnectionState.h"
 #include "TLibraryBO.h"
 #include "TLockBO.h"
+#include "win/Swallowed.h"
 
 #include <QLoggingCategory>
 
 namespace {
+
+constexpr const char* kStepGoesOn = "the click goes on without this step";
 
 } // namespace
 
@@ -20,7 +23,7 @@ void VCommandBarEvent::setCmdCtrl(const com::Object& control)
     if (!control)
         return;
     m_click = com::connectEvent(control, QStringLiteral("Click"), [this](QVariantList& args) {
-        guarded("the Library button", [&] {
+        win::guard(lcLibraryButton(), "the Library button", kStepGoesOn, [&] {
             bool cancel = args.value(1).toBool();
             pCmdCtrl_Click(com::toObject(args.value(0)), cancel);
         });
@@ -42,7 +45,7 @@ void VCommandBarEvent::pCmdCtrl_Click(const com::Object& Ctrl, bool&)
     }
     if (g.gLockBO->IsLockedByForm())
         return;
-    guarded("checking the library root", [&] { g.gLibraryBO->checkRootExist(); });
+    win::guard(lcLibraryButton(), "checking the library root", kStepGoesOn, [&] { g.gLibraryBO->checkRootExist(); });
     if (g.isWord())
         g.ensureDocument();
     g.ShowPane2003();

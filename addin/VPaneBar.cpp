@@ -5,10 +5,13 @@
 #include "CDocumentControl.h"
 #include "ConnectionState.h"
 #include "frmLibraryPane.h"
+#include "win/Swallowed.h"
 
 #include <QLoggingCategory>
 
 namespace {
+
+constexpr const char* kStepGoesOn = "the bar goes on without this step";
 
 const QString kOfficeTaskPane = QStringLiteral("Task Pane");
 
@@ -21,7 +24,7 @@ VPaneBar::VPaneBar(ConnectionState& global, QString name, int position)
 
 VPaneBar::~VPaneBar()
 {
-    guarded("releasing a pane bar", [this] { UnloadTaskPanelForm(); });
+    win::guard(lcBar(), "releasing a pane bar", kStepGoesOn, [this] { UnloadTaskPanelForm(); });
     RestoreWindowProc();
 }
 
@@ -187,7 +190,7 @@ void VPaneBar::UnloadTaskPanelForm()
         form->hide();
         form->deleteLater();
     } catch (...) {
-        qCWarning(lcBar) << "unloading the pane form failed";
+        win::logSwallowed(lcBar(), "VPaneBar::UnloadTaskPanelForm", "the bar goes without its form");
     }
 }
 
@@ -249,11 +252,9 @@ win::LRESULT VPaneBar::barWindowProc(win::HWND hWnd, win::UINT uMsg, win::WPARAM
     VPaneBar* bar = ofWindow(hWnd);
     const win::LONG_PTR previous = bar ? bar->PreWinProc : 0;
     if (uMsg == win::WM_SIZE && bar) {
-        try {
-            bar->onBarSized();
-        } catch (...) {
-            qCWarning(lcBar) << "sizing the pane form failed";
-        }
+        // A window procedure: nothing may go back into the bar window.
+        win::guard(lcBar(), "VPaneBar::barWindowProc", "the form keeps its size until the next WM_SIZE",
+                   [bar] { bar->onBarSized(); });
     }
     return win::CallWindowProc(previous, hWnd, uMsg, wParam, lParam);
 }

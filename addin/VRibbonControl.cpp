@@ -9,11 +9,14 @@
 #include "TMemoryBO.h"
 #include "VCtpLibraryPane.h"
 #include "win/Error.h"
+#include "win/Swallowed.h"
 
 #include <QFile>
 #include <QLoggingCategory>
 
 namespace {
+
+constexpr const char* kStepGoesOn = "the click goes on without this step";
 
 const QString kGroupId = QStringLiteral("TarnMiniGroup");
 const QString kButtonId = QStringLiteral("TarnMiniLibrary");
@@ -21,18 +24,6 @@ const QString kButtonId = QStringLiteral("TarnMiniLibrary");
 void command(CStringBuilder& sb, const char* idMso)
 {
     sb.Append(QStringLiteral("    <command idMso='%1' getEnabled='GetButtonEnabled'/>").arg(QLatin1String(idMso)));
-}
-
-// Runs one step of the click that may fail without ending it.
-template <class F> void bestEffort(const char* step, F&& f)
-{
-    try {
-        f();
-    } catch (const win::Error& e) {
-        qCWarning(lcRibbon).noquote() << step << "failed:" << e.number() << e.description();
-    } catch (const std::exception& e) {
-        qCWarning(lcRibbon).noquote() << step << "failed:" << e.what();
-    }
 }
 
 } // namespace
@@ -136,7 +127,8 @@ void VRibbonControl::showPane()
     } else {
         // The active window's own pane, when it is there and visible.
         com::Object window;
-        bestEffort("reading the active window", [&] { window = m_global.gWordApp.getObject(QStringLiteral("ActiveWindow")); });
+        win::guard(lcRibbon(), "reading the active window", kStepGoesOn,
+                   [&] { window = m_global.gWordApp.getObject(QStringLiteral("ActiveWindow")); });
         const auto panes = m_global.gCtpPanes;
         for (const auto& pane : panes) {
             if (pane && window && pane->isTaskPane(window) && pane->isVisible()) {
@@ -144,14 +136,14 @@ void VRibbonControl::showPane()
                 return;
             }
         }
-        bestEffort("adding a blank document", [&] {
+        win::guard(lcRibbon(), "adding a blank document", kStepGoesOn, [&] {
             const com::Object documents = m_global.gWordApp.getObject(QStringLiteral("Documents"));
             if (documents.get(QStringLiteral("Count")).toInt() == 0)
                 documents.call(QStringLiteral("Add"));
         });
     }
-    bestEffort("showing the pane", [&] { VCtpLibraryPane::create(m_global)->ShowPane(); });
-    bestEffort("refreshing the ribbon", [&] {
+    win::guard(lcRibbon(), "showing the pane", kStepGoesOn, [&] { VCtpLibraryPane::create(m_global)->ShowPane(); });
+    win::guard(lcRibbon(), "refreshing the ribbon", kStepGoesOn, [&] {
         if (m_global.gRibbonUI)
             m_global.gRibbonUI.call(QStringLiteral("Invalidate"));
     });
@@ -170,6 +162,6 @@ void VRibbonControl::InvokeButtonClick(const com::Object& control)
     // The lock fails closed: an error while asking for the password ends the click.
     if (m_global.gLockBO->IsLockedByForm())
         return;
-    bestEffort("checking the library root", [&] { m_global.gLibraryBO->checkRootExist(); });
+    win::guard(lcRibbon(), "checking the library root", kStepGoesOn, [&] { m_global.gLibraryBO->checkRootExist(); });
     showPane();
 }

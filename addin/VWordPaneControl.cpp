@@ -6,12 +6,15 @@
 #include "ConnectionState.h"
 #include "VWordTaskPaneBar.h"
 #include "frmLibraryPane.h"
+#include "win/Swallowed.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QWidget>
 
 namespace {
+
+constexpr const char* kStepGoesOn = "the other bars are handled all the same";
 
 const QString kPaneBar = QStringLiteral("DossaraPane");
 constexpr int kPrintPreview = 4;
@@ -68,7 +71,7 @@ void VWordPaneControl::addTaskBar(win::HWND hbar, std::shared_ptr<VWordTaskPaneB
     panes.emplace(key(hbar), std::move(pnl));
     // The bar window goes with its Word window: the bar goes from the registration with it.
     connect(window, &QObject::destroyed, this, [this, hbar] {
-        guarded("forgetting the bar of a closed window", [&] { removeTaskBar(hbar); });
+        win::guard(lcWordPanes(), "forgetting the bar of a closed window", kStepGoesOn, [&] { removeTaskBar(hbar); });
     });
 }
 
@@ -85,7 +88,7 @@ void VWordPaneControl::removeTaskBar(win::HWND hbar)
 
 void VWordPaneControl::release(VWordTaskPaneBar& bar)
 {
-    guarded("unloading a pane form", [&] { bar.UnloadTaskPanelForm(); });
+    win::guard(lcWordPanes(), "unloading a pane form", kStepGoesOn, [&] { bar.UnloadTaskPanelForm(); });
     bar.RestoreWindowProc();
 }
 
@@ -208,16 +211,16 @@ bool VWordPaneControl::checkExistPrintPreviewed()
 void VWordPaneControl::CloseAll()
 {
     com::Object remembered;
-    guarded("reading the active document", [&] { remembered = activeDocument(); });
+    win::guard(lcWordPanes(), "reading the active document", kStepGoesOn, [&] { remembered = activeDocument(); });
     const auto registered = panes;
     for (const auto& [name, bar] : registered) {
-        guarded("closing a pane bar", [&] {
+        win::guard(lcWordPanes(), "closing a pane bar", kStepGoesOn, [&] {
             if (isOpen(bar->doc))
                 bar->doc.call(QStringLiteral("Activate"));
             bar->CloseTaskPanel();
         });
     }
-    guarded("activating the document again", [&] {
+    win::guard(lcWordPanes(), "activating the document again", kStepGoesOn, [&] {
         if (isOpen(remembered))
             remembered.call(QStringLiteral("Activate"));
     });

@@ -1,5 +1,7 @@
 #include "frmLibraryPane.h"
 
+#include "Logging.h"
+
 #include "CDocumentControl.h"
 #include "CLibraryPane.h"
 #include "ConnectionState.h"
@@ -17,6 +19,7 @@
 #include "controls/TaskPanel.h"
 #include "controls/TreeView.h"
 #include "controls/Twips.h"
+#include "win/Swallowed.h"
 #include "win/Windows.h"
 
 #include <QFrame>
@@ -24,6 +27,8 @@
 #include <cmath>
 
 namespace {
+
+constexpr const char* kHandlerEnds = "only this handler of the pane form ends";
 
 using panenodes::isDeletableFolder;
 using panenodes::isDocument;
@@ -63,25 +68,31 @@ frmLibraryPane::frmLibraryPane(ConnectionState& global)
     tree->setObjectName(QStringLiteral("tree"));
     controls::place(tree, 0, 367, 3135, 9135);
 
-    connect(btnSwitch, &QPushButton::clicked, this, [this] { guarded("btnSwitch_Click", [this] { btnSwitch_Click(); }); });
-    connect(btnModify, &QPushButton::clicked, this, [this] { guarded("btnModify_Click", [this] { btnModify_Click(); }); });
-    connect(btnOpen, &QPushButton::clicked, this, [this] { guarded("btnOpen_Click", [this] { btnOpen_Click(); }); });
+    connect(btnSwitch, &QPushButton::clicked, this,
+            [this] { win::guard(lcBar(), "btnSwitch_Click", kHandlerEnds, [this] { btnSwitch_Click(); }); });
+    connect(btnModify, &QPushButton::clicked, this,
+            [this] { win::guard(lcBar(), "btnModify_Click", kHandlerEnds, [this] { btnModify_Click(); }); });
+    connect(btnOpen, &QPushButton::clicked, this,
+            [this] { win::guard(lcBar(), "btnOpen_Click", kHandlerEnds, [this] { btnOpen_Click(); }); });
     connect(btnOperate, &controls::PushButton::DropDown, this,
-            [this] { guarded("btnOperate_DropDown", [this] { btnOperate_DropDown(); }); });
-    connect(tree, &controls::TreeView::NodeClick, this,
-            [this](const controls::TreeNode& node) { guarded("tree_NodeClick", [&] { tree_NodeClick(node); }); });
+            [this] { win::guard(lcBar(), "btnOperate_DropDown", kHandlerEnds, [this] { btnOperate_DropDown(); }); });
+    connect(tree, &controls::TreeView::NodeClick, this, [this](const controls::TreeNode& node) {
+        win::guard(lcBar(), "tree_NodeClick", kHandlerEnds, [&] { tree_NodeClick(node); });
+    });
     connect(tree, &controls::TreeView::MouseDown, this, [this](int, int, double x, double y) {
         mX = nearest(x);
         mY = nearest(y);
     });
     connect(tree, &controls::TreeView::MouseUp, this, [this](int button, int, double x, double y) {
-        guarded("tree_MouseUp", [&] { tree_MouseUp(button, x, y); });
+        win::guard(lcBar(), "tree_MouseUp", kHandlerEnds, [&] { tree_MouseUp(button, x, y); });
     });
-    connect(tree, &controls::TreeView::DblClick, this, [this] { guarded("tree_DblClick", [this] { tree_DblClick(); }); });
+    connect(tree, &controls::TreeView::DblClick, this,
+            [this] { win::guard(lcBar(), "tree_DblClick", kHandlerEnds, [this] { tree_DblClick(); }); });
     connect(CommandBars1, &controls::SideBar::ClientResized, this, [this](int l, int t, int r, int b) {
-        guarded("the pane's client area", [&] { clientResized(l, t, r, b); });
+        win::guard(lcBar(), "the pane's client area", kHandlerEnds, [&] { clientResized(l, t, r, b); });
     });
-    connect(CommandBars1, &controls::SideBar::CloseRequested, this, [this] { guarded("closing the pane", [this] { DoClose(); }); });
+    connect(CommandBars1, &controls::SideBar::CloseRequested, this,
+            [this] { win::guard(lcBar(), "closing the pane", kHandlerEnds, [this] { DoClose(); }); });
 
     LoadPaneCaptions();
     SetupPaneControls();
@@ -109,11 +120,11 @@ void frmLibraryPane::LoadPaneCaptions()
 void frmLibraryPane::SetupPaneControls()
 {
     // Each step on its own: one that fails leaves the others.
-    guarded("the pane's side bar", [this] {
+    win::guard(lcBar(), "the pane's side bar", kHandlerEnds, [this] {
         CommandBars1->setCaption(m_global.gConfigBO ? m_global.gConfigBO->getConfigVO()->ribbonName() : QString());
         CommandBars1->setChildWindow(Picture1);
     });
-    guarded("the pane's task panel", [this] {
+    win::guard(lcBar(), "the pane's task panel", kHandlerEnds, [this] {
         TaskPanel1->setMargins(3, 2, 3, 2, 1);
         controls::TaskPanelGroup* group = TaskPanel1->addGroup(100, QStringLiteral("Template"));
         taskItem = group->addControlItem(101, QString(), Frame1);
@@ -130,12 +141,14 @@ void frmLibraryPane::resizeEvent(QResizeEvent* event)
 void frmLibraryPane::clientResized(int left, int, int right, int bottom)
 {
     const int width = controls::twipsToPixels(right - left);
-    guarded("sizing the task panel", [&] {
-        TaskPanel1->setGeometry(0, 0, width, qMax(0, controls::twipsToPixels(bottom - 30)));
-    });
-    guarded("sizing the picture", [&] { Picture1->resize(width, qMax(0, controls::twipsToPixels(bottom - 50))); });
-    guarded("sizing the frame", [&] { Frame1->resize(Frame1->width(), TaskPanel1->height()); });
-    guarded("sizing the pane", [&] { ResizePane(nearest(double(bottom) / controls::TwipsPerPixel)); });
+    win::guard(lcBar(), "sizing the task panel", kHandlerEnds,
+               [&] { TaskPanel1->setGeometry(0, 0, width, qMax(0, controls::twipsToPixels(bottom - 30))); });
+    win::guard(lcBar(), "sizing the picture", kHandlerEnds,
+               [&] { Picture1->resize(width, qMax(0, controls::twipsToPixels(bottom - 50))); });
+    win::guard(lcBar(), "sizing the frame", kHandlerEnds,
+               [&] { Frame1->resize(Frame1->width(), TaskPanel1->height()); });
+    win::guard(lcBar(), "sizing the pane", kHandlerEnds,
+               [&] { ResizePane(nearest(double(bottom) / controls::TwipsPerPixel)); });
 }
 
 void frmLibraryPane::ResizePane(int h)
