@@ -10,6 +10,7 @@
 #include "win/FileLock.h"
 #include "win/SafeFile.h"
 #include "win/SpecialFolders.h"
+#include "win/Swallowed.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -336,6 +337,7 @@ bool TConfigBO::checkLibValid()
         const auto lib = curLib();
         return !lib->name().isEmpty() || !lib->rootFolder().isEmpty() || !lib->ftpServer().isEmpty();
     } catch (...) {
+        win::logSwallowed(lcConfig(), "TConfigBO::checkLibValid", "a current library that cannot be read is not valid");
         return false;
     }
 }

@@ -166,6 +166,7 @@ qint32 TLibraryBO::getLibSize()
         TLibraryStorage* s = storage();
         return s ? s->getLibSize() : 0;
     } catch (...) {
+        win::logSwallowed(lcCore(), "TLibraryBO::getLibSize", "a library that cannot be counted counts 0");
         return 0;
     }
 }

@@ -342,6 +342,7 @@ bool TLibraryLocalBO::AddFolder(const QString& parent, const QString& name)
         const QString path = ItemPath(parent, name);
         return ::mkdir(QFile::encodeName(path).constData(), 0777) == 0;
     } catch (...) {
+        win::logSwallowed(lcCore(), "TLibraryLocalBO::AddFolder", "a folder operation reports only whether it worked");
         return false;
     }
 }
@@ -359,6 +360,8 @@ bool TLibraryLocalBO::ModifyFolder(const QString& parent, const QString& OldName
             return false;
         return from == to || renameNoReplace(from, to);
     } catch (...) {
+        win::logSwallowed(lcCore(), "TLibraryLocalBO::ModifyFolder",
+                          "a folder operation reports only whether it worked");
         return false;
     }
 }
@@ -382,6 +385,8 @@ bool TLibraryLocalBO::DeleteFolder(const QString& parent, const QString& name)
         removeTree(QFile::encodeName(path));
         return true;
     } catch (...) {
+        win::logSwallowed(lcCore(), "TLibraryLocalBO::DeleteFolder",
+                          "a folder operation reports only whether it worked");
         return false;
     }
 }
@@ -399,6 +404,8 @@ bool TLibraryLocalBO::ModifyFile(const QString& parent, const QString& OldName, 
             return false;
         return from == to || renameNoReplace(from, to);
     } catch (...) {
+        win::logSwallowed(lcCore(), "TLibraryLocalBO::ModifyFile",
+                          "a document operation reports only whether it worked");
         return false;
     }
 }
@@ -415,6 +422,8 @@ bool TLibraryLocalBO::DeleteFile(const QString& parent, const QString& name)
             return false;
         return ::unlink(QFile::encodeName(path).constData()) == 0;
     } catch (...) {
+        win::logSwallowed(lcCore(), "TLibraryLocalBO::DeleteFile",
+                          "a document operation reports only whether it worked");
         return false;
     }
 }
@@ -443,6 +452,7 @@ qint32 TLibraryLocalBO::getLibSize()
     try {
         return CountFolderFiles(LocalPath(rootFolder(), QStringLiteral("\\")));
     } catch (...) {
+        win::logSwallowed(lcCore(), "TLibraryLocalBO::getLibSize", "a library that cannot be counted counts 0");
         return 0;
     }
 }

@@ -234,6 +234,7 @@ bool TMemoryBO::isVirtualFile(const QString& path)
         const auto vo = getVOByVirtualName(path);
         return vo && (vo->iscrypted || vo->isFtp);
     } catch (...) {
+        win::logSwallowed(lcCore(), "TMemoryBO::isVirtualFile", "a name that cannot be looked up is no working copy");
         return false;
     }
 }
@@ -641,6 +642,8 @@ void TMemoryBO::removeVirtualFiles(IDocumentHost* host)
             for (const QString& name : host->openDocumentNames())
                 stillOpen.insert(name.toLower());
         } catch (...) {
+            win::logSwallowed(lcCore(), "TMemoryBO::removeVirtualFiles",
+                              "the copies left are removed by the next connection");
             return;
         }
     }
