@@ -11,6 +11,7 @@
 #include "win/Display.h"
 #include "win/Error.h"
 #include "win/MainGuard.h"
+#include "win/Swallowed.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -31,11 +32,9 @@ int run(int argc, char** argv)
         ext = GetTagValue(props, QStringLiteral("ext"));
         o = GetTagValue(props, QStringLiteral("o"));
         // p, k and v are carried in the property text; the viewer has no use for them.
-    } catch (const win::Error& e) {
-        damage = QStringLiteral("This program is damaged and cannot show its document (%1).").arg(e.description());
-    } catch (const std::exception& e) {
+    } catch (...) {
         damage = QStringLiteral("This program is damaged and cannot show its document (%1).")
-                     .arg(QString::fromLocal8Bit(e.what()));
+                     .arg(win::currentErrorDescription());
     }
     if (damage.isEmpty() && o.isEmpty())
         return 0; // an unpacked stub, or no property text
