@@ -1,6 +1,7 @@
 #include "HostDriver.h"
 
 #include "AddInHost.h"
+#include "CommandBarWindow.h"
 #include "CustomTaskPane.h"
 #include "Document.h"
 #include "DocumentView.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 namespace office {
@@ -341,6 +343,22 @@ bool HostDriver::ClickTaskPaneButton(int index, const QString& name)
     QObject* content = pane ? pane->ContentControl() : nullptr;
     auto* button = content ? content->findChild<QAbstractButton*>(name) : nullptr;
     return button && button->isVisible() && clickButton(button);
+}
+
+bool HostDriver::ClickCommandBarButton(const QString& bar, const QString& caption)
+{
+    MainFrame* frame = frontFrame();
+    if (!frame)
+        return false;
+    for (auto* window : frame->findChildren<CommandBarWindow*>()) {
+        if (window->windowTitle().compare(bar, Qt::CaseInsensitive) != 0 || !window->isVisible())
+            continue;
+        for (auto* button : window->findChildren<QToolButton*>()) {
+            if (button->text() == caption && !button->menu())
+                return clickButton(button);
+        }
+    }
+    return false;
 }
 
 void HostDriver::AnswerFileDialog(const QString& path)

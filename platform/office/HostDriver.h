@@ -79,6 +79,8 @@ public:
     Q_INVOKABLE bool CloseWindow();
     Q_INVOKABLE bool ClickRibbonButton(const QString& id);
     Q_INVOKABLE bool ClickTaskPaneButton(int index, const QString& name);
+    // Clicks the button of that caption on the command bar of that name in the main window in front.
+    Q_INVOKABLE bool ClickCommandBarButton(const QString& bar, const QString& caption);
     // The next file dialog of the host is answered with that path (an empty path cancels it); a later call
     // replaces an answer not taken yet.
     Q_INVOKABLE void AnswerFileDialog(const QString& path);

@@ -191,3 +191,31 @@ TEST_F(WordRoad, LibraryAfterTheLastDocumentClosedGivesOnePane)
     EXPECT_EQ(host.quit(), 0);
     EXPECT_FALSE(host.errors().contains("OfficeHost: add-in")) << host.errors().toStdString();
 }
+
+// Office 2003: the document opened by the add-in's automation object, saved with the Standard bar's Save
+// button, and closed by key with the add-in's question answered.
+TEST_F(WordRoad, Office2003SavesByTheCommandBarAndClosesByKey)
+{
+    HostProcess host("word", "11.0", kBin, HostProcess::Windows::Shown);
+    const com::Object app = host.application();
+    ASSERT_FALSE(app.isNull());
+    const com::Object driver = host.driver();
+    ASSERT_FALSE(driver.isNull());
+    const com::Object object = host.addinObject();
+    ASSERT_FALSE(object.isNull()) << host.errors().toStdString();
+    object.call("DoOpen", {"\\Memo.doc", 1, QString()});
+    const com::Object doc = app.getObject("ActiveDocument");
+    ASSERT_EQ(doc.get("Content").toByteArray(), "memo");
+
+    ASSERT_TRUE(driver.call("TypeText", {" one"}).toBool());
+    ASSERT_TRUE(driver.call("ClickCommandBarButton", {"Standard", "Save"}).toBool());
+    EXPECT_TRUE(doc.get("Saved").toBool());
+    EXPECT_EQ(m_lib.content("\\Memo.doc"), "memo one");
+
+    ASSERT_TRUE(driver.call("TypeText", {" two"}).toBool());
+    driver.call("AnswerMessageBoxes", {QStringList{"Yes"}});
+    ASSERT_TRUE(driver.call("PressKeys", {"Ctrl+W"}).toBool());
+    EXPECT_EQ(app.getObject("Documents").get("Count").toInt(), 0);
+    EXPECT_EQ(m_lib.content("\\Memo.doc"), "memo one two");
+    EXPECT_EQ(host.quit(), 0);
+}
