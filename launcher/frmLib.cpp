@@ -333,14 +333,15 @@ void frmLib::FormToLib(TConfigLibVO& lib) const
 
 bool frmLib::rootFolderAccepted()
 {
+    // An empty or not yet existing folder is accepted: the library shows nothing until the folder is there. Only
+    // the file-system root is refused, however it is written: a walk from it would re-key every document of the
+    // machine.
     const QString root = edtLocalRootFolder->text();
-    const QFileInfo info(root);
-    if (root.trimmed().isEmpty() || !info.isDir()) {
-        say(LoadResString(1534));
-        return false;
-    }
-    // A walk from the file-system root would re-key every document of the machine.
-    if (QDir(info.canonicalFilePath()).isRoot()) {
+    if (root.trimmed().isEmpty())
+        return true;
+    const QString canonical = QFileInfo(root).canonicalFilePath();
+    const QString path = canonical.isEmpty() ? QDir::cleanPath(QDir::fromNativeSeparators(root)) : canonical;
+    if (QDir(path).isRoot()) {
         say(QStringLiteral("The root folder of the file system cannot hold a library."));
         return false;
     }
