@@ -13,7 +13,7 @@ using namespace inet;
 namespace {
 
 constexpr qint64 kBlock = 100;
-constexpr qint32 kErrBadFileName = 52;
+using win::kErrBadFileName;
 constexpr qint64 kReadChunk = 1024 * 1024;
 
 // A refusal leaves the server's reply in the log.

@@ -12,7 +12,7 @@ using namespace inet;
 namespace {
 
 // The collections are keyed by name the way the original collection type compares keys: without letter case.
-constexpr qint32 kErrDuplicateKey = 457;
+using win::kErrDuplicateKey;
 
 FTPFileClass entryOf(const FindData& data)
 {

@@ -33,11 +33,11 @@ class TConfigBO
 {
 public:
     // A configuration file that does not decode as a whole.
-    static constexpr qint32 kErrDamagedFile = 321;
+    static constexpr qint32 kErrDamagedFile = win::kErrDamagedFile;
     // A save whose change cannot be applied to what another program saved meanwhile.
-    static constexpr qint32 kErrChangedElsewhere = win::kObjectError + 0x201;
+    static constexpr qint32 kErrChangedElsewhere = win::kErrChangedElsewhere;
     // A save whose values would not read back from the files as they are (configtext::checkReadsBack).
-    static constexpr qint32 kErrUnstorableValue = win::kObjectError + 0x202;
+    static constexpr qint32 kErrUnstorableValue = win::kErrUnstorableValue;
 
     // Missing folder functions take the defaults below.
     explicit TConfigBO(TConfigHostFolders folders = {});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TConfigLibVO.h"
+#include "win/ErrorNumbers.h"
 
 #include <QList>
 #include <QObject>
@@ -30,7 +31,7 @@ public:
     using QObject::QObject;
 
     // The error of a libIndex text whose value does not fit 16 bits.
-    static constexpr qint32 kOverflowNumber = 6;
+    static constexpr qint32 kOverflowNumber = win::kErrOverflow;
 
     QString productName() const { return m_productName; }
     void setProductName(const QString& value) { m_productName = value; }

@@ -25,8 +25,8 @@ namespace {
 
 constexpr int kMsgFtpFailed = 1533;
 constexpr int kMsgRootNotExist = 1534;
-constexpr qint32 kErrBadFileName = 52;
-constexpr qint32 kErrPathNotFound = 76;
+using win::kErrBadFileName;
+using win::kErrPathNotFound;
 
 bool isDotEntry(const QString& name)
 {

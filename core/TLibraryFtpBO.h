@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TLibraryStorage.h"
+#include "win/ErrorNumbers.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,7 +26,7 @@ public:
     // Raised at the end of a lock-password walk when re-keyed copies could not be uploaded: the description names
     // each document (left as it was on the server) and any partial upload that could not be removed from the
     // server (recorded, and removed at the walk's next connection).
-    static constexpr qint32 kErrCopiesKept = static_cast<qint32>(0x80040000u) + 0x301;
+    static constexpr qint32 kErrCopiesKept = win::kErrCopiesKept;
 
     TLibraryFtpBO(TConfigBO& config, ChangeFilePasswordFn changeFilePassword);
 

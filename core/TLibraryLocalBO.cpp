@@ -27,10 +27,10 @@
 
 namespace {
 
-constexpr qint32 kErrBadFileName = 52;
-constexpr qint32 kErrFileExists = 58;
-constexpr qint32 kErrPermissionDenied = 70;
-constexpr qint32 kErrPathNotFound = 76;
+using win::kErrBadFileName;
+using win::kErrFileExists;
+using win::kErrPathNotFound;
+using win::kErrPermissionDenied;
 constexpr int kMsgRootNotExist = 1534;
 
 [[noreturn]] void badName(const QString& what)

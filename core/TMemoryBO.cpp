@@ -801,7 +801,7 @@ std::unique_ptr<IFtpTransfer> TMemoryBO::makeFtp()
 {
     auto ftp = m_ftp ? m_ftp() : std::make_unique<CFtpTransfer>();
     if (!ftp)
-        throw win::Error(win::kObjectError, QStringLiteral("No FTP client is available"));
+        throw win::Error(win::kErrNoFtpClient, QStringLiteral("No FTP client is available"));
     return ftp;
 }
 

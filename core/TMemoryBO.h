@@ -42,8 +42,8 @@ public:
     };
 
     // The registry's own errors; file-system, cipher and transfer errors of the roads keep their numbers.
-    static constexpr qint32 kErrDuplicateKey = 457;
-    static constexpr qint32 kErrWriteBack = win::kObjectError + 0x0301;
+    static constexpr qint32 kErrDuplicateKey = win::kErrDuplicateKey;
+    static constexpr qint32 kErrWriteBack = win::kErrWriteBack;
 
     // config and crypt are the add-in's single instances and must outlive the registry. Without a factory the
     // core's CFtp carries the transfers.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "crypt/Rc4.h"
+#include "win/ErrorNumbers.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -17,7 +18,7 @@ public:
     using QObject::QObject;
 
     // The error of a missing source file.
-    static constexpr qint32 kSourceMissingNumber = static_cast<qint32>(0x80040000u);
+    static constexpr qint32 kSourceMissingNumber = win::kErrRc4SourceMissing;
     static QString sourceMissingText();
 
     // Stream the whole file through the cipher into DestFile, which is replaced in one step (it may be the

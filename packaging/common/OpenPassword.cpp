@@ -28,7 +28,7 @@ QByteArray hmac(const QByteArray& key, const char* label)
     unsigned int length = 0;
     if (!HMAC(EVP_sha256(), key.constData(), key.size(), reinterpret_cast<const unsigned char*>(label),
               std::strlen(label), out, &length))
-        throw win::Error(win::kObjectError, QStringLiteral("The cryptographic library failed"));
+        throw win::Error(win::kErrCryptoFailed, QStringLiteral("The cryptographic library failed"));
     return QByteArray(reinterpret_cast<const char*>(out), int(length));
 }
 
@@ -41,7 +41,7 @@ Derived derive(const QString& password, const QByteArray& salt, quint32 cost)
     if (PKCS5_PBKDF2_HMAC(bytes.constData(), bytes.size(), reinterpret_cast<const unsigned char*>(salt.constData()),
                           salt.size(), int(cost), EVP_sha256(), kSize,
                           reinterpret_cast<unsigned char*>(master.data())) != 1)
-        throw win::Error(win::kObjectError, QStringLiteral("The cryptographic library failed"));
+        throw win::Error(win::kErrCryptoFailed, QStringLiteral("The cryptographic library failed"));
     Derived d{hmac(master, "open password check"), hmac(master, "document key")};
     OPENSSL_cleanse(master.data(), master.size());
     return d;
@@ -53,7 +53,7 @@ Sealed seal(const QString& password, quint32 cost)
 {
     QByteArray salt(kSaltSize, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), salt.size()) != 1)
-        throw win::Error(win::kObjectError, QStringLiteral("No random salt can be had"));
+        throw win::Error(win::kErrCryptoFailed, QStringLiteral("No random salt can be had"));
     const Derived d = derive(password, salt, cost);
     return {kScheme + QLatin1Char('$') + QString::number(cost) + QLatin1Char('$') + QString::fromLatin1(salt.toHex()) +
                 QLatin1Char('$') + QString::fromLatin1(d.check.toHex()),

@@ -9,19 +9,19 @@ namespace com {
 using Error = win::Error;
 
 // An argument or a value that cannot be converted to what the member takes, or cannot cross processes.
-inline constexpr qint32 kErrTypeMismatch = 13;
+using win::kErrTypeMismatch;
 // A call on Nothing.
-inline constexpr qint32 kErrObjectNotSet = 91;
+using win::kErrObjectNotSet;
 // No class of that name is registered, its server cannot be loaded or started, or no object of that class runs.
-inline constexpr qint32 kErrCannotCreateObject = 429;
+using win::kErrCannotCreateObject;
 // The object has no method or property of that name.
-inline constexpr qint32 kErrMemberNotFound = 438;
+using win::kErrMemberNotFound;
 // Wrong number of arguments, or a property that cannot be assigned.
-inline constexpr qint32 kErrArgumentCount = 450;
+using win::kErrArgumentCount;
 // The process that owns the object has ended (or left the bus) before or during the call.
-inline constexpr qint32 kErrServerUnavailable = 462;
+using win::kErrServerUnavailable;
 // The object is gone although its process still runs (deleted by its owner or released).
-inline constexpr qint32 kErrObjectDisconnected = static_cast<qint32>(0x80010108u);
+using win::kErrObjectDisconnected;
 // The errors of a reference whose object or process is gone, the same wherever the layer finds it out.
 inline Error objectDisconnected()
 {
@@ -33,6 +33,6 @@ inline Error serverEnded(const QString& service)
 }
 
 // The callee failed with something other than a win::Error.
-inline constexpr qint32 kErrCallFailed = static_cast<qint32>(0x80020009u);
+using win::kErrCallFailed;
 
 } // namespace com

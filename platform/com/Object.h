@@ -114,7 +114,7 @@ public:
 };
 
 // "Named argument not found".
-inline constexpr qint32 kErrNamedArgumentNotFound = 448;
+using win::kErrNamedArgumentNotFound;
 
 } // namespace com
 

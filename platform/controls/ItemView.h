@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/ControlsExport.h"
+#include "win/ErrorNumbers.h"
 
 #include <QIcon>
 #include <QTreeWidget>
@@ -8,7 +9,7 @@
 namespace controls {
 
 // The error number of a missing bitmap resource, as the automation layer reports it.
-constexpr qint32 kErrResourceNotFound = 326;
+using win::kErrResourceNotFound;
 
 // The picture of bitmap resource `bitmapId` as an icon. Missing resource: kErrResourceNotFound.
 QIcon resourceIcon(int bitmapId);

@@ -4,6 +4,7 @@
 
 #include "controls/ItemView.h"
 #include "controls/MouseState.h"
+#include "win/ErrorNumbers.h"
 #include <QHash>
 #include <QIcon>
 #include <QMetaType>
@@ -12,7 +13,7 @@
 namespace controls {
 
 // Error number of a list item or column asked for by a position that is not there.
-constexpr qint32 kErrIndexOutOfBounds = 35600;
+using win::kErrIndexOutOfBounds;
 
 class ListView;
 

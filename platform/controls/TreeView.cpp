@@ -10,7 +10,7 @@ namespace controls {
 
 namespace {
 
-constexpr qint32 kErrObjectNotSet = 91;
+using win::kErrObjectNotSet;
 
 [[noreturn]] void notFound(const QString& what)
 {

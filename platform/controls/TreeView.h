@@ -4,6 +4,7 @@
 
 #include "controls/ItemView.h"
 #include "controls/MouseState.h"
+#include "win/ErrorNumbers.h"
 
 #include <QHash>
 #include <QIcon>
@@ -16,9 +17,9 @@
 namespace controls {
 
 // Error numbers of the tree's collections, as the automation layer reports them.
-constexpr qint32 kErrElementNotFound = 35601;
-constexpr qint32 kErrKeyNotUnique = 35602;
-constexpr qint32 kErrNodeRemoved = 35605;
+using win::kErrElementNotFound;
+using win::kErrKeyNotUnique;
+using win::kErrNodeRemoved;
 
 // Relationship of a new node to its relative node.
 constexpr int tvwChild = 4;

@@ -4,6 +4,7 @@
 
 #include "com/Object.h"
 #include "office/DocumentWindow.h"
+#include "win/ErrorNumbers.h"
 
 #include <QList>
 #include <QObject>
@@ -31,11 +32,11 @@ enum class AppKind
 };
 
 // Office's error for a call that cannot be carried out (Excel's 1004 and its relatives).
-inline constexpr qint32 kErrOfficeCommandFailed = 1004;
-inline constexpr qint32 kErrWordNoDocument = 4248;
-inline constexpr qint32 kErrWordFileNotFound = 5174;
-inline constexpr qint32 kErrWordBadPassword = 5408;
-inline constexpr qint32 kErrPowerPointFailed = static_cast<qint32>(0x80004005u);
+using win::kErrOfficeCommandFailed;
+using win::kErrPowerPointFailed;
+using win::kErrWordBadPassword;
+using win::kErrWordFileNotFound;
+using win::kErrWordNoDocument;
 
 // What the user answers to the application's own question before closing a modified document.
 enum class SavePromptAnswer

@@ -12,7 +12,7 @@ QVariant OpenPresentation(const QString& libraryPath, const QVariant& applicatio
     QLibrary library(libraryPath);
     auto function = reinterpret_cast<OpenPresentationFunction>(library.resolve(kOpenPresentationSymbol));
     if (!function)
-        throw win::Error(48, QStringLiteral("Error in loading DLL %1: %2").arg(libraryPath, library.errorString()));
+        throw win::Error(win::kErrDllLoad, QStringLiteral("Error in loading DLL %1: %2").arg(libraryPath, library.errorString()));
     QVariant result;
     QString error;
     const qint32 rc = function(application, fileName, password, a4, a5, a6, &result, &error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "win/ErrorNumbers.h"
 #include "win/WinExport.h"
 
 #include <QString>
@@ -26,18 +27,10 @@ private:
     std::string m_what;
 };
 
-// The number range that applications use for their own errors.
-constexpr qint32 kObjectError = static_cast<qint32>(0x80040000u);
-// File-system errors carry the platform's "file not found" / "path/file access" numbers.
-constexpr qint32 kErrFileNotFound = 53;
-constexpr qint32 kErrPathFileAccess = 75;
-constexpr qint32 kErrSubscriptOutOfRange = 9;
-
 // The error of a file that cannot be opened, read, written or renamed: its path and the system's reason.
 inline Error pathFileAccessError(const QString& path, const QString& reason)
 {
     return Error(kErrPathFileAccess, QStringLiteral("Path/File access error: %1: %2").arg(path, reason));
 }
-constexpr qint32 kErrInvalidArgument = 5;
 
 } // namespace win
