@@ -365,13 +365,19 @@ bool TCryptBO::writeTrailerChange(win::InPlaceFile& file, const TrailerChange& c
         if (!file.writeAt(offset, data))
             accessError(file.path(), file.errorString());
     };
-    if (size == body + wanted.size()) {
-        // The same length: the bytes that differ, in one write, are the whole change.
+    // One write within one page makes the whole change when the new end reaches at least as far as the old one
+    // (it covers the old length field), or when the old field lies wholly behind the new end: until the file
+    // is cut there it still gives a length that reads the new record followed by what is left of the old one.
+    {
+        const qint64 stored = size - body;
         const auto [first, end] = differingSpan(change.oldTail, wanted);
-        if (first == end)
-            return true;
-        if (win::InPlaceFile::withinOnePage(body + first, end - first)) {
-            write(body + first, wanted.mid(first, end - first));
+        const qint64 upTo = wanted.size() > stored ? wanted.size() : end;
+        if ((wanted.size() >= stored || stored - wanted.size() >= kLengthField) &&
+            win::InPlaceFile::withinOnePage(body + first, upTo - first)) {
+            if (first < upTo)
+                write(body + first, wanted.mid(first, upTo - first));
+            if (stored > wanted.size() && !file.truncate(body + wanted.size()))
+                accessError(file.path(), file.errorString());
             return true;
         }
     }
