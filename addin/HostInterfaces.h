@@ -70,17 +70,6 @@ public:
     virtual void DoClose() = 0;
 };
 
-// The Office 2003 pane bar that hosts a pane form (VPaneBar), as the form sees it.
-class IPaneBar
-{
-public:
-    virtual ~IPaneBar() = default;
-    // Closes the bar (a Word bar also counts the pane as closed).
-    virtual void CloseTaskPanel() = 0;
-    // The form unloads: the bar window, when it was found, gets its previous window procedure back.
-    virtual void formUnloading() = 0;
-};
-
 // The pane bars of Word 2003 (VWordPaneControl) as the print-preview watch sees them.
 class IPrintPreviewPanes
 {

@@ -14,7 +14,11 @@ void VOfficeTaskPaneBar::initTaskPanel(const QString& panelname, win::WNDPROC tf
 
 void VOfficeTaskPaneBar::handToForm(frmLibraryPane& form)
 {
-    form.setExcelPane(this);
+    form.setExcelPane({[this] { CloseTaskPanel(); },
+                       [this] {
+                           if (hbar != 0)
+                               RestoreWindowProc();
+                       }});
 }
 
 void VOfficeTaskPaneBar::prepareNewBar(const com::Object&)

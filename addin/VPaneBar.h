@@ -1,6 +1,5 @@
 #pragma once
 
-#include "HostInterfaces.h"
 #include "com/Object.h"
 #include "win/Windows.h"
 
@@ -17,7 +16,7 @@ class frmLibraryPane;
 // The bar window finds its bar through the window's own user-data slot. Whoever subclassed a window puts the
 // previous procedure back: the pane form when it unloads, and the bar itself when it closes or goes, so that no
 // window keeps a procedure of an add-in that is gone.
-class VPaneBar : public IPaneBar
+class VPaneBar
 {
 public:
     virtual ~VPaneBar();
@@ -36,12 +35,7 @@ public:
 
     void ShowTaskPanel();
     void PaintTaskPanel();
-    void CloseTaskPanel() override;
-    void formUnloading() override
-    {
-        if (hbar != 0)
-            RestoreWindowProc();
-    }
+    virtual void CloseTaskPanel();
     bool isTaskPanelVisible();
     // Unloads the pane form (restoring the window procedure first); errors are ignored.
     void UnloadTaskPanelForm();

@@ -29,7 +29,11 @@ void VWordTaskPaneBar::prepareNewBar(const com::Object& bar)
 
 void VWordTaskPaneBar::handToForm(frmLibraryPane& form)
 {
-    form.setWordPane(this);
+    form.setWordPane({[this] { CloseTaskPanel(); },
+                      [this] {
+                          if (hbar != 0)
+                              RestoreWindowProc();
+                      }});
 }
 
 void VWordTaskPaneBar::CloseTaskPanel()

@@ -171,20 +171,21 @@ void frmLibraryPane::showTaskPanel()
 
 void frmLibraryPane::DoClose()
 {
-    if (IPaneBar* bar = m_excelBar) {
-        bar->CloseTaskPanel();
-    } else if (IPaneBar* word = m_wordBar) {
-        word->CloseTaskPanel();
+    if (m_excelBar.close) {
+        m_excelBar.close();
+    } else if (m_wordBar.close) {
+        m_wordBar.close();
         m_global.setPaneShown(false);
     }
 }
 
 void frmLibraryPane::Form_Unload()
 {
-    if (IPaneBar* bar = m_excelBar ? m_excelBar : m_wordBar)
-        bar->formUnloading();
-    m_excelBar = nullptr;
-    m_wordBar = nullptr;
+    const HostBar& bar = m_excelBar.close ? m_excelBar : m_wordBar;
+    if (bar.formUnloading)
+        bar.formUnloading();
+    m_excelBar = {};
+    m_wordBar = {};
     if (m_global.paneMenus().isLoaded()) {
         frmHidden& hidden = m_global.paneMenus().get();
         if (hidden.TaskForm == this)

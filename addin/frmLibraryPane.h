@@ -4,6 +4,7 @@
 #include "controls/Form.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class ConnectionState;
@@ -33,8 +34,15 @@ public:
 
     // Closes the bar that hosts the form (a Word bar also clears the pane's shown flag).
     void DoClose() override;
-    void setExcelPane(IPaneBar* bar) { m_excelBar = bar; }
-    void setWordPane(IPaneBar* bar) { m_wordBar = bar; }
+    // The pane bar that hosts the form, as the form sees it: how the bar closes, and how the bar window gets its
+    // previous window procedure back when the form unloads.
+    struct HostBar
+    {
+        std::function<void()> close;
+        std::function<void()> formUnloading;
+    };
+    void setExcelPane(HostBar bar) { m_excelBar = std::move(bar); }
+    void setWordPane(HostBar bar) { m_wordBar = std::move(bar); }
     // Lays the frame, the tree and the task-panel item out for a pane h pixels high.
     void ResizePane(int h);
     // What unloading does before the form goes: the bar window's procedure back, no menu acting for it any more.
@@ -71,8 +79,8 @@ private:
     void tree_DblClick();
 
     ConnectionState& m_global;
-    IPaneBar* m_excelBar = nullptr;
-    IPaneBar* m_wordBar = nullptr;
+    HostBar m_excelBar;
+    HostBar m_wordBar;
     qint32 mX = 0;
     qint32 mY = 0;
 };
