@@ -1,5 +1,6 @@
 #include "Form.h"
 
+#include "Fit.h"
 #include "Twips.h"
 
 #include <QApplication>
@@ -132,6 +133,9 @@ void Form::closeEvent(QCloseEvent* event)
 
 void Form::placeForShow()
 {
+    // A form placed inside another window takes the room its host gives it.
+    if (isWindow())
+        fitTexts(this);
     if (m_startPosition == StartPosition::Manual)
         return;
     QRect area;

@@ -121,8 +121,23 @@ int ColumnHeaders::Add(const QString& text, int widthTwips)
     m_view.setColumnCount(m_count);
     QTreeWidgetItem* header = m_view.headerItem();
     header->setText(m_count - 1, text);
-    m_view.setColumnWidth(m_count - 1, twipsToPixels(widthTwips));
     m_view.setHeaderHidden(false);
+    // A width laid out for another platform's font may be too narrow for the header's text in this one: the column
+    // gets what its text needs, and the widest column gives that room back while the columns would overflow.
+    const int needed = m_view.header()->sectionSizeHint(m_count - 1);
+    m_view.setColumnWidth(m_count - 1, qMax(twipsToPixels(widthTwips), needed));
+    int total = 0;
+    int widest = 0;
+    for (int i = 0; i < m_count; ++i) {
+        total += m_view.columnWidth(i);
+        if (m_view.columnWidth(i) > m_view.columnWidth(widest))
+            widest = i;
+    }
+    const int excess = total - (m_view.width() - 2 * m_view.frameWidth());
+    if (excess > 0 && widest != m_count - 1) {
+        const int keep = m_view.header()->sectionSizeHint(widest);
+        m_view.setColumnWidth(widest, qMax(keep, m_view.columnWidth(widest) - excess));
+    }
     return m_count;
 }
 

@@ -1,5 +1,7 @@
 #include "FormDriver.h"
 #include "TestEnv.h"
+#include "TextFit.h"
+#include "frmDeploy.h"
 #include "controls/Edit.h"
 #include "controls/Label.h"
 #include "controls/PushButton.h"
@@ -104,3 +106,16 @@ TEST(TraceList, LinesAccumulateHiddenAndInOrder)
 }
 
 } // namespace
+
+TEST(AddinForms, EveryFormShowsItsTextsWhole)
+{
+    frmName name;
+    frmLog log;
+    frmDeploy deploy;
+    for (controls::Form* form : std::initializer_list<controls::Form*>{&name, &log, &deploy}) {
+        SCOPED_TRACE(form->objectName().toStdString());
+        form->showModeless();
+        EXPECT_EQ(testsupport::cutTexts(form), QStringList());
+        form->hide();
+    }
+}

@@ -1,7 +1,10 @@
 #include "controls/Captions.h"
 #include "controls/CheckBox.h"
 #include "controls/Edit.h"
+#include "controls/Fit.h"
+#include "controls/Form.h"
 #include "controls/Label.h"
+#include "controls/PushButton.h"
 #include "controls/TabControl.h"
 #include "controls/Twips.h"
 
@@ -108,4 +111,38 @@ TEST(TabControl, PagesShowOnlyWhileTheirItemIsSelected)
     tabs.setSelectedItem(5);
     EXPECT_EQ(tabs.selectedItem(), 1);
     EXPECT_EQ(tabs.itemCaption(1), QString("Ftp"));
+}
+
+TEST(FitTexts, ATextTooWideForItsPlaceWidensTheFormKeepingOrderAndAlignment)
+{
+    // Two rows: a label column at 240 twips and a field column at 1200, as the forms lay them out.
+    controls::Form form("frmFit");
+    form.setClientSizeTwips(3000, 900);
+    auto* first = new controls::Label(&form, "lblFirst");
+    controls::place(first, 240, 120, 900, 255);
+    auto* second = new controls::Label(&form, "lblSecond");
+    controls::place(second, 240, 480, 900, 255);
+    auto* field = new controls::PushButton(&form, "btnField");
+    controls::place(field, 1200, 120, 900, 375);
+    auto* other = new controls::PushButton(&form, "btnOther");
+    controls::place(other, 1200, 480, 900, 375);
+    first->setCaption("A");
+    second->setCaption("A caption much wider than its place");
+    field->setCaption("OK");
+    other->setCaption("Cancel");
+    const int formWidth = form.width();
+    form.showModeless();
+    EXPECT_EQ(controls::textOverflow(second), 0);
+    EXPECT_GT(form.width(), formWidth);
+    EXPECT_EQ(first->x(), second->x());
+    EXPECT_EQ(field->x(), other->x());
+    EXPECT_GE(field->x(), second->geometry().right());
+    EXPECT_LE(other->geometry().right(), form.width());
+    EXPECT_EQ(second->height(), controls::twipsToPixels(255));
+
+    // Shown again, nothing changes.
+    const QRect placed = other->geometry();
+    form.hide();
+    form.showModeless();
+    EXPECT_EQ(other->geometry(), placed);
 }

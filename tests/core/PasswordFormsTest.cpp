@@ -2,6 +2,7 @@
 #include "Settings.h"
 #include "TConfigBO.h"
 #include "TestEnv.h"
+#include "TextFit.h"
 #include "crypt/Rc4.h"
 #include "frmPassword.h"
 #include "frmRemindPassword.h"
@@ -298,5 +299,17 @@ TEST_F(PasswordFormsTest, ControlsFitTheirForms)
             used.append({w->objectName(), inForm});
         }
         EXPECT_GE(used.size(), 3);
+    }
+}
+
+TEST_F(PasswordFormsTest, ThePromptAndTheReminderShowEveryTextWhole)
+{
+    frmPassword prompt(config());
+    frmRemindPassword reminder(config());
+    for (controls::Form* form : {static_cast<controls::Form*>(&prompt), static_cast<controls::Form*>(&reminder)}) {
+        SCOPED_TRACE(form->objectName().toStdString());
+        form->showModeless();
+        EXPECT_EQ(testsupport::cutTexts(form), QStringList());
+        form->hide();
     }
 }

@@ -1,4 +1,9 @@
 #include "LauncherFixture.h"
+#include "TextFit.h"
+#include "controls/TabControl.h"
+#include "frmLib.h"
+#include "frmPasswordModify.h"
+#include "frmPasswordProgress.h"
 #include "modMessages.h"
 
 #include "controls/ListView.h"
@@ -38,7 +43,12 @@ TEST_F(LauncherTest, FirstRunListsTheShippedLibrariesWithTheirColumns)
     EXPECT_EQ(QStringList({list.columnHeaders().Text(1), list.columnHeaders().Text(2), list.columnHeaders().Text(3),
                            list.columnHeaders().Text(4)}),
               QStringList({"Lib Name", "Folder", "Encrypted", "ReadOnly"}));
-    EXPECT_EQ(list.columnHeaders().WidthTwips(2), 3600);
+    // Every header shows whole; the folder column, the widest, gives the others the room they need.
+    EXPECT_LE(list.columnHeaders().WidthTwips(2), 3600);
+    int total = 0;
+    for (int column = 1; column <= 4; ++column)
+        total += list.columnHeaders().WidthTwips(column);
+    EXPECT_LE(controls::twipsToPixels(total), list.viewport()->width());
     ASSERT_EQ(list.listItems().Count(), 3);
     const auto config = launcher().config().getConfigVO();
     EXPECT_EQ(rowTexts(list, 1), QStringList({"PublicLib", config->libList()[0]->rootFolder(), "No", "No"}));
@@ -214,4 +224,25 @@ TEST_F(LauncherTest, AnEncryptedLibraryWithoutLockPasswordAsksForNone)
     form.btnPassword->click();
     EXPECT_EQ(password->modifies, 1);
     EXPECT_TRUE(driver.shown().isEmpty());
+}
+
+TEST_F(LauncherTest, TheLaunchersFormsShowEveryTextWhole)
+{
+    frmLib& lib = launcher().libDialog();
+    frmPasswordModify modify(launcher().config());
+    frmPasswordProgress progress(launcher().config());
+    const std::vector<std::pair<controls::Form*, std::function<void()>>> forms = {
+        {&startup(), [] {}},
+        {&lib, [&] { lib.TabControl2->setSelectedItem(0); }},
+        {&lib, [&] { lib.TabControl2->setSelectedItem(1); }},
+        {&modify, [] {}},
+        {&progress, [] {}},
+    };
+    for (const auto& [form, prepare] : forms) {
+        SCOPED_TRACE(form->objectName().toStdString());
+        prepare();
+        form->showModeless();
+        EXPECT_EQ(testsupport::cutTexts(form), QStringList());
+        form->hide();
+    }
 }

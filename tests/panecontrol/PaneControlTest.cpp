@@ -2,9 +2,11 @@
 // commands, what the menus show, and the layout steps.
 #include "MLibraryPane.h"
 #include "PaneCaptions.h"
+#include "TextFit.h"
 #include "controls/PopupMenu.h"
 #include "controls/PushButton.h"
 #include "controls/TreeView.h"
+#include "controls/Twips.h"
 #include "ucLibraryPane.h"
 #include "win/Resources.h"
 
@@ -433,3 +435,10 @@ TEST(PaneCaptions, CopyMatchesTheMessageTable)
 }
 
 } // namespace
+
+TEST_F(PaneControl, ThePaneShowsItsButtonsWhole)
+{
+    pane.resize(controls::twipsToPixels(3135), 600);
+    pane.show();
+    EXPECT_EQ(testsupport::cutTexts(&pane), QStringList());
+}

@@ -1,4 +1,5 @@
 #include "UninstallerTest.h"
+#include "TextFit.h"
 
 #include "InstallInfo.h"
 #include "UninstallTools_U.h"
@@ -430,4 +431,16 @@ TEST_F(UninstallerTest, TheProgramOpensItsWindowWithItsOwnTexts)
     EXPECT_TRUE(uninstall.waitForFinished(30000));
     EXPECT_EQ(uninstall.exitCode(), 0);
     EXPECT_EQ(InstallFixture::values().size(), 5); // closing the window uninstalls nothing
+}
+
+TEST_F(UninstallerTest, TheWindowShowsEveryTextWhole)
+{
+    for (const bool installed : {false, true}) {
+        SCOPED_TRACE(installed);
+        if (installed)
+            install();
+        const auto form = newForm();
+        form->show();
+        EXPECT_EQ(testsupport::cutTexts(form.get()), QStringList());
+    }
 }
