@@ -20,6 +20,7 @@ public:
     static const QString Copyright;
     static const QString SupportEmail;
     static const QString WebSite; // without its scheme
+    static const QString Version; // the product's
 
     QWidget* Picture1;
     QLabel* Picture2;
@@ -28,6 +29,7 @@ public:
     controls::Label* lblCopyright;
     controls::Label* lblEmail;
     controls::Label* lblWebsite;
+    controls::Label* lblVersion;
     controls::PushButton* btnClose;
 
     void lblEmail_Click();

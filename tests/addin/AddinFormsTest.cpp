@@ -5,6 +5,7 @@
 #include "controls/Edit.h"
 #include "controls/Label.h"
 #include "controls/PushButton.h"
+#include "controls/TabControl.h"
 #include "frmAbout.h"
 #include "frmLog.h"
 #include "frmName.h"
@@ -77,6 +78,11 @@ TEST_F(AboutBox, LinksOpenMailAndWebAddressesTheLogoTheWebAddress)
 
     frmAbout form("My Library");
     EXPECT_EQ(form.findChild<controls::Label*>("lblProductName")->text(), "My Library");
+    // The logo, the version, and the texts in a framed panel without an empty tab.
+    EXPECT_FALSE(form.Picture2->pixmap().isNull());
+    EXPECT_EQ(form.lblVersion->text(), "Version " DOSSARA_TEST_VERSION);
+    EXPECT_EQ(form.TabControl1->itemCount(), 0);
+    EXPECT_EQ(form.lblCopyright->parentWidget(), form.TabControl1);
     const QString mail = "mailto:" + frmAbout::SupportEmail + "\n";
     const QString web = "http://" + frmAbout::WebSite + "\n";
     const std::vector<std::pair<const char*, QString>> clicks = {
@@ -110,9 +116,10 @@ TEST(TraceList, LinesAccumulateHiddenAndInOrder)
 TEST(AddinForms, EveryFormShowsItsTextsWhole)
 {
     frmName name;
+    frmAbout about("Dossara Document Library");
     frmLog log;
     frmDeploy deploy;
-    for (controls::Form* form : std::initializer_list<controls::Form*>{&name, &log, &deploy}) {
+    for (controls::Form* form : std::initializer_list<controls::Form*>{&name, &about, &log, &deploy}) {
         SCOPED_TRACE(form->objectName().toStdString());
         form->showModeless();
         EXPECT_EQ(testsupport::cutTexts(form), QStringList());
