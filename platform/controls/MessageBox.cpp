@@ -3,6 +3,8 @@
 #include "Logging.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -92,6 +94,13 @@ MsgResult showOnScreen(const QString& text, MsgButtons buttons, const QString& t
         box.setEscapeButton(box.button(QMessageBox::Cancel));
     else if (buttons == MsgButtons::OK)
         box.setEscapeButton(box.button(QMessageBox::Ok));
+    // A short text makes a narrow box, whose title bar then shows the title as "...": the box is made as wide as
+    // the title and the title bar's buttons need. (The box sizes itself; only its layout takes a wish.)
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int titleWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title);
+        grid->addItem(new QSpacerItem(titleWidth + 120, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
     for (const auto& [button, result] : pushButtons) {
         if (box.clickedButton() == button)

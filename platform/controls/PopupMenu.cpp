@@ -54,9 +54,11 @@ PopupMenu::PopupMenu(QWidget* parent, const QString& name) : QMenu(parent)
 
 void PopupMenu::addItem(const QString& name, const QString& caption)
 {
-    auto* action = new QAction(caption, this);
+    // A caption of "-" makes a separator, which shows no text.
+    const bool separator = caption == QLatin1String("-");
+    auto* action = new QAction(separator ? QString() : caption, this);
     action->setObjectName(name);
-    action->setSeparator(caption == QLatin1String("-"));
+    action->setSeparator(separator);
     connect(action, &QAction::triggered, this, [this, name] { choose(name); });
     addAction(action);
 }

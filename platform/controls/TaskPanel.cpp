@@ -99,7 +99,11 @@ void TaskPanel::layoutItems()
         g->header()->setGeometry(left, y, width, kHeaderHeight);
         y += kHeaderHeight;
         for (TaskPanelItem* i : g->items()) {
-            const QMargins m = i->margins();
+            // A negative margin takes back a group's inner padding; these groups have none, so it counts as 0
+            // rather than putting the control past the panel's edge, where its border would be cut.
+            const QMargins given = i->margins();
+            const QMargins m(qMax(0, given.left()), qMax(0, given.top()), qMax(0, given.right()),
+                             qMax(0, given.bottom()));
             const int itemWidth = i->size().width() > 0 ? i->size().width() : width;
             if (QWidget* control = i->control()) {
                 control->setGeometry(left + m.left(), y + m.top(),

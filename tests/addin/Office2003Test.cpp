@@ -21,6 +21,10 @@
 #include "controls/TreeView.h"
 #include "frmHidden.h"
 #include "frmLibraryPane.h"
+#include "TextFit.h"
+#include "controls/TaskPanel.h"
+
+#include <QTest>
 #include "modSpecialFolder.h"
 #include "office/AddInHost.h"
 #include "office/COMAddIns.h"
@@ -584,4 +588,16 @@ TEST_F(Office2003, LowPaneKeepsTheSizesOfWhatDoesNotFit)
         EXPECT_EQ(form->Frame1->height(), c.frame) << c.h;
         EXPECT_EQ(form->tree->height(), c.tree) << c.h;
     }
+}
+
+TEST_F(Office2003, ThePaneShowsItsButtonsWholeInsideItsGroup)
+{
+    auto host = start(AppKind::Excel);
+    host->clickLibrary();
+    frmLibraryPane* form = host->global().gOfficeTaskPaneBar->TaskForm();
+    ASSERT_NE(form, nullptr);
+    // The bar sizes the pane's parts once its window is shown and has its size.
+    form->window()->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->TaskPanel1->pos() == QPoint(0, 0); }));
+    EXPECT_EQ(testsupport::cutTexts(form), QStringList());
 }

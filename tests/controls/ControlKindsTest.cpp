@@ -4,10 +4,12 @@
 #include "controls/Fit.h"
 #include "controls/Form.h"
 #include "controls/Label.h"
+#include "controls/PopupMenu.h"
 #include "controls/PushButton.h"
 #include "controls/TabControl.h"
 #include "controls/Twips.h"
 
+#include <QAction>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QWidget>
@@ -111,6 +113,16 @@ TEST(TabControl, PagesShowOnlyWhileTheirItemIsSelected)
     tabs.setSelectedItem(5);
     EXPECT_EQ(tabs.selectedItem(), 1);
     EXPECT_EQ(tabs.itemCaption(1), QString("Ftp"));
+}
+
+TEST(PopupMenu, ASeparatorShowsNoText)
+{
+    controls::PopupMenu menu(nullptr, "mnu");
+    menu.addItem("miOpen", "Open");
+    menu.addItem("miS1", "-");
+    ASSERT_TRUE(menu.item("miS1")->isSeparator());
+    EXPECT_EQ(menu.item("miS1")->text(), QString());
+    EXPECT_EQ(menu.item("miOpen")->text(), "Open");
 }
 
 TEST(FitTexts, ATextTooWideForItsPlaceWidensTheFormKeepingOrderAndAlignment)
