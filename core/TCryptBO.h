@@ -1,7 +1,6 @@
 #pragma once
 
 #include "TCryptVO.h"
-#include "clsRC4.h"
 #include "crypt/Rc4.h"
 
 #include <QString>
@@ -110,7 +109,6 @@ private:
     TrailerState classify(qint64 size, const std::function<QByteArray(qint64 offset, qint64 size)>& read,
                           TCryptVO& vo, QByteArray* tail);
 
-    clsRC4 m_rc4;
     std::optional<wincrypt::Rc4> m_documentKey;
     QString m_documentKeyText;
 };
