@@ -2,6 +2,10 @@
 // and calls the module's own. A program that never reaches an FTP library loads neither.
 #include "FtpModule.h"
 
+#include "win/Process.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <dlfcn.h>
 
 namespace inet {
@@ -13,12 +17,26 @@ struct Module
     QString error; // why it could not be loaded
 };
 
+// The module sits in the program folder beside the platform libraries. Asked for by name only, it is searched
+// along the library path of whoever calls dlopen, which is not the caller's own under a sanitizer.
+void* openBesideThePlatform()
+{
+    Dl_info platform{};
+    if (!::dladdr(reinterpret_cast<void*>(&win::StartProgram), &platform) || !platform.dli_fname)
+        return nullptr;
+    const QString path = QFileInfo(QFile::decodeName(platform.dli_fname)).absolutePath() + QLatin1Char('/') +
+                         QLatin1String(kFtpModuleFile);
+    return ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+}
+
 // Loaded once and kept until the process ends: the handles it gave out live on in the callers.
 const Module& module()
 {
     static const Module loaded = [] {
         Module out;
-        void* handle = ::dlopen(kFtpModuleFile, RTLD_NOW | RTLD_LOCAL);
+        void* handle = openBesideThePlatform();
+        if (!handle)
+            handle = ::dlopen(kFtpModuleFile, RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             out.error = QString::fromLocal8Bit(::dlerror());
             return out;
