@@ -3,6 +3,8 @@
 #include "Logging.h"
 
 #include "ConnectionState.h"
+#include "PaneTree.h"
+#include "TConfigBO.h"
 #include "TLibraryBO.h"
 #include "TLockBO.h"
 #include "modMessages.h"
@@ -81,7 +83,7 @@ void CLibraryPane::ReloadFolder(ConnectionState& g, const controls::TreeNode& no
 {
     while (node.Children() > 0)
         tree->Nodes().Remove(node.Child().Key());
-    g.gLibraryBO->LoadTreeNode(*tree, node.Key());
+    LoadTreeNode(*g.gLibraryBO, *g.gConfigBO->curLib(), *tree, node.Key());
 }
 
 bool CLibraryPane::Rekey(ConnectionState& g, controls::TreeNode& node, const QString& text, const QString& key)
@@ -107,7 +109,7 @@ void CLibraryPane::DoFolderRefresh()
     runOnTree(lcCommands(), "DoFolderRefresh", 0, [this](ConnectionState& g) {
         const controls::TreeNode node = tree->SelectedItem();
         if (!node) {
-            g.gLibraryBO->LoadTree(*tree);
+            LoadTree(*g.gLibraryBO, *g.gConfigBO->curLib(), *tree);
             return;
         }
         ReloadFolder(g, node);
@@ -124,7 +126,7 @@ void CLibraryPane::DoAddFolder()
         const QString key = node.Key() + name + QLatin1Char('\\');
         // A folder that was not made (a name taken, a server out of reach) gets no node: the folder's listing
         // shows what is there instead.
-        if (g.gLibraryBO->AddFolder(node.Key(), name) && !tree->Nodes().Exists(key))
+        if (g.gLibraryBO->AddFolder(*g.gConfigBO->curLib(), node.Key(), name) && !tree->Nodes().Exists(key))
             tree->Nodes().Add(node.Key(), controls::tvwChild, key, name, TLibraryBO::kImageFolder);
         else
             ReloadFolder(g, node);
@@ -142,7 +144,7 @@ void CLibraryPane::DoModifyFolder()
         const QString oldName = nameOf(node, parent);
         if (name == oldName)
             return; // nothing to rename (a server would refuse it as a taken name)
-        if (!g.gLibraryBO->ModifyFolder(parent, oldName, name)) {
+        if (!g.gLibraryBO->ModifyFolder(*g.gConfigBO->curLib(), parent, oldName, name)) {
             g.ShowMessage(LoadResString(2501));
             return;
         }
@@ -164,7 +166,7 @@ void CLibraryPane::DoDeleteFolder()
         const QStringList shown = keysBelow(node);
         ReloadFolder(g, node);
         const bool asShown = keysBelow(node) == shown;
-        if (asShown && g.gLibraryBO->DeleteFolder(parent, nameOf(node, parent))) {
+        if (asShown && g.gLibraryBO->DeleteFolder(*g.gConfigBO->curLib(), parent, nameOf(node, parent))) {
             tree->Nodes().Remove(node.Key());
             return;
         }
@@ -189,7 +191,7 @@ void CLibraryPane::DoModify()
         const QString oldName = nameOf(node, parent);
         if (name == oldName)
             return;
-        if (!g.gLibraryBO->ModifyFile(parent, oldName, name)) {
+        if (!g.gLibraryBO->ModifyFile(*g.gConfigBO->curLib(), parent, oldName, name)) {
             g.ShowMessage(LoadResString(2501));
             return;
         }
@@ -204,7 +206,7 @@ void CLibraryPane::DoDelete()
             return;
         const controls::TreeNode node = tree->SelectedItem();
         const QString parent = node.Parent().Key();
-        if (!g.gLibraryBO->DeleteFile(parent, nameOf(node, parent))) {
+        if (!g.gLibraryBO->DeleteFile(*g.gConfigBO->curLib(), parent, nameOf(node, parent))) {
             g.ShowMessage(LoadResString(2503));
             return;
         }

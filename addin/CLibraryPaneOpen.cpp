@@ -217,7 +217,7 @@ bool CLibraryPane::NameIsFree(ConnectionState& g, const QString& path, const QSt
 {
     // The storage is asked, not only the tree: it may hold documents the tree does not show.
     try {
-        if (!tree->Nodes().Exists(path + name) && !g.gLibraryBO->FileExists(path, name))
+        if (!tree->Nodes().Exists(path + name) && !g.gLibraryBO->FileExists(*g.gConfigBO->curLib(), path, name))
             return true;
         g.ShowMessage(LoadResString(kMsgCannotSave));
     } catch (...) {
@@ -321,7 +321,7 @@ void CLibraryPane::AddKindFile(ConnectionState& g, const QString& kindName, cons
             AddInOtherApp(g, app, path, name);
         bool saved = false;
         try {
-            saved = g.gLibraryBO->FileExists(path, name);
+            saved = g.gLibraryBO->FileExists(*g.gConfigBO->curLib(), path, name);
         } catch (...) {
             win::logSwallowed(lcOpen(), "AddFile", "a document the library cannot be asked about gets no node");
         }

@@ -45,7 +45,8 @@ void VCommandBarEvent::pCmdCtrl_Click(const com::Object& Ctrl, bool&)
     }
     if (g.gLockBO->IsLockedByForm())
         return;
-    win::guard(lcLibraryButton(), "checking the library root", kStepGoesOn, [&] { g.gLibraryBO->checkRootExist(); });
+    win::guard(lcLibraryButton(), "checking the library root", kStepGoesOn,
+               [&] { g.gLibraryBO->checkRootExist(*g.gConfigBO->curLib()); });
     if (g.isWord())
         g.ensureDocument();
     g.ShowPane2003();

@@ -7,6 +7,7 @@
 #include "PaneRecords.h"
 #include "TConfigLibVO.h"
 #include "TConfigVO.h"
+#include "PaneTree.h"
 #include "TLibraryBO.h"
 #include "controls/MessageBox.h"
 #include "controls/TreeView.h"
@@ -122,7 +123,7 @@ void VCtpLibraryPane::fill()
     pControl->setCurLib(std::make_shared<PaneConfigFlags>(config), std::make_shared<PaneLibraryFlags>(library),
                         config->isCrypt());
     m_filledWith = library;
-    m_global.gLibraryBO->LoadTree(*pControl->getTree());
+    LoadTree(*m_global.gLibraryBO, *library, *pControl->getTree());
 }
 
 void VCtpLibraryPane::HidePane()

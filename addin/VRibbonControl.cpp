@@ -162,6 +162,7 @@ void VRibbonControl::InvokeButtonClick(const com::Object& control)
     // The lock fails closed: an error while asking for the password ends the click.
     if (m_global.gLockBO->IsLockedByForm())
         return;
-    win::guard(lcRibbon(), "checking the library root", kStepGoesOn, [&] { m_global.gLibraryBO->checkRootExist(); });
+    win::guard(lcRibbon(), "checking the library root", kStepGoesOn,
+               [&] { m_global.gLibraryBO->checkRootExist(*m_global.gConfigBO->curLib()); });
     showPane();
 }

@@ -8,6 +8,8 @@
 #include "HostInterfaces.h"
 #include "MLibraryPane.h"
 #include "PaneNodes.h"
+#include "PaneTree.h"
+#include "TConfigBO.h"
 #include "TLibraryBO.h"
 #include "frmHidden.h"
 #include "modMessages.h"
@@ -102,7 +104,7 @@ frmLibraryPane::frmLibraryPane(ConnectionState& global)
     Frame1->setPalette(palette);
     pTree = CLibraryPane::make(m_global, {}, *tree);
     if (m_global.gLibraryBO) {
-        m_global.gLibraryBO->LoadTree(*tree);
+        LoadTree(*m_global.gLibraryBO, *m_global.gConfigBO->curLib(), *tree);
         showNodeState(tree->SelectedItem());
     }
 }

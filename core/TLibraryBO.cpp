@@ -4,7 +4,7 @@
 #include "TConfigBO.h"
 #include "TLibraryFtpBO.h"
 #include "TLibraryLocalBO.h"
-#include "controls/TreeView.h"
+#include "TConfigLibVO.h"
 #include "win/Error.h"
 #include "win/Swallowed.h"
 
@@ -21,14 +21,9 @@ void TLibraryBO::setFtpStorage(std::unique_ptr<TLibraryStorage> storage)
     m_ftp = std::move(storage);
 }
 
-bool TLibraryBO::IsFtpLib()
+TLibraryStorage* TLibraryBO::storage(const TConfigLibVO& lib)
 {
-    return m_config.curLib()->isFtp();
-}
-
-TLibraryStorage* TLibraryBO::storage()
-{
-    return IsFtpLib() ? m_ftp.get() : m_local.get();
+    return lib.isFtp() ? m_ftp.get() : m_local.get();
 }
 
 int TLibraryBO::DocumentImage(QStringView name, qsizetype dot)
@@ -62,109 +57,103 @@ bool TLibraryBO::IsShown(int image, const TConfigVO& config)
 }
 
 // The folder and document operations (false), the count and the partial loads end quietly: the storages trap their own
-// errors, and these traps cover a configuration that cannot be read.
+// errors, and these traps cover what they let through.
 
-bool TLibraryBO::quietly(const char* where, const std::function<bool(TLibraryStorage&)>& operation)
+bool TLibraryBO::quietly(const TConfigLibVO& lib, const char* where,
+                         const std::function<bool(TLibraryStorage&)>& operation)
 {
     try {
-        TLibraryStorage* s = storage();
+        TLibraryStorage* s = storage(lib);
         return s && operation(*s);
     } catch (...) {
-        win::logSwallowed(lcCore(), where, "a configuration that cannot be read leaves the operation undone");
+        win::logSwallowed(lcCore(), where, "a folder or document operation reports only that it was not done");
         return false;
     }
 }
 
-void TLibraryBO::checkRootExist()
+void TLibraryBO::checkRootExist(const TConfigLibVO& lib)
 {
     try {
-        if (TLibraryStorage* s = storage())
-            s->checkRootExist();
+        if (TLibraryStorage* s = storage(lib))
+            s->checkRootExist(lib);
     } catch (...) {
-        win::logSwallowed(lcCore(), "TLibraryBO::checkRootExist",
-                          "a configuration that cannot be read leaves the operation undone");
+        win::logSwallowed(lcCore(), "TLibraryBO::checkRootExist", "the root check never raises");
     }
 }
 
-bool TLibraryBO::AddFolder(const QString& parent, const QString& name)
+bool TLibraryBO::AddFolder(const TConfigLibVO& lib, const QString& parent, const QString& name)
 {
-    return quietly("TLibraryBO::AddFolder", [&](TLibraryStorage& s) { return s.AddFolder(parent, name); });
+    return quietly(lib, "TLibraryBO::AddFolder", [&](TLibraryStorage& s) { return s.AddFolder(lib, parent, name); });
 }
 
-bool TLibraryBO::ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName)
+bool TLibraryBO::ModifyFolder(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
+                              const QString& NewName)
 {
-    return quietly("TLibraryBO::ModifyFolder",
-                   [&](TLibraryStorage& s) { return s.ModifyFolder(parent, OldName, NewName); });
+    return quietly(lib, "TLibraryBO::ModifyFolder",
+                   [&](TLibraryStorage& s) { return s.ModifyFolder(lib, parent, OldName, NewName); });
 }
 
-bool TLibraryBO::DeleteFolder(const QString& parent, const QString& name)
+bool TLibraryBO::DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name)
 {
-    return quietly("TLibraryBO::DeleteFolder", [&](TLibraryStorage& s) { return s.DeleteFolder(parent, name); });
+    return quietly(lib, "TLibraryBO::DeleteFolder",
+                   [&](TLibraryStorage& s) { return s.DeleteFolder(lib, parent, name); });
 }
 
-bool TLibraryBO::ModifyFile(const QString& parent, const QString& OldName, const QString& NewName)
+bool TLibraryBO::ModifyFile(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
+                            const QString& NewName)
 {
-    return quietly("TLibraryBO::ModifyFile",
-                   [&](TLibraryStorage& s) { return s.ModifyFile(parent, OldName, NewName); });
+    return quietly(lib, "TLibraryBO::ModifyFile",
+                   [&](TLibraryStorage& s) { return s.ModifyFile(lib, parent, OldName, NewName); });
 }
 
-bool TLibraryBO::DeleteFile(const QString& parent, const QString& name)
+bool TLibraryBO::DeleteFile(const TConfigLibVO& lib, const QString& parent, const QString& name)
 {
-    return quietly("TLibraryBO::DeleteFile", [&](TLibraryStorage& s) { return s.DeleteFile(parent, name); });
+    return quietly(lib, "TLibraryBO::DeleteFile", [&](TLibraryStorage& s) { return s.DeleteFile(lib, parent, name); });
 }
 
-bool TLibraryBO::FileExists(const QString& parent, const QString& name)
+bool TLibraryBO::FileExists(const TConfigLibVO& lib, const QString& parent, const QString& name)
 {
-    TLibraryStorage* s = storage();
+    TLibraryStorage* s = storage(lib);
     if (!s)
         throw win::Error(win::kErrPathFileAccess, QStringLiteral("The library cannot be reached"));
-    return s->FileExists(parent, name);
+    return s->FileExists(lib, parent, name);
 }
 
-void TLibraryBO::LoadTree(controls::TreeView& tree)
+void TLibraryBO::LoadTree(const TConfigLibVO& lib, TLibraryTreeSink& tree)
 {
     try {
-        tree.Nodes().Clear();
-        if (tree.Icons().Count() == 0) {
-            for (int image = kImageRoot; image <= kImagePresentation; ++image)
-                tree.Icons().LoadBitmapFromResource(kFirstBitmap - 1 + image, image);
-        }
-        const bool ftp = IsFtpLib();
-        tree.Nodes().Add(QString(), 0, QStringLiteral("\\"), m_config.curLib()->name(), kImageRoot);
-        if (TLibraryStorage* s = ftp ? m_ftp.get() : m_local.get())
-            s->LoadRootNode(tree, QStringLiteral("\\"));
-        controls::TreeNode selected = tree.Nodes()(SelectedKey);
-        selected.setExpanded(true);
-        selected.setSelected(true);
+        tree.clear();
+        tree.addNodes({TLibraryNode{QString(), QStringLiteral("\\"), lib.name(), kImageRoot}});
+        if (TLibraryStorage* s = storage(lib))
+            s->LoadRootNode(lib, tree, QStringLiteral("\\"));
+        tree.select(SelectedKey);
     } catch (...) {
-        win::logSwallowed(lcCore(), "TLibraryBO::LoadTree",
-                          "a configuration that cannot be read leaves the operation undone");
+        win::logSwallowed(lcCore(), "TLibraryBO::LoadTree", "the tree keeps the nodes added so far");
     }
 }
 
-void TLibraryBO::LoadTreeNode(controls::TreeView& tree, const QString& key)
+void TLibraryBO::LoadTreeNode(const TConfigLibVO& lib, TLibraryTreeSink& tree, const QString& key)
 {
     try {
-        if (TLibraryStorage* s = storage())
-            s->LoadRootNode(tree, key);
+        if (TLibraryStorage* s = storage(lib))
+            s->LoadRootNode(lib, tree, key);
     } catch (...) {
-        win::logSwallowed(lcCore(), "TLibraryBO::LoadTreeNode",
-                          "a configuration that cannot be read leaves the operation undone");
+        win::logSwallowed(lcCore(), "TLibraryBO::LoadTreeNode", "the tree keeps the nodes added so far");
     }
 }
 
-void TLibraryBO::ChangeLockPassword(const QString& oldpassword, const QString& newpassword, controls::ProgressBar& pb,
-                                    controls::TextBox& edt)
+void TLibraryBO::ChangeLockPassword(const TConfigLibVO& lib, const QString& oldpassword, const QString& newpassword,
+                                    TLibraryWalkObserver& walk)
 {
-    if (TLibraryStorage* s = storage())
-        s->ChangeLockPassword(oldpassword, newpassword, pb, edt);
+    if (TLibraryStorage* s = storage(lib))
+        s->ChangeLockPassword(lib, oldpassword, newpassword, walk);
 }
 
-qint32 TLibraryBO::getLibSize()
+qint32 TLibraryBO::getLibSize(const TConfigLibVO& lib)
 {
     try {
-        TLibraryStorage* s = storage();
-        return s ? s->getLibSize() : 0;
+        TLibraryStorage* s = storage(lib);
+        return s ? s->getLibSize(lib) : 0;
     } catch (...) {
         win::logSwallowed(lcCore(), "TLibraryBO::getLibSize", "a library that cannot be counted counts 0");
         return 0;

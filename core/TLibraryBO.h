@@ -8,10 +8,13 @@
 #include <memory>
 
 class TConfigBO;
+class TConfigLibVO;
 class TConfigVO;
 
-// The one way to the documents of the current library: every call goes to the local storage or to the FTP
-// storage, chosen by the current library's isFtp flag at the start of that call. Also the home of the rules that
+// The one way to the documents of a library: every call names the library record it works on and goes to the
+// local storage or to the FTP storage, chosen by that record's isFtp flag. The caller holds the record it
+// filled its tree from, so that a change of the configuration's current library elsewhere never moves its
+// commands to another library. Also the home of the rules that
 // every storage and every reader of tree keys shares:
 //   tree key: root "\", a folder's key is its parent's key, its name and "\", a document's key is its folder's
 //   key and its file name;
@@ -35,25 +38,26 @@ public:
     // The node LoadTree expands and selects at its end; "\" at first, kept across reloads.
     QString SelectedKey = QStringLiteral("\\");
 
-    void checkRootExist();
+    void checkRootExist(const TConfigLibVO& lib);
     // True when the storage did it (TLibraryStorage); false on every failure, never an error.
-    bool AddFolder(const QString& parent, const QString& name);
-    bool ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName);
-    bool DeleteFolder(const QString& parent, const QString& name);
-    bool ModifyFile(const QString& parent, const QString& OldName, const QString& NewName);
-    bool DeleteFile(const QString& parent, const QString& name);
+    bool AddFolder(const TConfigLibVO& lib, const QString& parent, const QString& name);
+    bool ModifyFolder(const TConfigLibVO& lib, const QString& parent, const QString& OldName, const QString& NewName);
+    bool DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name);
+    bool ModifyFile(const TConfigLibVO& lib, const QString& parent, const QString& OldName, const QString& NewName);
+    bool DeleteFile(const TConfigLibVO& lib, const QString& parent, const QString& name);
     // Unlike the operations above, raises when the storage cannot tell: callers about to save must not guess.
-    bool FileExists(const QString& parent, const QString& name);
-    // Clears and refills the whole tree, then expands and selects SelectedKey. Ends quietly on any error (a
-    // SelectedKey that names no node too); the nodes added so far stay.
-    void LoadTree(controls::TreeView& tree);
+    bool FileExists(const TConfigLibVO& lib, const QString& parent, const QString& name);
+    // Clears and refills the whole tree with lib's root (titled with its name) and everything below, then
+    // expands and selects SelectedKey. Ends quietly on any error (a SelectedKey that names no node too); the
+    // nodes added so far stay.
+    void LoadTree(const TConfigLibVO& lib, TLibraryTreeSink& tree);
     // Adds the subfolders and documents below the existing folder node `key` (its old children removed first by
     // the caller).
-    void LoadTreeNode(controls::TreeView& tree, const QString& key);
-    // The lock-password walk over every document. Errors of a local walk reach the caller.
-    void ChangeLockPassword(const QString& oldpassword, const QString& newpassword, controls::ProgressBar& pb,
-                            controls::TextBox& edt);
-    qint32 getLibSize();
+    void LoadTreeNode(const TConfigLibVO& lib, TLibraryTreeSink& tree, const QString& key);
+    // The lock-password walk over every document of lib. Errors of a local walk reach the caller.
+    void ChangeLockPassword(const TConfigLibVO& lib, const QString& oldpassword, const QString& newpassword,
+                            TLibraryWalkObserver& walk);
+    qint32 getLibSize(const TConfigLibVO& lib);
 
     // The kind of a library file as its node image (3, 4 or 5), 0 when it has none. An owner file ("~$...") has
     // none; else the two characters from the deciding "." at `dot`, lower-cased, decide: ".x" workbook, ".p"
@@ -67,11 +71,10 @@ public:
     void setFtpStorage(std::unique_ptr<TLibraryStorage> storage);
 
 private:
-    bool IsFtpLib();
-    TLibraryStorage* storage(); // null when the current library's storage is missing
-    // Runs a folder or document operation on the current storage: false when there is none or its
-    // configuration cannot be read.
-    bool quietly(const char* where, const std::function<bool(TLibraryStorage&)>& operation);
+    TLibraryStorage* storage(const TConfigLibVO& lib); // null when that storage is missing
+    // Runs a folder or document operation on lib's storage: false when there is none or it raised.
+    bool quietly(const TConfigLibVO& lib, const char* where,
+                 const std::function<bool(TLibraryStorage&)>& operation);
 
     TConfigBO& m_config;
     std::unique_ptr<TLibraryStorage> m_local;

@@ -8,14 +8,10 @@
 #include "TConfigBO.h"
 #include "TLibraryBO.h"
 #include "controls/MessageBox.h"
-#include "controls/ProgressBar.h"
-#include "controls/TextBox.h"
-#include "controls/TreeView.h"
 #include "modFile.h"
 #include "modMessages.h"
 #include "modString.h"
 #include "win/Error.h"
-#include "win/MessageLoop.h"
 #include "win/Swallowed.h"
 
 #include <QDir>
@@ -84,13 +80,12 @@ bool TLibraryFtpBO::OpenFtp(FTPClass& client, const TConfigLibVO& lib)
     return client.OpenFTP(lib.ftpServer(), lib.ftpUser(), lib.ftpPassword(), false);
 }
 
-void TLibraryFtpBO::checkRootExist()
+void TLibraryFtpBO::checkRootExist(const TConfigLibVO& lib)
 {
     try {
-        const auto lib = m_config.curLib();
         CFtp client;
-        const bool connected = ConnectFtp(client, *lib);
-        const QString root = lib->rootFolder();
+        const bool connected = ConnectFtp(client, lib);
+        const QString root = lib.rootFolder();
         const bool missing = connected && root != QLatin1String("/") && !root.isEmpty() && !client.ExistDirectory({});
         client.disconnect();
         if (missing)
@@ -101,13 +96,14 @@ void TLibraryFtpBO::checkRootExist()
     }
 }
 
-bool TLibraryFtpBO::OnServer(const char* where, bool valid, const std::function<bool(CFtp&)>& request)
+bool TLibraryFtpBO::OnServer(const TConfigLibVO& lib, const char* where, bool valid,
+                             const std::function<bool(CFtp&)>& request)
 {
     try {
         if (!valid)
             return false;
         CFtp client;
-        const bool done = ConnectFtp(client, *m_config.curLib()) && request(client);
+        const bool done = ConnectFtp(client, lib) && request(client);
         client.disconnect();
         return done;
     } catch (...) {
@@ -116,44 +112,45 @@ bool TLibraryFtpBO::OnServer(const char* where, bool valid, const std::function<
     }
 }
 
-bool TLibraryFtpBO::AddFolder(const QString& parent, const QString& name)
+bool TLibraryFtpBO::AddFolder(const TConfigLibVO& lib, const QString& parent, const QString& name)
 {
-    return OnServer("TLibraryFtpBO::AddFolder", validFolderKey(parent) && validName(name),
+    return OnServer(lib, "TLibraryFtpBO::AddFolder", validFolderKey(parent) && validName(name),
                     [&](CFtp& client) { return client.CreateDirectory(parent + name); });
 }
 
-bool TLibraryFtpBO::ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName)
+bool TLibraryFtpBO::ModifyFolder(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
+                                 const QString& NewName)
 {
-    return OnServer("TLibraryFtpBO::ModifyFolder", validFolderKey(parent) && validName(OldName) && validName(NewName),
+    return OnServer(lib, "TLibraryFtpBO::ModifyFolder", validFolderKey(parent) && validName(OldName) && validName(NewName),
                     [&](CFtp& client) { return client.RenameFile(parent, OldName, NewName); });
 }
 
-bool TLibraryFtpBO::DeleteFolder(const QString& parent, const QString& name)
+bool TLibraryFtpBO::DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name)
 {
-    return OnServer("TLibraryFtpBO::DeleteFolder", validFolderKey(parent) && validName(name),
+    return OnServer(lib, "TLibraryFtpBO::DeleteFolder", validFolderKey(parent) && validName(name),
                     [&](CFtp& client) { return client.DeleteDirectory(parent + name); });
 }
 
-bool TLibraryFtpBO::ModifyFile(const QString& parent, const QString& OldName, const QString& NewName)
+bool TLibraryFtpBO::ModifyFile(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
+                               const QString& NewName)
 {
-    return ModifyFolder(parent, OldName, NewName); // one rename request serves both
+    return ModifyFolder(lib, parent, OldName, NewName); // one rename request serves both
 }
 
-bool TLibraryFtpBO::DeleteFile(const QString& parent, const QString& name)
+bool TLibraryFtpBO::DeleteFile(const TConfigLibVO& lib, const QString& parent, const QString& name)
 {
-    return OnServer("TLibraryFtpBO::DeleteFile", validFolderKey(parent) && validName(name),
+    return OnServer(lib, "TLibraryFtpBO::DeleteFile", validFolderKey(parent) && validName(name),
                     [&](CFtp& client) { return client.DeleteFile(parent + name); });
 }
 
-bool TLibraryFtpBO::FileExists(const QString& parent, const QString& name)
+bool TLibraryFtpBO::FileExists(const TConfigLibVO& lib, const QString& parent, const QString& name)
 {
     if (!validFolderKey(parent) || !validName(name))
         throw win::Error(kErrBadFileName, QStringLiteral("Bad file name: %1").arg(parent + name));
-    const auto lib = m_config.curLib();
     FTPClass client;
-    if (!OpenFtp(client, *lib))
+    if (!OpenFtp(client, lib))
         throw win::Error(static_cast<qint32>(inet::ERROR_INTERNET_CANNOT_CONNECT), QStringLiteral("The FTP server cannot be reached"));
-    const bool entered = client.SetCurrentFolder(lib->rootFolder() + parent);
+    const bool entered = client.SetCurrentFolder(lib.rootFolder() + parent);
     client.CloseFTP();
     if (!entered)
         throw win::Error(kErrPathNotFound, QStringLiteral("Path not found: %1").arg(parent));
@@ -163,21 +160,26 @@ bool TLibraryFtpBO::FileExists(const QString& parent, const QString& name)
     return std::any_of(files.begin(), files.end(), sameName) || std::any_of(folders.begin(), folders.end(), sameName);
 }
 
-void TLibraryFtpBO::LoadRootNode(controls::TreeView& tree, const QString& rootkey)
+void TLibraryFtpBO::LoadRootNode(const TConfigLibVO& lib, TLibraryTreeSink& tree, const QString& rootkey)
 {
     try {
         if (!validFolderKey(rootkey))
             return;
-        const auto lib = m_config.curLib();
         const auto config = m_config.getConfigVO();
         FTPClass client;
-        if (!OpenFtp(client, *lib)) {
+        if (!OpenFtp(client, lib)) {
             ShowMessage(kMsgFtpFailed);
             return;
         }
-        if (client.SetCurrentFolder(lib->rootFolder() + rootkey))
-            LoadFolderNodes(tree, client, rootkey, *config);
+        std::vector<TLibraryNode> nodes;
+        try {
+            if (client.SetCurrentFolder(lib.rootFolder() + rootkey))
+                LoadFolderNodes(nodes, client, rootkey, *config);
+        } catch (...) {
+            win::logSwallowed(lcFtpClient(), "TLibraryFtpBO::LoadRootNode", "what was listed before is shown");
+        }
         client.CloseFTP();
+        tree.addNodes(std::move(nodes));
     } catch (...) {
         win::logSwallowed(lcFtpClient(), "TLibraryFtpBO::LoadRootNode", "the tree keeps the nodes added so far");
     }
@@ -186,7 +188,7 @@ void TLibraryFtpBO::LoadRootNode(controls::TreeView& tree, const QString& rootke
 // In the three walks, a folder whose own path cannot be read (CurrentFolder "", a path longer than its buffer)
 // is not left for its subfolders: the way back, and the way into them, would start from the wrong folder.
 
-void TLibraryFtpBO::LoadFolderNodes(controls::TreeView& tree, FTPClass& client, const QString& key,
+void TLibraryFtpBO::LoadFolderNodes(std::vector<TLibraryNode>& nodes, FTPClass& client, const QString& key,
                                     const TConfigVO& config)
 {
     const QString current = client.CurrentFolder();
@@ -196,25 +198,25 @@ void TLibraryFtpBO::LoadFolderNodes(controls::TreeView& tree, FTPClass& client, 
         if (isDotEntry(folder.filename) || !listable(folder.filename))
             continue;
         const QString childKey = key + folder.filename + u'\\';
-        tree.Nodes().Add(key, controls::tvwChild, childKey, folder.filename, TLibraryBO::kImageFolder);
+        nodes.push_back({key, childKey, folder.filename, TLibraryBO::kImageFolder});
+        // A subfolder that cannot be entered stays without children.
         if (!current.isEmpty() && client.SetCurrentFolder(current + u'\\' + folder.filename))
-            LoadFolderNodes(tree, client, childKey, config);
+            LoadFolderNodes(nodes, client, childKey, config);
     }
     for (const FTPFileClass& file : files) {
         const int image = kindOf(file.filename);
         if (image != 0 && listable(file.filename) && TLibraryBO::IsShown(image, config))
-            tree.Nodes().Add(key, controls::tvwChild, key + file.filename, file.filename, image);
+            nodes.push_back({key, key + file.filename, file.filename, image});
     }
 }
 
-qint32 TLibraryFtpBO::getLibSize()
+qint32 TLibraryFtpBO::getLibSize(const TConfigLibVO& lib)
 {
     try {
-        const auto lib = m_config.curLib();
         FTPClass client;
-        if (!OpenFtp(client, *lib))
+        if (!OpenFtp(client, lib))
             return 0;
-        const qint32 count = client.SetCurrentFolder(lib->rootFolder()) ? CountFolderFiles(client) : 0;
+        const qint32 count = client.SetCurrentFolder(lib.rootFolder()) ? CountFolderFiles(client) : 0;
         client.CloseFTP();
         return count;
     } catch (...) {
@@ -264,21 +266,17 @@ void emptyFolder(const QString& folder)
 
 } // namespace
 
-void TLibraryFtpBO::ChangeLockPassword(const QString& oldpassword, const QString& newpassword,
-                                       controls::ProgressBar& pb, controls::TextBox& edt)
+void TLibraryFtpBO::ChangeLockPassword(const TConfigLibVO& lib, const QString& oldpassword,
+                                       const QString& newpassword, TLibraryWalkObserver& observer)
 {
     FtpLeftovers leftovers(m_config.GetDataFolder(m_config.getConfigVO()->productName()));
-    Walk walk{QString(), oldpassword, newpassword, pb, edt, {}, {}, leftovers, {}, {}};
+    Walk walk{lib.rootFolder(), oldpassword, newpassword, observer, {}, {}, leftovers, lib.ftpServer(), lib.ftpUser()};
     QString temp;
     try {
-        const auto lib = m_config.curLib();
-        walk.server = lib->ftpServer();
-        walk.user = lib->ftpUser();
         temp = TempFolder();
         emptyFolder(temp);
-        walk.rootFolder = lib->rootFolder();
         FTPClass client;
-        if (!OpenFtp(client, *lib)) {
+        if (!OpenFtp(client, lib)) {
             ShowMessage(kMsgFtpFailed);
             return;
         }
@@ -326,8 +324,7 @@ void TLibraryFtpBO::ChangeFolderPassword(FTPClass& client, const QString& key, W
         if (kindOf(name) == 0 || !listable(name))
             continue;
         const QString document = walk.rootFolder + key + name;
-        walk.edt.PrependLine(document);
-        win::DoEvents();
+        walk.observer.visiting(document);
         // A copy of its own per document: two documents of the same name never share one.
         QString copy;
         do
@@ -355,6 +352,6 @@ void TLibraryFtpBO::ChangeFolderPassword(FTPClass& client, const QString& key, W
             if (!beside.isEmpty() && !left.contains(beside))
                 walk.record.remove(walk.server, walk.user, beside);
         }
-        walk.pb.setValue(walk.pb.value() + 1);
+        walk.observer.visited(document);
     }
 }

@@ -15,7 +15,7 @@ class TConfigBO;
 class TConfigLibVO;
 class TConfigVO;
 
-// A library kept on an FTP server: the current library's ftpServer, account and rootFolder (put in front of
+// A library kept on an FTP server: the library's ftpServer, account and rootFolder (put in front of
 // every remote path; "" is the server's top folder). Every call makes and ends a connection of its own.
 //
 // Keys and names that would leave the library root (a "." or ".." part, a separator inside a name) are refused
@@ -31,24 +31,26 @@ public:
     TLibraryFtpBO(TConfigBO& config, ChangeFilePasswordFn changeFilePassword);
 
     // Message 1534 when the server was reached but the root folder cannot be entered.
-    void checkRootExist() override;
-    bool AddFolder(const QString& parent, const QString& name) override;
-    bool ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName) override;
+    void checkRootExist(const TConfigLibVO& lib) override;
+    bool AddFolder(const TConfigLibVO& lib, const QString& parent, const QString& name) override;
+    bool ModifyFolder(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
+                      const QString& NewName) override;
     // Only an empty folder goes (the server's rule).
-    bool DeleteFolder(const QString& parent, const QString& name) override;
-    bool ModifyFile(const QString& parent, const QString& OldName, const QString& NewName) override;
-    bool DeleteFile(const QString& parent, const QString& name) override;
+    bool DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name) override;
+    bool ModifyFile(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
+                    const QString& NewName) override;
+    bool DeleteFile(const TConfigLibVO& lib, const QString& parent, const QString& name) override;
     // Names are compared without regard to letter case: many servers keep only one of two such names.
-    bool FileExists(const QString& parent, const QString& name) override;
+    bool FileExists(const TConfigLibVO& lib, const QString& parent, const QString& name) override;
     // Each document is downloaded into a copy of its own in the walk's temporary folder, re-keyed there by the
     // per-file step and uploaded back in its place; the folder is emptied at the walk's start and end. Message
     // 1533 when the server cannot be reached; any other failure ends the walk quietly, except for copies whose
     // upload failed (kErrCopiesKept).
-    void ChangeLockPassword(const QString& oldpassword, const QString& newpassword, controls::ProgressBar& pb,
-                            controls::TextBox& edt) override;
-    qint32 getLibSize() override;
+    void ChangeLockPassword(const TConfigLibVO& lib, const QString& oldpassword, const QString& newpassword,
+                            TLibraryWalkObserver& walk) override;
+    qint32 getLibSize(const TConfigLibVO& lib) override;
     // Message 1533 when the server cannot be reached.
-    void LoadRootNode(controls::TreeView& tree, const QString& rootkey) override;
+    void LoadRootNode(const TConfigLibVO& lib, TLibraryTreeSink& tree, const QString& rootkey) override;
 
     // The walk's temporary folder: the product's data folder and "temp/", created (owner only) when missing.
     QString TempFolder();
@@ -59,8 +61,7 @@ private:
         QString rootFolder;
         QString oldPassword;
         QString newPassword;
-        controls::ProgressBar& pb;
-        controls::TextBox& edt;
+        TLibraryWalkObserver& observer;
         QStringList notStored; // documents whose upload failed
         QStringList leftovers; // server paths
         FtpLeftovers& record;
@@ -71,9 +72,9 @@ private:
     bool ConnectFtp(CFtp& client, const TConfigLibVO& lib);
     // One folder or document request on a connection of its own: false when the names are not valid (nothing is
     // asked), when the server cannot be reached or refuses; never raises.
-    bool OnServer(const char* where, bool valid, const std::function<bool(CFtp&)>& request);
+    bool OnServer(const TConfigLibVO& lib, const char* where, bool valid, const std::function<bool(CFtp&)>& request);
     bool OpenFtp(FTPClass& client, const TConfigLibVO& lib);
-    void LoadFolderNodes(controls::TreeView& tree, FTPClass& client, const QString& key, const TConfigVO& config);
+    void LoadFolderNodes(std::vector<TLibraryNode>& nodes, FTPClass& client, const QString& key, const TConfigVO& config);
     void ChangeFolderPassword(FTPClass& client, const QString& key, Walk& walk);
     qint32 CountFolderFiles(FTPClass& client);
     void ShowMessage(int id);

@@ -3,14 +3,11 @@
 #include "Logging.h"
 #include "TConfigBO.h"
 #include "TLibraryBO.h"
+#include "TConfigLibVO.h"
 #include "controls/MessageBox.h"
-#include "controls/ProgressBar.h"
-#include "controls/TextBox.h"
-#include "controls/TreeView.h"
 #include "modFile.h"
 #include "modMessages.h"
 #include "win/Error.h"
-#include "win/MessageLoop.h"
 #include "win/SafeFile.h"
 #include "win/Swallowed.h"
 
@@ -300,16 +297,11 @@ int TLibraryLocalBO::LocalDocumentImage(QStringView name)
     return TLibraryBO::DocumentImage(name, name.lastIndexOf(u'.'));
 }
 
-QString TLibraryLocalBO::rootFolder()
-{
-    return m_config.curLib()->rootFolder();
-}
-
-QString TLibraryLocalBO::FolderPath(const QString& key)
+QString TLibraryLocalBO::FolderPath(const TConfigLibVO& lib, const QString& key)
 {
     if (!key.endsWith(QLatin1Char('\\')))
         badName(key);
-    const QString path = LocalPath(rootFolder(), key);
+    const QString path = LocalPath(lib.rootFolder(), key);
     struct stat st
     {
     };
@@ -318,28 +310,28 @@ QString TLibraryLocalBO::FolderPath(const QString& key)
     return path;
 }
 
-QString TLibraryLocalBO::ItemPath(const QString& parent, const QString& name)
+QString TLibraryLocalBO::ItemPath(const TConfigLibVO& lib, const QString& parent, const QString& name)
 {
     if (!isPlainName(name))
         badName(parent + name);
-    return FolderPath(parent) + name;
+    return FolderPath(lib, parent) + name;
 }
 
-void TLibraryLocalBO::checkRootExist()
+void TLibraryLocalBO::checkRootExist(const TConfigLibVO& lib)
 {
     try {
-        if (!modFile::LocalFolderExists(rootFolder()))
+        if (!modFile::LocalFolderExists(lib.rootFolder()))
             controls::MsgBox(LoadResString(kMsgRootNotExist), controls::MsgButtons::OK, m_config.getCaption());
     } catch (...) {
         win::logSwallowed(lcCore(), "TLibraryLocalBO::checkRootExist", "the check never raises; the tree shows what it finds");
     }
 }
 
-bool TLibraryLocalBO::AddFolder(const QString& parent, const QString& name)
+bool TLibraryLocalBO::AddFolder(const TConfigLibVO& lib, const QString& parent, const QString& name)
 {
     try {
-        sweepTemporaries(FolderPath(parent), false);
-        const QString path = ItemPath(parent, name);
+        sweepTemporaries(FolderPath(lib, parent), false);
+        const QString path = ItemPath(lib, parent, name);
         return ::mkdir(QFile::encodeName(path).constData(), 0777) == 0;
     } catch (...) {
         win::logSwallowed(lcCore(), "TLibraryLocalBO::AddFolder", "a folder operation reports only whether it worked");
@@ -347,12 +339,13 @@ bool TLibraryLocalBO::AddFolder(const QString& parent, const QString& name)
     }
 }
 
-bool TLibraryLocalBO::ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName)
+bool TLibraryLocalBO::ModifyFolder(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
+                                   const QString& NewName)
 {
     try {
-        sweepTemporaries(FolderPath(parent), false);
-        const QString from = ItemPath(parent, OldName);
-        const QString to = ItemPath(parent, NewName);
+        sweepTemporaries(FolderPath(lib, parent), false);
+        const QString from = ItemPath(lib, parent, OldName);
+        const QString to = ItemPath(lib, parent, NewName);
         struct stat st
         {
         };
@@ -366,10 +359,10 @@ bool TLibraryLocalBO::ModifyFolder(const QString& parent, const QString& OldName
     }
 }
 
-bool TLibraryLocalBO::DeleteFolder(const QString& parent, const QString& name)
+bool TLibraryLocalBO::DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name)
 {
     try {
-        const QString path = ItemPath(parent, name);
+        const QString path = ItemPath(lib, parent, name);
         struct stat st
         {
         };
@@ -377,7 +370,7 @@ bool TLibraryLocalBO::DeleteFolder(const QString& parent, const QString& name)
             return false;
         // Whatever the tree does not show (hidden kinds, files without a kind, owner files, links) or what a
         // deletion would stop at half way (a read-only document) keeps the whole folder.
-        sweepTemporaries(FolderPath(parent), false);
+        sweepTemporaries(FolderPath(lib, parent), false);
         sweepTemporaries(path, true);
         const std::shared_ptr<TConfigVO> config = m_config.getConfigVO();
         if (!holdsOnlyShown(QFile::encodeName(path), *config))
@@ -391,12 +384,13 @@ bool TLibraryLocalBO::DeleteFolder(const QString& parent, const QString& name)
     }
 }
 
-bool TLibraryLocalBO::ModifyFile(const QString& parent, const QString& OldName, const QString& NewName)
+bool TLibraryLocalBO::ModifyFile(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
+                                   const QString& NewName)
 {
     try {
-        sweepTemporaries(FolderPath(parent), false);
-        const QString from = ItemPath(parent, OldName);
-        const QString to = ItemPath(parent, NewName);
+        sweepTemporaries(FolderPath(lib, parent), false);
+        const QString from = ItemPath(lib, parent, OldName);
+        const QString to = ItemPath(lib, parent, NewName);
         struct stat st
         {
         };
@@ -410,11 +404,11 @@ bool TLibraryLocalBO::ModifyFile(const QString& parent, const QString& OldName, 
     }
 }
 
-bool TLibraryLocalBO::DeleteFile(const QString& parent, const QString& name)
+bool TLibraryLocalBO::DeleteFile(const TConfigLibVO& lib, const QString& parent, const QString& name)
 {
     try {
-        sweepTemporaries(FolderPath(parent), false);
-        const QString path = ItemPath(parent, name);
+        sweepTemporaries(FolderPath(lib, parent), false);
+        const QString path = ItemPath(lib, parent, name);
         struct stat st
         {
         };
@@ -428,9 +422,9 @@ bool TLibraryLocalBO::DeleteFile(const QString& parent, const QString& name)
     }
 }
 
-bool TLibraryLocalBO::FileExists(const QString& parent, const QString& name)
+bool TLibraryLocalBO::FileExists(const TConfigLibVO& lib, const QString& parent, const QString& name)
 {
-    const QString path = ItemPath(parent, name);
+    const QString path = ItemPath(lib, parent, name);
     struct stat st
     {
     };
@@ -441,28 +435,34 @@ bool TLibraryLocalBO::FileExists(const QString& parent, const QString& name)
     return false;
 }
 
-void TLibraryLocalBO::ChangeLockPassword(const QString& oldpassword, const QString& newpassword,
-                                         controls::ProgressBar& pb, controls::TextBox& edt)
+void TLibraryLocalBO::ChangeLockPassword(const TConfigLibVO& lib, const QString& oldpassword,
+                                         const QString& newpassword, TLibraryWalkObserver& walk)
 {
-    ChangeFolderPassword(LocalPath(rootFolder(), QStringLiteral("\\")), oldpassword, newpassword, pb, edt);
+    ChangeFolderPassword(LocalPath(lib.rootFolder(), QStringLiteral("\\")), oldpassword, newpassword, walk);
 }
 
-qint32 TLibraryLocalBO::getLibSize()
+qint32 TLibraryLocalBO::getLibSize(const TConfigLibVO& lib)
 {
     try {
-        return CountFolderFiles(LocalPath(rootFolder(), QStringLiteral("\\")));
+        return CountFolderFiles(LocalPath(lib.rootFolder(), QStringLiteral("\\")));
     } catch (...) {
         win::logSwallowed(lcCore(), "TLibraryLocalBO::getLibSize", "a library that cannot be counted counts 0");
         return 0;
     }
 }
 
-void TLibraryLocalBO::LoadRootNode(controls::TreeView& tree, const QString& rootkey)
+void TLibraryLocalBO::LoadRootNode(const TConfigLibVO& lib, TLibraryTreeSink& tree, const QString& rootkey)
 {
     try {
-        const QString folder = FolderPath(rootkey);
+        const QString folder = FolderPath(lib, rootkey);
         const std::shared_ptr<TConfigVO> config = m_config.getConfigVO();
-        LoadFolderNodes(tree, folder, rootkey, *config);
+        std::vector<TLibraryNode> nodes;
+        try {
+            LoadFolderNodes(nodes, folder, rootkey, *config);
+        } catch (...) {
+            win::logSwallowed(lcCore(), "TLibraryLocalBO::LoadRootNode", "what was listed before is shown");
+        }
+        tree.addNodes(std::move(nodes));
     } catch (...) {
         win::logSwallowed(lcCore(), "TLibraryLocalBO::LoadRootNode", "the nodes added so far stay");
     }
@@ -481,30 +481,25 @@ qint32 TLibraryLocalBO::CountFolderFiles(const QString& folder)
 }
 
 void TLibraryLocalBO::ChangeFolderPassword(const QString& folder, const QString& oldpassword,
-                                           const QString& newpassword, controls::ProgressBar& pb,
-                                           controls::TextBox& edt)
+                                           const QString& newpassword, TLibraryWalkObserver& walk)
 {
     std::vector<QString> folders;
     std::vector<QString> files;
     listFolder(folder, folders, files);
     for (const QString& name : folders)
-        ChangeFolderPassword(folder + name + QLatin1Char('/'), oldpassword, newpassword, pb, edt);
+        ChangeFolderPassword(folder + name + QLatin1Char('/'), oldpassword, newpassword, walk);
     for (const QString& name : files) {
         if (LocalDocumentImage(name) == 0)
             continue;
         const QString path = folder + name;
-        edt.PrependLine(path);
-        // A document takes microseconds; a repaint per document would cost more than the walk. The progress
-        // moves on twenty times a second.
-        static win::MessagePass passMessageLoop(50);
-        passMessageLoop();
+        walk.visiting(path);
         if (m_changeFilePassword)
             m_changeFilePassword(path, oldpassword, newpassword);
-        pb.setValue(pb.value() + 1);
+        walk.visited(path);
     }
 }
 
-void TLibraryLocalBO::LoadFolderNodes(controls::TreeView& tree, const QString& folder, const QString& key,
+void TLibraryLocalBO::LoadFolderNodes(std::vector<TLibraryNode>& nodes, const QString& folder, const QString& key,
                                       const TConfigVO& config)
 {
     std::vector<QString> folders;
@@ -512,12 +507,12 @@ void TLibraryLocalBO::LoadFolderNodes(controls::TreeView& tree, const QString& f
     listFolder(folder, folders, files);
     for (const QString& name : folders) {
         const QString childKey = key + name + QLatin1Char('\\');
-        tree.Nodes().Add(key, controls::tvwChild, childKey, name, TLibraryBO::kImageFolder);
-        LoadFolderNodes(tree, folder + name + QLatin1Char('/'), childKey, config);
+        nodes.push_back({key, childKey, name, TLibraryBO::kImageFolder});
+        LoadFolderNodes(nodes, folder + name + QLatin1Char('/'), childKey, config);
     }
     for (const QString& name : files) {
         const int image = LocalDocumentImage(name);
         if (image != 0 && TLibraryBO::IsShown(image, config))
-            tree.Nodes().Add(key, controls::tvwChild, key + name, name, image);
+            nodes.push_back({key, key + name, name, image});
     }
 }

@@ -6,10 +6,11 @@
 #include <QStringView>
 
 class TConfigBO;
+class TConfigLibVO;
 class TConfigVO;
 
-// A library kept in a folder of a local or network disk: the current library's rootFolder, every tree key a path
-// below it. Nothing is kept between calls; each call reads the current library afresh.
+// A library kept in a folder of a local or network disk: the library's rootFolder, every tree key a path below
+// it. Nothing is kept between calls.
 //
 // Paths never leave the root: a key or name that would (a "..", a separator inside a name, an empty root) is
 // refused and nothing is touched. Symbolic links inside the library are not followed: they are not listed,
@@ -19,23 +20,25 @@ class TLibraryLocalBO : public TLibraryStorage
 public:
     TLibraryLocalBO(TConfigBO& config, ChangeFilePasswordFn changeFilePassword);
 
-    void checkRootExist() override;
-    bool AddFolder(const QString& parent, const QString& name) override;
-    bool ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName) override;
+    void checkRootExist(const TConfigLibVO& lib) override;
+    bool AddFolder(const TConfigLibVO& lib, const QString& parent, const QString& name) override;
+    bool ModifyFolder(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
+                      const QString& NewName) override;
     // Only a folder whose whole tree the tree view shows (folders and documents of shown kinds, none read-only)
     // goes, with everything in it; anything else keeps it whole.
-    bool DeleteFolder(const QString& parent, const QString& name) override;
-    bool ModifyFile(const QString& parent, const QString& OldName, const QString& NewName) override;
+    bool DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name) override;
+    bool ModifyFile(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
+                    const QString& NewName) override;
     // A read-only document (no owner write permission) is not deleted.
-    bool DeleteFile(const QString& parent, const QString& name) override;
+    bool DeleteFile(const TConfigLibVO& lib, const QString& parent, const QString& name) override;
     // A symbolic link of that name counts as taken.
-    bool FileExists(const QString& parent, const QString& name) override;
+    bool FileExists(const TConfigLibVO& lib, const QString& parent, const QString& name) override;
     // Raises every error: a root or folder that cannot be read, an error of the per-file step.
-    void ChangeLockPassword(const QString& oldpassword, const QString& newpassword, controls::ProgressBar& pb,
-                            controls::TextBox& edt) override;
+    void ChangeLockPassword(const TConfigLibVO& lib, const QString& oldpassword, const QString& newpassword,
+                            TLibraryWalkObserver& walk) override;
     // 0 when any folder of the library cannot be read.
-    qint32 getLibSize() override;
-    void LoadRootNode(controls::TreeView& tree, const QString& rootkey) override;
+    qint32 getLibSize(const TConfigLibVO& lib) override;
+    void LoadRootNode(const TConfigLibVO& lib, TLibraryTreeSink& tree, const QString& rootkey) override;
 
     // The native path of a tree key below a library root: the one place where keys become paths, for the tree,
     // the walk, deleting and renaming, and the working copies' open, write-back and first save. A folder key
@@ -51,14 +54,14 @@ public:
 private:
     qint32 CountFolderFiles(const QString& folder);
     void ChangeFolderPassword(const QString& folder, const QString& oldpassword, const QString& newpassword,
-                              controls::ProgressBar& pb, controls::TextBox& edt);
-    void LoadFolderNodes(controls::TreeView& tree, const QString& folder, const QString& key, const TConfigVO& config);
+                              TLibraryWalkObserver& walk);
+    void LoadFolderNodes(std::vector<TLibraryNode>& nodes, const QString& folder, const QString& key,
+                         const TConfigVO& config);
 
-    QString rootFolder();
     // The native path of an existing folder key (LocalPath, and the folder must be there).
-    QString FolderPath(const QString& key);
+    static QString FolderPath(const TConfigLibVO& lib, const QString& key);
     // The path of `name` in the folder `parent`, with both checked.
-    QString ItemPath(const QString& parent, const QString& name);
+    static QString ItemPath(const TConfigLibVO& lib, const QString& parent, const QString& name);
 
     TConfigBO& m_config;
     ChangeFilePasswordFn m_changeFilePassword;

@@ -2,12 +2,9 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
-namespace controls {
-class ProgressBar;
-class TextBox;
-class TreeView;
-} // namespace controls
+class TConfigLibVO;
 
 // The host's per-file step of the lock-password walk: re-keys one local document in place, under the same name,
 // and has finished with it when it returns. An error it raises ends a local walk and reaches its caller. An
@@ -15,37 +12,76 @@ class TreeView;
 using ChangeFilePasswordFn =
     std::function<void(const QString& file, const QString& oldPassword, const QString& newPassword)>;
 
+// One node of the library tree as the storages produce it: a child of the node `parentKey` (top-level for an
+// empty key).
+struct TLibraryNode
+{
+    QString parentKey;
+    QString key;
+    QString text;
+    int image = 0;
+};
+
+// Where a tree fill goes: a tree view in the panes, anything else in tests and tools. A fill is listed first and
+// given in one call, in the tree's order: each subfolder followed by its whole subtree before the next one, a
+// folder's documents after all its subfolders.
+class TLibraryTreeSink
+{
+public:
+    virtual ~TLibraryTreeSink() = default;
+    // Removes every node.
+    virtual void clear() = 0;
+    // Adds the nodes in their order; each parent is given before its children or is in the tree already. Raises
+    // when a parent is missing or a key is taken; the nodes before that one stay.
+    virtual void addNodes(std::vector<TLibraryNode> nodes) = 0;
+    // Expands and selects the node `key`; raises when no node has that key.
+    virtual void select(const QString& key) = 0;
+};
+
+// What the lock-password walk tells its host, document by document.
+class TLibraryWalkObserver
+{
+public:
+    virtual ~TLibraryWalkObserver() = default;
+    // Before the per-file step: the document as the library names it (its path, or on FTP the remote root
+    // followed by its key). The host may let its message loop run here.
+    virtual void visiting(const QString& document) = 0;
+    // After the per-file step returned (on FTP: after the changed copy went back, or was kept).
+    virtual void visited(const QString& document) = 0;
+};
+
 // One place a library's documents are kept (a local folder, an FTP server). TLibraryBO forwards every call to the
-// storage of the current library. A storage keeps nothing between calls: each call reads the current library
-// record afresh. Keys and names follow the tree-key rules of TLibraryBO: `parent` and `rootkey` are folder keys
-// ("\" or a key ending with "\"), names are single names without separators.
+// storage of the library it is given. A storage keeps nothing between calls: each call works on the library
+// record passed to it. Keys and names follow the tree-key rules of TLibraryBO: `parent` and `rootkey` are folder
+// keys ("\" or a key ending with "\"), names are single names without separators.
 class TLibraryStorage
 {
 public:
     virtual ~TLibraryStorage() = default;
 
     // Shows message 1534 when the library root cannot be found; never raises.
-    virtual void checkRootExist() = 0;
+    virtual void checkRootExist(const TConfigLibVO& lib) = 0;
     // The folder and document operations never raise: each reports whether it did what it was asked, so that the
     // caller changes the tree only for what happened. A rename never replaces an existing name; a folder is
     // deleted only when it holds nothing the tree does not show.
-    virtual bool AddFolder(const QString& parent, const QString& name) = 0;
-    virtual bool ModifyFolder(const QString& parent, const QString& OldName, const QString& NewName) = 0;
-    virtual bool DeleteFolder(const QString& parent, const QString& name) = 0;
-    virtual bool ModifyFile(const QString& parent, const QString& OldName, const QString& NewName) = 0;
-    virtual bool DeleteFile(const QString& parent, const QString& name) = 0;
+    virtual bool AddFolder(const TConfigLibVO& lib, const QString& parent, const QString& name) = 0;
+    virtual bool ModifyFolder(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
+                              const QString& NewName) = 0;
+    virtual bool DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name) = 0;
+    virtual bool ModifyFile(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
+                            const QString& NewName) = 0;
+    virtual bool DeleteFile(const TConfigLibVO& lib, const QString& parent, const QString& name) = 0;
     // Whether the folder `parent` holds an entry `name` (a document of any kind, shown or not, or a folder), so
     // that a save under that name would replace something. Raises when the storage cannot tell (a folder that
     // cannot be read, a server that cannot be reached, a name that is no plain name).
-    virtual bool FileExists(const QString& parent, const QString& name) = 0;
+    virtual bool FileExists(const TConfigLibVO& lib, const QString& parent, const QString& name) = 0;
     // Visits every document that has a kind, each folder's subfolders (whole subtrees) before its own files:
-    // prepends its path and "\r\n" to edt's Text, lets the message loop run once, calls the per-file step on a
-    // local path, then adds 1 to pb's value.
-    virtual void ChangeLockPassword(const QString& oldpassword, const QString& newpassword, controls::ProgressBar& pb,
-                                    controls::TextBox& edt) = 0;
+    // tells the observer, calls the per-file step on a local path, tells the observer again.
+    virtual void ChangeLockPassword(const TConfigLibVO& lib, const QString& oldpassword, const QString& newpassword,
+                                    TLibraryWalkObserver& walk) = 0;
     // Documents that have a kind, enabled or not; 0 when the library cannot be reached.
-    virtual qint32 getLibSize() = 0;
+    virtual qint32 getLibSize(const TConfigLibVO& lib) = 0;
     // Adds everything below the existing folder node `rootkey`: subfolders depth first, then the documents of
-    // enabled kinds. Ends quietly; the nodes added so far stay.
-    virtual void LoadRootNode(controls::TreeView& tree, const QString& rootkey) = 0;
+    // enabled kinds. Ends quietly; what was listed before a failure is added.
+    virtual void LoadRootNode(const TConfigLibVO& lib, TLibraryTreeSink& tree, const QString& rootkey) = 0;
 };

@@ -241,7 +241,11 @@ bool TMemoryBO::isVirtualFile(const QString& path)
 
 std::shared_ptr<TMemoryVO> TMemoryBO::addMemoryVO(const QString& realname)
 {
-    const auto lib = m_config.curLib();
+    return addMemoryVO(m_config.curLib(), realname);
+}
+
+std::shared_ptr<TMemoryVO> TMemoryBO::addMemoryVO(const std::shared_ptr<TConfigLibVO>& lib, const QString& realname)
+{
     if (m_byRealName.contains(realKey(*lib, realname)))
         duplicateKey(realname);
     const auto vo = fillRecord(lib, realname);
@@ -257,6 +261,12 @@ std::shared_ptr<TMemoryVO> TMemoryBO::addMemoryVO(const QString& realname)
 
 std::shared_ptr<TMemoryVO> TMemoryBO::newMemoryVO(const QString& realname, Refusal* why)
 {
+    return newMemoryVO(m_config.curLib(), realname, why);
+}
+
+std::shared_ptr<TMemoryVO> TMemoryBO::newMemoryVO(const std::shared_ptr<TConfigLibVO>& lib, const QString& realname,
+                                                  Refusal* why)
+{
     if (why)
         *why = Refusal::None;
     const auto refuse = [why](Refusal reason) {
@@ -265,7 +275,6 @@ std::shared_ptr<TMemoryVO> TMemoryBO::newMemoryVO(const QString& realname, Refus
         return std::shared_ptr<TMemoryVO>();
     };
 
-    const auto lib = m_config.curLib();
     if (m_byRealName.contains(realKey(*lib, realname)))
         duplicateKey(realname);
     const auto vo = fillRecord(lib, realname);
@@ -666,7 +675,12 @@ bool TMemoryBO::existVirtualName(const QString& virtualname)
 
 bool TMemoryBO::existRealName(const QString& realname)
 {
-    return m_byRealName.contains(realKey(*m_config.curLib(), realname));
+    return existRealName(*m_config.curLib(), realname);
+}
+
+bool TMemoryBO::existRealName(const TConfigLibVO& lib, const QString& realname)
+{
+    return m_byRealName.contains(realKey(lib, realname));
 }
 
 std::shared_ptr<TMemoryVO> TMemoryBO::getVOByVirtualName(const QString& virtualname)
@@ -676,7 +690,12 @@ std::shared_ptr<TMemoryVO> TMemoryBO::getVOByVirtualName(const QString& virtualn
 
 std::shared_ptr<TMemoryVO> TMemoryBO::getVOByRealName(const QString& realname)
 {
-    return m_byRealName.value(realKey(*m_config.curLib(), realname));
+    return getVOByRealName(*m_config.curLib(), realname);
+}
+
+std::shared_ptr<TMemoryVO> TMemoryBO::getVOByRealName(const TConfigLibVO& lib, const QString& realname)
+{
+    return m_byRealName.value(realKey(lib, realname));
 }
 
 QString TMemoryBO::strVirtualPath()
@@ -763,7 +782,9 @@ QString TMemoryBO::exclusiveFile(const std::function<QString()>& draw)
 std::shared_ptr<TMemoryVO> TMemoryBO::fillRecord(const std::shared_ptr<TConfigLibVO>& lib, const QString& realname)
 {
     auto vo = std::make_shared<TMemoryVO>();
-    vo->libvo = lib;
+    // The library as it was when the document was read: a record the configuration later changes in place (the
+    // launcher moved its root) must not take the write-back elsewhere.
+    vo->libvo = lib->clone();
     vo->isReadOnly = lib->isReadOnly();
     vo->iscrypted = lib->isEncrypted();
     vo->isFtp = lib->isFtp();

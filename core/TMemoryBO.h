@@ -18,8 +18,9 @@ class TCryptBO;
 // (created exclusively, mode 0600), filled before the host opens it and written back after each save; documents
 // of plain local libraries are opened and saved in place.
 //
-// Records are found by library and tree key together (the library being the current one at the time of the
-// lookup), so that switching libraries never reuses another library's record. Lookups ignore letter case.
+// Records are found by library and tree key together, so that switching libraries never reuses another
+// library's record. The forms without a library take the configuration's current one. Lookups ignore letter
+// case.
 // Errors are win::Error.
 class TMemoryBO
 {
@@ -58,10 +59,13 @@ public:
     // Registers a document that is about to be saved into the current library for the first time; nothing is
     // written. The caller has the host save it to virtualname with getVirtualPassword(""), then saveMemoryVO.
     std::shared_ptr<TMemoryVO> addMemoryVO(const QString& realname);
+    std::shared_ptr<TMemoryVO> addMemoryVO(const std::shared_ptr<TConfigLibVO>& lib, const QString& realname);
     // Registers an existing document of the current library and fills its working copy. None, with nothing
     // registered and no file left behind, when the document belongs to another lock password or could not be
     // fetched from the FTP server; why (when given) says which.
     std::shared_ptr<TMemoryVO> newMemoryVO(const QString& realname, Refusal* why = nullptr);
+    std::shared_ptr<TMemoryVO> newMemoryVO(const std::shared_ptr<TConfigLibVO>& lib, const QString& realname,
+                                           Refusal* why = nullptr);
     // A registered record whose working copy the host does not have open, brought up to date before it is opened
     // again: the same record while its library's document is still what the copy was filled from (or last
     // written back as); otherwise the document is fetched anew into a new record. A copy that holds edits which
@@ -85,10 +89,12 @@ public:
     // registered.
     void removeVirtualFiles(IDocumentHost* host);
     bool existVirtualName(const QString& virtualname);
-    // Whether the current library's document of this key is registered.
+    // Whether the library's document of this key is registered.
     bool existRealName(const QString& realname);
+    bool existRealName(const TConfigLibVO& lib, const QString& realname);
     std::shared_ptr<TMemoryVO> getVOByVirtualName(const QString& virtualname);
     std::shared_ptr<TMemoryVO> getVOByRealName(const QString& realname);
+    std::shared_ptr<TMemoryVO> getVOByRealName(const TConfigLibVO& lib, const QString& realname);
     // This process's working-copy folder in the private temporary folder, ending in "/". It holds a lock for as
     // long as the process lives, so that a later process can tell that the copies in it were left behind.
     QString strVirtualPath();

@@ -32,7 +32,7 @@ public:
     bool iscrypted = false;
     // The trailer of an encrypted document; none for a plain one.
     std::shared_ptr<TCryptVO> cryptvo;
-    // The library that was current when the document was registered; write-backs go there.
+    // The library the document was registered from, as it was then; write-backs go there.
     std::shared_ptr<TConfigLibVO> libvo;
     // Set by the document handlers around the saves the add-in starts itself.
     bool issaving = false;

@@ -436,19 +436,16 @@ bool frmLib::runWalk(qint16 libNumber, const QString& oldPassword, const QString
     if (oldPassword.isEmpty() && !newPassword.isEmpty()) {
         // Encrypting changes documents that Office opened freely so far: say how many, and ask.
         TConfigBO& configBO = m_config;
-        const auto config = configBO.getConfigVO();
-        const qint16 current = config->libIndex();
-        config->setLibIndex(libNumber);
         qint32 count = 0;
         try {
-            TLibraryBO library(configBO, {});
-            count = library.getLibSize();
+            const TConfigLibList& list = configBO.getConfigVO()->libList();
+            if (libNumber >= 1 && libNumber <= list.size())
+                count = TLibraryBO(configBO, {}).getLibSize(*list[libNumber - 1]);
         } catch (...) {
             win::logSwallowed(launcher::lcLauncher(), "frmLib::runWalk",
                               "an unreadable library has no documents to count");
             count = 0;
         }
-        config->setLibIndex(current);
         if (count > 0 &&
             controls::MsgBox(QStringLiteral("%1 document(s) in the library will be encrypted with the lock password. "
                                             "Go on?")

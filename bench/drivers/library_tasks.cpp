@@ -2,6 +2,7 @@
 // operation `repeat` times (default 1) and prints "op_seconds <best>", the best time of the operation alone,
 // without the program's start and the configuration's set-up.
 #include "TConfigBO.h"
+#include "PaneTree.h"
 #include "TLibraryBO.h"
 #include "Tasks.h"
 #include "controls/TreeView.h"
@@ -66,7 +67,7 @@ TaskRegistration loadTree(
         controls::TreeView tree;
         int nodes = 0;
         const int rc = timed(args, [&] {
-            lib->library->LoadTree(tree);
+            LoadTree(*lib->library, *lib->config->curLib(), tree);
             nodes = tree.Nodes().Count();
         });
         std::printf("nodes %d\n", nodes);
@@ -97,10 +98,10 @@ TaskRegistration firstFill(
         const long before = residentKb();
         QElapsedTimer timer;
         timer.start();
-        lib->library->LoadTree(tree);
+        LoadTree(*lib->library, *lib->config->curLib(), tree);
         QCoreApplication::processEvents();
         const double seconds = timer.nsecsElapsed() / 1e9;
-        const qint32 documents = std::max(1, lib->library->getLibSize());
+        const qint32 documents = std::max(1, lib->library->getLibSize(*lib->config->curLib()));
         std::printf("op_seconds %.4f\nnodes %d\nkb_per_document %.3f\n", seconds, tree.Nodes().Count(),
                     double(residentKb() - before) / documents);
         return 0;
@@ -110,7 +111,7 @@ TaskRegistration firstFill(
 TaskRegistration libSize("library-size", [](const QStringList& args) {
     auto lib = openLibrary(args.value(0));
     qint32 count = 0;
-    const int rc = timed(args, [&] { count = lib->library->getLibSize(); });
+    const int rc = timed(args, [&] { count = lib->library->getLibSize(*lib->config->curLib()); });
     std::printf("documents %d\n", count);
     return rc;
 });

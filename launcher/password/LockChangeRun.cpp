@@ -85,17 +85,12 @@ LockChangeResult walk(TConfigBO& config, LockChangeJournal& journal, qint16 libN
                       QWidget* owner)
 {
     repairTrailers(journal, change);
-    const auto vo = config.getConfigVO();
-    const qint16 current = vo->libIndex();
     frmPasswordProgress::Outcome outcome;
     {
-        // The walk goes over the current library: this one, for the time of the walk only.
-        vo->setLibIndex(libNumber);
-        frmPasswordProgress progress(config, owner);
+        frmPasswordProgress progress(config, libraryAt(config, libNumber), owner);
         progress.setJournal(&journal);
         progress.Start(change.oldPassword, change.newPassword);
         outcome = progress.outcome();
-        config.getConfigVO()->setLibIndex(current);
     }
     if (!outcome.complete) {
         QString text = QStringLiteral("The lock password of the library was not changed in every document. The "

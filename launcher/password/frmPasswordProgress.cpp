@@ -7,6 +7,7 @@
 #include "TLibraryBO.h"
 #include "modMessages.h"
 #include "win/Error.h"
+#include "win/MessageLoop.h"
 #include "win/Swallowed.h"
 
 #include "controls/Label.h"
@@ -22,17 +23,39 @@ namespace {
 constexpr int kMsgProcess = 1551;
 constexpr int kMsgFtpFailed = 1533;
 
-QStringList logLines(const QString& text)
+// The walk as the window shows it: each document's path on top of the hidden log, the bar one further after
+// it; the documents reached, in order, for the outcome.
+class ProgressObserver : public TLibraryWalkObserver
 {
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    lines.removeAll(QString());
-    return lines;
-}
+public:
+    ProgressObserver(controls::ProgressBar& pb, controls::TextBox& edt) : m_pb(pb), m_edt(edt) {}
+
+    void visiting(const QString& document) override
+    {
+        m_reached << document;
+        m_edt.PrependLine(document);
+        // A document takes microseconds; a repaint per document would cost more than the walk. The progress
+        // moves on twenty times a second.
+        m_passMessageLoop();
+    }
+    void visited(const QString&) override { m_pb.setValue(m_pb.value() + 1); }
+
+    // The newest document reached.
+    QString current() const { return m_reached.isEmpty() ? QString() : m_reached.last(); }
+    const QStringList& reached() const { return m_reached; }
+
+private:
+    controls::ProgressBar& m_pb;
+    controls::TextBox& m_edt;
+    win::MessagePass m_passMessageLoop{50};
+    QStringList m_reached;
+};
 
 } // namespace
 
-frmPasswordProgress::frmPasswordProgress(TConfigBO& config, QWidget* owner)
-    : controls::Form(QStringLiteral("frmPasswordProgress"), owner, Border::None), m_config(config)
+frmPasswordProgress::frmPasswordProgress(TConfigBO& config, std::shared_ptr<TConfigLibVO> library, QWidget* owner)
+    : controls::Form(QStringLiteral("frmPasswordProgress"), owner, Border::None), m_config(config),
+      m_library(std::move(library))
 {
     setClientSizeTwips(6870, 1725);
     setStartPosition(owner ? StartPosition::CenterOwner : StartPosition::CenterScreen);
@@ -77,28 +100,31 @@ void frmPasswordProgress::Execute()
     bool ftp = false;
     {
         PChangePassword walk(m_config.GetProgramFolder());
+        ProgressObserver observer(*pb, *edt);
         try {
-            const auto lib = m_config.curLib();
-            ftp = lib->isFtp();
+            if (!m_library)
+                throw win::Error(win::kErrSubscriptOutOfRange, QStringLiteral("There is no library to walk."));
+            const TConfigLibVO& lib = *m_library;
+            ftp = lib.isFtp();
             // The FTP walk ends quietly when the server cannot be reached: that must not pass for a change made.
-            if (ftp && !CFtp().testFtp(lib->ftpServer(), lib->ftpUser(), lib->ftpPassword()))
+            if (ftp && !CFtp().testFtp(lib.ftpServer(), lib.ftpUser(), lib.ftpPassword()))
                 throw win::Error(win::kErrPathFileAccess, LoadResString(kMsgFtpFailed));
-            // An FTP walk hands over downloaded copies; the log's newest line names the document.
+            // An FTP walk hands over downloaded copies; the document reached last is the one.
             if (ftp)
-                walk.setDocumentName([this](const QString&) { return logLines(edt->Text()).value(0); });
+                walk.setDocumentName([&observer](const QString&) { return observer.current(); });
             if (!ftp)
                 walk.setJournal(m_journal);
             TLibraryBO library(m_config,
                                [&walk](const QString& file, const QString& oldpassword, const QString& newpassword) {
                                    walk.ChangeFilePassword(file, oldpassword, newpassword);
                                });
-            const qint32 size = library.getLibSize();
+            const qint32 size = library.getLibSize(lib);
             pb->setMax(size + 1);
             pb->setValue(1);
-            library.ChangeLockPassword(m_oldPassword, m_newPassword, *pb, *edt);
+            library.ChangeLockPassword(lib, m_oldPassword, m_newPassword, observer);
             walk.finish();
             // Every document the walk reached was handed to the step, and it reached all it had counted.
-            const QStringList visited = logLines(edt->Text());
+            const QStringList& visited = observer.reached();
             for (const QString& document : visited) {
                 if (!walk.visited().contains(document))
                     outcome.unchanged << document + QStringLiteral(": it could not be fetched.");

@@ -6,17 +6,19 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class LockChangeJournal;
 class TConfigBO;
+class TConfigLibVO;
 namespace controls {
 class Label;
 class ProgressBar;
 class TextBox;
 } // namespace controls
 
-// The borderless progress window that runs the lock-password walk over the current library when it is first
-// activated after Start, and hides itself when the walk has ended.
+// The borderless progress window that runs the lock-password walk over its library when it is first activated
+// after Start, and hides itself when the walk has ended.
 class frmPasswordProgress : public controls::Form
 {
     Q_OBJECT
@@ -30,7 +32,7 @@ public:
         QString error;         // an error that ended the walk early
     };
 
-    explicit frmPasswordProgress(TConfigBO& config, QWidget* owner = nullptr);
+    frmPasswordProgress(TConfigBO& config, std::shared_ptr<TConfigLibVO> library, QWidget* owner = nullptr);
 
     // Runs the walk modal and returns once it has ended.
     void Start(const QString& oldpassword, const QString& newpassword);
@@ -51,6 +53,7 @@ private:
     void Execute();
 
     TConfigBO& m_config;
+    std::shared_ptr<TConfigLibVO> m_library;
     QString m_oldPassword;
     QString m_newPassword;
     bool m_armed = false;

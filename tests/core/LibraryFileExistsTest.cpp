@@ -39,14 +39,14 @@ TEST_F(LibraryFileExistsLocalTest, AnyEntryOfThatNameIsTaken)
         {"Old", true},        {"Budget.xlsx", false}, {"budget.xls", false},
     };
     for (const auto& [name, taken] : cases)
-        EXPECT_EQ(bo->FileExists("\\Reports\\", name), taken) << name;
+        EXPECT_EQ(bo->FileExists(*lib, "\\Reports\\", name), taken) << name;
 }
 
 TEST_F(LibraryFileExistsLocalTest, StorageThatCannotTellRaises)
 {
     for (const auto& [parent, name] : {std::pair{"\\Missing\\", "A.doc"}, {"\\Reports\\", "..\\A.doc"},
                                        {"\\Reports\\", ""}, {"\\..\\", "A.doc"}}) {
-        EXPECT_THROW(bo->FileExists(parent, name), win::Error) << parent << name;
+        EXPECT_THROW(bo->FileExists(*lib, parent, name), win::Error) << parent << name;
     }
 }
 
@@ -76,13 +76,13 @@ TEST_F(LibraryFileExistsFtpTest, NamesAreComparedWithoutLetterCase)
         {"Budget.xls", true}, {"BUDGET.XLS", true}, {"notes.txt", true}, {"old", true}, {"Budget.xlsx", false},
     };
     for (const auto& [name, taken] : cases)
-        EXPECT_EQ(bo->FileExists("\\Reports\\", name), taken) << name;
+        EXPECT_EQ(bo->FileExists(*lib, "\\Reports\\", name), taken) << name;
 }
 
 TEST_F(LibraryFileExistsFtpTest, StorageThatCannotTellRaises)
 {
-    EXPECT_THROW(bo->FileExists("\\Missing\\", "A.doc"), win::Error);
-    EXPECT_THROW(bo->FileExists("\\Reports\\", "../A.doc"), win::Error);
+    EXPECT_THROW(bo->FileExists(*lib, "\\Missing\\", "A.doc"), win::Error);
+    EXPECT_THROW(bo->FileExists(*lib, "\\Reports\\", "../A.doc"), win::Error);
     server.stop();
-    EXPECT_THROW(bo->FileExists("\\Reports\\", "Budget.xls"), win::Error);
+    EXPECT_THROW(bo->FileExists(*lib, "\\Reports\\", "Budget.xls"), win::Error);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PaneTree.h"
 #include "TConfigBO.h"
 #include "TLibraryBO.h"
 #include "TestEnv.h"
@@ -11,6 +12,20 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+
+// The walk shown as the launcher's progress window shows it: each document on top of edt before its step, pb one
+// further after it.
+class ProgressWalk : public TLibraryWalkObserver
+{
+public:
+    ProgressWalk(controls::ProgressBar& pb, controls::TextBox& edt) : m_pb(pb), m_edt(edt) {}
+    void visiting(const QString& document) override { m_edt.PrependLine(document); }
+    void visited(const QString&) override { m_pb.setValue(m_pb.value() + 1); }
+
+private:
+    controls::ProgressBar& m_pb;
+    controls::TextBox& m_edt;
+};
 
 // One library, every document kind enabled, in a configuration whose program folder is work()/bin, and a library
 // service over it whose per-file step is `onFile`. The test describes its library in its constructor and then
@@ -59,4 +74,5 @@ protected:
     controls::TreeView tree;
     controls::ProgressBar pb;
     controls::TextBox edt;
+    ProgressWalk walk{pb, edt};
 };

@@ -80,23 +80,23 @@ TEST_F(LibraryFtpTest, TreeAndCountFollowTheKindRules)
     for (const char* path : {"Reports/2009/Budget.xls", "Reports/2009/README", "Reports/Notes.doc",
                              "Reports/my.report.docx", "Zeta/", "Budget.xls", "~$Budget.xls", "Plan.pdf"})
         make(path);
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     EXPECT_EQ(nodesOf(tree),
               (QStringList{"\\ 1", "\\Reports\\ 2", "\\Reports\\2009\\ 2", "\\Reports\\2009\\Budget.xls 3",
                            "\\Reports\\Notes.doc 4", "\\Zeta\\ 2", "\\Budget.xls 3", "\\Plan.pdf 5"}));
     EXPECT_EQ(tree.Nodes()("\\").Text(), "Shared");
-    EXPECT_EQ(bo->getLibSize(), 4);
+    EXPECT_EQ(bo->getLibSize(*lib), 4);
 
     // Disabled kinds leave the tree but are still counted.
     vo->setIsExcelLib(false);
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     EXPECT_EQ(nodesOf(tree), (QStringList{"\\ 1", "\\Reports\\ 2", "\\Reports\\2009\\ 2", "\\Reports\\Notes.doc 4",
                                           "\\Zeta\\ 2", "\\Plan.pdf 5"}));
-    EXPECT_EQ(bo->getLibSize(), 4);
+    EXPECT_EQ(bo->getLibSize(*lib), 4);
 
     tree.Nodes().Remove("\\Reports\\");
     tree.Nodes().Add("\\", controls::tvwChild, "\\Reports\\", "Reports", 2);
-    bo->LoadTreeNode(tree, "\\Reports\\");
+    LoadTreeNode(*bo, *lib, tree, "\\Reports\\");
     EXPECT_EQ(tree.Nodes()("\\Reports\\").Children(), 2);
     EXPECT_TRUE(answers.shown().isEmpty());
 }
@@ -107,12 +107,12 @@ TEST_F(LibraryFtpTest, NamesOutsideTheCodePageKeepTheirCharacters)
     const QString folder = QString::fromUtf8("文档");
     const QString document = QString::fromUtf8("Łódź.doc");
     make(folder + "/" + document, "d");
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     EXPECT_EQ(nodesOf(tree), (QStringList{"\\ 1", "\\" + folder + "\\ 2", "\\" + folder + "\\" + document + " 4"}));
-    bo->ChangeLockPassword("old", "new", pb, edt);
+    bo->ChangeLockPassword(*lib, "old", "new", walk);
     EXPECT_EQ(onServer(folder + "/" + document), "d|new");
-    bo->ModifyFile("\\" + folder + "\\", document, QString::fromUtf8("Kraków.doc"));
-    bo->AddFolder("\\", QString::fromUtf8("Ελληνικά"));
+    bo->ModifyFile(*lib, "\\" + folder + "\\", document, QString::fromUtf8("Kraków.doc"));
+    bo->AddFolder(*lib, "\\", QString::fromUtf8("Ελληνικά"));
     EXPECT_EQ(QDir(server->disk("lib")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
               (QStringList{QString::fromUtf8("Ελληνικά"), folder}));
     EXPECT_EQ(onServer(folder + QString::fromUtf8("/Kraków.doc")), "d|new");
@@ -122,17 +122,17 @@ TEST_F(LibraryFtpTest, WrongPasswordShowsTheRootAloneAndTheMessage)
 {
     make("Budget.xls");
     lib->setFtpPassword("wrong");
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     EXPECT_EQ(nodesOf(tree), QStringList{"\\ 1"});
     ASSERT_EQ(answers.texts(), QList<QString>{LoadResString(1533)});
     EXPECT_EQ(answers.shown()[0].title, "Dossara Test");
-    EXPECT_EQ(bo->getLibSize(), 0);
+    EXPECT_EQ(bo->getLibSize(*lib), 0);
     EXPECT_EQ(answers.shown().size(), 1);
-    bo->ChangeLockPassword("a", "b", pb, edt);
+    bo->ChangeLockPassword(*lib, "a", "b", walk);
     EXPECT_EQ(answers.shown().size(), 2);
     EXPECT_TRUE(steps.isEmpty());
     EXPECT_EQ(inet::openHandleCount(), 0);
-    bo->checkRootExist(); // no message without a connection
+    bo->checkRootExist(*lib); // no message without a connection
     EXPECT_EQ(answers.shown().size(), 2);
 }
 
@@ -146,14 +146,14 @@ TEST_F(LibraryFtpTest, RootFolderThatIsNotThere)
     for (const Case& c : {Case{"/nowhere", true}, Case{"/lib", false}, Case{"/", false}, Case{"", false}}) {
         lib->setRootFolder(c.root);
         controls::MessageBoxAnswers shown;
-        bo->checkRootExist();
+        bo->checkRootExist(*lib);
         EXPECT_EQ(shown.texts(), c.message ? QList<QString>{LoadResString(1534)} : QList<QString>{})
             << c.root.toStdString();
     }
     lib->setRootFolder("/nowhere");
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     EXPECT_EQ(nodesOf(tree), QStringList{"\\ 1"});
-    EXPECT_EQ(bo->getLibSize(), 0);
+    EXPECT_EQ(bo->getLibSize(*lib), 0);
     EXPECT_TRUE(answers.shown().isEmpty());
 }
 
@@ -164,7 +164,7 @@ TEST_F(LibraryFtpTest, WalkGoesThroughSubfoldersFirstAndLogsNewestOnTop)
     make("Reports/README", "r");
     make("Budget.xls", "c");
     pb.setValue(1);
-    bo->ChangeLockPassword("684", "new", pb, edt);
+    bo->ChangeLockPassword(*lib, "684", "new", walk);
     EXPECT_EQ(stepNames(), (QStringList{"A.doc", "B.xls", "Budget.xls"}));
     EXPECT_EQ(edt.Text(), "/lib\\Budget.xls\r\n/lib\\Reports\\B.xls\r\n/lib\\Reports\\Sub\\A.doc\r\n");
     EXPECT_EQ(pb.value(), 4);
@@ -186,11 +186,11 @@ TEST_F(LibraryFtpTest, FolderTooDeepForItsPathTextIsNotLeft)
         deep += "d123456789/";
     make(deep + "Deep.doc");
     writeFile(server->disk("d123456789/Wrong.doc"), "elsewhere");
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     for (const QString& node : nodesOf(tree))
         EXPECT_FALSE(node.contains("Wrong.doc")) << node.toStdString();
-    EXPECT_EQ(bo->getLibSize(), 0);
-    bo->ChangeLockPassword("old", "new", pb, edt);
+    EXPECT_EQ(bo->getLibSize(*lib), 0);
+    bo->ChangeLockPassword(*lib, "old", "new", walk);
     EXPECT_TRUE(steps.isEmpty());
     EXPECT_EQ(readFile(server->disk("d123456789/Wrong.doc")), "elsewhere");
 }
@@ -199,31 +199,31 @@ TEST_F(LibraryFtpTest, FolderAndDocumentOperations)
 {
     make("Reports/Budget.xls", "budget");
     make("Reports/Plan.ppt", "plan");
-    bo->AddFolder("\\", "Archive");
-    bo->AddFolder("\\Archive\\", "2009");
+    bo->AddFolder(*lib, "\\", "Archive");
+    bo->AddFolder(*lib, "\\Archive\\", "2009");
     EXPECT_TRUE(QFileInfo(server->disk("lib/Archive/2009")).isDir());
-    bo->ModifyFolder("\\Archive\\", "2009", "2010");
+    bo->ModifyFolder(*lib, "\\Archive\\", "2009", "2010");
     EXPECT_TRUE(QFileInfo(server->disk("lib/Archive/2010")).isDir());
-    bo->ModifyFile("\\Reports\\", "Plan.ppt", "Budget.xls"); // taken: nothing changes
+    bo->ModifyFile(*lib, "\\Reports\\", "Plan.ppt", "Budget.xls"); // taken: nothing changes
     EXPECT_EQ(onServer("Reports/Budget.xls"), "budget");
     EXPECT_EQ(onServer("Reports/Plan.ppt"), "plan");
-    bo->ModifyFile("\\Reports\\", "Plan.ppt", "Plan 2.ppt");
+    bo->ModifyFile(*lib, "\\Reports\\", "Plan.ppt", "Plan 2.ppt");
     EXPECT_EQ(onServer("Reports/Plan 2.ppt"), "plan");
-    bo->DeleteFolder("\\", "Reports"); // still holds documents: stays
+    bo->DeleteFolder(*lib, "\\", "Reports"); // still holds documents: stays
     EXPECT_TRUE(QFileInfo(server->disk("lib/Reports/Budget.xls")).isFile());
-    bo->DeleteFile("\\Reports\\", "Plan 2.ppt");
+    bo->DeleteFile(*lib, "\\Reports\\", "Plan 2.ppt");
     EXPECT_FALSE(QFileInfo::exists(server->disk("lib/Reports/Plan 2.ppt")));
-    bo->DeleteFolder("\\Archive\\", "2010");
+    bo->DeleteFolder(*lib, "\\Archive\\", "2010");
     EXPECT_FALSE(QFileInfo::exists(server->disk("lib/Archive/2010")));
 
     // Names that would leave the library reach nothing.
     make("Other/", "");
     writeFile(server->disk("outside.xls"), "outside");
-    bo->DeleteFile("\\", "..\\outside.xls");
-    bo->DeleteFile("\\..\\", "outside.xls");
-    bo->DeleteFile("\\", "../outside.xls");
-    bo->DeleteFolder("\\Archive\\", "..");
-    bo->ModifyFolder("\\", "Other", "..\\Moved");
+    bo->DeleteFile(*lib, "\\", "..\\outside.xls");
+    bo->DeleteFile(*lib, "\\..\\", "outside.xls");
+    bo->DeleteFile(*lib, "\\", "../outside.xls");
+    bo->DeleteFolder(*lib, "\\Archive\\", "..");
+    bo->ModifyFolder(*lib, "\\", "Other", "..\\Moved");
     EXPECT_EQ(readFile(server->disk("outside.xls")), "outside");
     EXPECT_TRUE(QFileInfo(server->disk("lib/Archive")).isDir());
     EXPECT_TRUE(QFileInfo(server->disk("lib/Other")).isDir());
@@ -240,7 +240,7 @@ TEST_F(LibraryFtpTest, ServerStoppedInTheMiddleOfTheWalkLosesNoDocument)
             server->stop();
     };
     try {
-        bo->ChangeLockPassword("old", "new", pb, edt);
+        bo->ChangeLockPassword(*lib, "old", "new", walk);
         ADD_FAILURE() << "the kept copy was not reported";
     } catch (const win::Error& e) {
         EXPECT_EQ(e.number(), TLibraryFtpBO::kErrCopiesKept);
@@ -270,11 +270,11 @@ TEST_F(LibraryFtpGuardedTest, FolderTheAccountMayNotEnterIsShownEmptyAndSkipped)
 {
     make("Private/Secret.doc", "s");
     make("Public/Open.doc", "o");
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     EXPECT_EQ(nodesOf(tree),
               (QStringList{"\\ 1", "\\Frozen\\ 2", "\\Private\\ 2", "\\Public\\ 2", "\\Public\\Open.doc 4"}));
-    EXPECT_EQ(bo->getLibSize(), 1);
-    bo->ChangeLockPassword("old", "new", pb, edt);
+    EXPECT_EQ(bo->getLibSize(*lib), 1);
+    bo->ChangeLockPassword(*lib, "old", "new", walk);
     EXPECT_EQ(stepNames(), QStringList{"Open.doc"});
     EXPECT_EQ(onServer("Private/Secret.doc"), "s");
     EXPECT_EQ(onServer("Public/Open.doc"), "o|new");
@@ -284,7 +284,7 @@ TEST_F(LibraryFtpGuardedTest, CopiesOfDocumentsWithTheSameNameNeverOverwriteEach
 {
     make("Frozen/Budget.xls", "frozen");
     make("Budget.xls", "top");
-    EXPECT_THROW(bo->ChangeLockPassword("old", "new", pb, edt), win::Error);
+    EXPECT_THROW(bo->ChangeLockPassword(*lib, "old", "new", walk), win::Error);
     EXPECT_EQ(onServer("Frozen/Budget.xls"), "frozen"); // the server refused the upload
     EXPECT_EQ(onServer("Budget.xls"), "top|new");
     ASSERT_EQ(steps.size(), 2);
@@ -319,7 +319,7 @@ TEST_P(LibraryFtpCutOffTest, PartialUploadsAreRemovedOrNamedInTheSummary)
     make("Big.doc", big);
     QString summary;
     try {
-        bo->ChangeLockPassword("old", "new", pb, edt);
+        bo->ChangeLockPassword(*lib, "old", "new", walk);
     } catch (const win::Error& e) {
         EXPECT_EQ(e.number(), TLibraryFtpBO::kErrCopiesKept);
         summary = e.description();
@@ -369,9 +369,9 @@ TEST_F(LibraryFtpListingTest, DotEntriesAreNeitherShownNorWalked)
                                "drwxr-xr-x 2 o g 0 Jan 01 2024 Reports", "-rw-r--r-- 1 o g 3 Jan 01 2024 A.doc"})},
                {"/lib/Reports", lines({"drwxr-xr-x 2 o g 0 Jan 01 2024 .", "drwxr-xr-x 2 o g 0 Jan 01 2024 ..",
                                        "-rw-r--r-- 1 o g 3 Jan 01 2024 B.doc"})}});
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     EXPECT_EQ(nodesOf(tree), (QStringList{"\\ 1", "\\Reports\\ 2", "\\Reports\\B.doc 4", "\\A.doc 4"}));
-    EXPECT_EQ(bo->getLibSize(), 2);
+    EXPECT_EQ(bo->getLibSize(*lib), 2);
     for (const QString& request : scripted->transcript())
         EXPECT_FALSE(request.startsWith("CWD") && (request.endsWith("/.") || request.endsWith("/..")))
             << request.toStdString();
@@ -381,10 +381,10 @@ TEST_F(LibraryFtpListingTest, NamesDifferingOnlyInLetterCaseEndTheListingQuietly
 {
     useServer(
         {{"/lib", lines({"-rw-r--r-- 1 o g 3 Jan 01 2024 Budget.xls", "-rw-r--r-- 1 o g 3 Jan 01 2024 budget.xls"})}});
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     EXPECT_EQ(nodesOf(tree), QStringList{"\\ 1"});
-    EXPECT_EQ(bo->getLibSize(), 0);
-    EXPECT_NO_THROW(bo->ChangeLockPassword("a", "b", pb, edt));
+    EXPECT_EQ(bo->getLibSize(*lib), 0);
+    EXPECT_NO_THROW(bo->ChangeLockPassword(*lib, "a", "b", walk));
     EXPECT_TRUE(answers.shown().isEmpty());
 }
 
@@ -402,7 +402,7 @@ TEST_F(LibraryFtpTest, RecordedLeftoversAreSettledAtTheNextConnection)
     leftovers.add("elsewhere.example", server->user(), {"/lib/~$ABCDEFGH-Kept.doc"});
     writeFile(tempFolder() + "ABCDEFGH-Old.doc", "a killed walk's copy");
 
-    bo->ChangeLockPassword("old", "new", pb, edt);
+    bo->ChangeLockPassword(*lib, "old", "new", walk);
 
     EXPECT_EQ(QDir(server->disk("lib")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{"Kept.doc", "Moved.doc"}));

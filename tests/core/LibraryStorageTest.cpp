@@ -76,14 +76,14 @@ protected:
 
 TEST_F(LibraryStorageTest, EmptyLibraryShowsItsRootAloneSelected)
 {
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     EXPECT_EQ(nodesOf(tree), QStringList({"\\ 1"}));
     const controls::TreeNode rootNode = tree.Nodes()("\\");
     EXPECT_EQ(rootNode.Text(), "Reports");
     EXPECT_TRUE(rootNode.Expanded());
     EXPECT_EQ(tree.SelectedItem(), rootNode);
     EXPECT_EQ(tree.Icons().Count(), 5);
-    EXPECT_EQ(bo->getLibSize(), 0);
+    EXPECT_EQ(bo->getLibSize(*lib), 0);
 }
 
 TEST_F(LibraryStorageTest, DocumentKindDecidesWhatIsShownCountedAndWalked)
@@ -117,24 +117,24 @@ TEST_F(LibraryStorageTest, DocumentKindDecidesWhatIsShownCountedAndWalked)
             documents << name;
         }
     }
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     EXPECT_EQ(nodesOf(tree), expectedNodes);
-    EXPECT_EQ(bo->getLibSize(), documents.size());
-    bo->ChangeLockPassword("old", "new", pb, edt);
+    EXPECT_EQ(bo->getLibSize(*lib), documents.size());
+    bo->ChangeLockPassword(*lib, "old", "new", walk);
     EXPECT_EQ(steppedFiles(), documents);
 
     // Disabled kinds leave the tree but are still counted and walked.
     vo->setIsExcelLib(false);
     vo->setIsPowerPointLib(false);
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     QStringList wordOnly{"\\ 1"};
     for (const QString& e : expectedNodes)
         if (e.endsWith(" 4"))
             wordOnly << e;
     EXPECT_EQ(nodesOf(tree), wordOnly);
-    EXPECT_EQ(bo->getLibSize(), documents.size());
+    EXPECT_EQ(bo->getLibSize(*lib), documents.size());
     steps.clear();
-    bo->ChangeLockPassword("old", "new", pb, edt);
+    bo->ChangeLockPassword(*lib, "old", "new", walk);
     EXPECT_EQ(steppedFiles(), documents);
 }
 
@@ -144,16 +144,16 @@ TEST_F(LibraryStorageTest, FoldersFillDepthFirstBeforeTheirDocuments)
         make(path);
     const QStringList expected{"\\ 1",         "\\a\\ 2",      "\\a\\A1\\ 2", "\\a\\A1\\x.xls 3", "\\a\\A2\\ 2",
                                "\\a\\A.doc 4", "\\a\\b.doc 4", "\\B\\ 2",     "\\B\\c.ppt 5",     "\\z.doc 4"};
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     EXPECT_EQ(nodesOf(tree), expected);
     EXPECT_EQ(tree.Nodes()("\\a\\A1\\x.xls").Text(), "x.xls");
     EXPECT_EQ(tree.Nodes()("\\a\\A1\\x.xls").Parent().Key(), "\\a\\A1\\");
 
     // The walk takes the same order; the log has the newest line on top; the bar advances once a document.
-    pb.setMax(bo->getLibSize() + 1);
+    pb.setMax(bo->getLibSize(*lib) + 1);
     pb.setValue(1);
     edt.setText("");
-    bo->ChangeLockPassword("684", "secret", pb, edt);
+    bo->ChangeLockPassword(*lib, "684", "secret", walk);
     EXPECT_EQ(steppedFiles(), QStringList({"a/A1/x.xls", "a/A.doc", "a/b.doc", "B/c.ppt", "z.doc"}));
     EXPECT_EQ(steps.front().file, root() + "a/A1/x.xls");
     EXPECT_EQ(steps.front().oldPassword, "684");
@@ -169,13 +169,13 @@ TEST_F(LibraryStorageTest, SelectedKeyIsExpandedAndSelectedWhenItStillExists)
     make("a/A1/x.doc");
     make("b/y.doc");
     bo->SelectedKey = "\\a\\A1\\";
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     EXPECT_EQ(tree.SelectedItem().Key(), "\\a\\A1\\");
     EXPECT_TRUE(tree.Nodes()("\\a\\A1\\").Expanded());
     EXPECT_TRUE(tree.Nodes()("\\a\\").Expanded()); // opened to show it
 
     QDir(root() + "a").removeRecursively();
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     EXPECT_EQ(nodesOf(tree), QStringList({"\\ 1", "\\b\\ 2", "\\b\\y.doc 4"}));
     EXPECT_TRUE(tree.SelectedItem().isNothing());
     EXPECT_FALSE(tree.Nodes()("\\").Expanded());
@@ -184,12 +184,12 @@ TEST_F(LibraryStorageTest, SelectedKeyIsExpandedAndSelectedWhenItStillExists)
 
 TEST_F(LibraryStorageTest, SecondLoadKeepsTheImagesAndReloadsTheNodes)
 {
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     // Image 1 replaced by another picture: a reload that loaded the images again would bring 101 back.
     tree.Icons().LoadBitmapFromResource(102, 1);
     const qint64 replaced = tree.Icons().cacheKey(1);
     make("new.doc");
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     EXPECT_EQ(tree.Icons().cacheKey(1), replaced);
     EXPECT_EQ(nodesOf(tree), QStringList({"\\ 1", "\\new.doc 4"}));
 }
@@ -197,36 +197,36 @@ TEST_F(LibraryStorageTest, SecondLoadKeepsTheImagesAndReloadsTheNodes)
 TEST_F(LibraryStorageTest, LoadTreeNodeAddsWhatIsBelowOneFolder)
 {
     make("a/x.doc");
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     make("a/sub/z.xls");
     make("a/y.doc");
     tree.Nodes().Remove("\\a\\x.doc");
-    bo->LoadTreeNode(tree, "\\a\\");
+    LoadTreeNode(*bo, *lib, tree, "\\a\\");
     EXPECT_EQ(nodesOf(tree),
               QStringList({"\\ 1", "\\a\\ 2", "\\a\\sub\\ 2", "\\a\\sub\\z.xls 3", "\\a\\x.doc 4", "\\a\\y.doc 4"}));
     // A key that is no node of the tree, or leaves the library: nothing is added.
-    bo->LoadTreeNode(tree, "\\b\\");
-    bo->LoadTreeNode(tree, "\\..\\");
+    LoadTreeNode(*bo, *lib, tree, "\\b\\");
+    LoadTreeNode(*bo, *lib, tree, "\\..\\");
     EXPECT_EQ(tree.Nodes().Count(), 6);
 }
 
 TEST_F(LibraryStorageTest, MissingRootLeavesTheRootNodeAndCountsNothing)
 {
     lib->setRootFolder(work() + "gone");
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     EXPECT_EQ(nodesOf(tree), QStringList({"\\ 1"}));
-    EXPECT_EQ(bo->getLibSize(), 0);
-    EXPECT_THROW(bo->ChangeLockPassword("a", "b", pb, edt), win::Error);
+    EXPECT_EQ(bo->getLibSize(*lib), 0);
+    EXPECT_THROW(bo->ChangeLockPassword(*lib, "a", "b", walk), win::Error);
 
     controls::MessageBoxAnswers answers;
-    bo->checkRootExist();
+    bo->checkRootExist(*lib);
     ASSERT_EQ(answers.shown().size(), 1);
     EXPECT_EQ(answers.shown()[0].text, LoadResString(1534));
     EXPECT_EQ(answers.shown()[0].title, "Dossara Test");
     EXPECT_EQ(answers.shown()[0].buttons, controls::MsgButtons::OK);
 
     lib->setRootFolder(work() + "lib");
-    bo->checkRootExist();
+    bo->checkRootExist(*lib);
     EXPECT_EQ(answers.shown().size(), 1);
 }
 
@@ -237,7 +237,7 @@ TEST_F(LibraryStorageTest, StepErrorEndsTheWalkAndReachesTheCaller)
     failOn = "a/2.doc";
     pb.setValue(0);
     try {
-        bo->ChangeLockPassword("old", "new", pb, edt);
+        bo->ChangeLockPassword(*lib, "old", "new", walk);
         FAIL() << "no error";
     } catch (const win::Error& e) {
         EXPECT_EQ(e.number(), 1234);
@@ -255,31 +255,31 @@ TEST_F(LibraryStorageTest, FolderAndDocumentOperations)
     make("b/");
     make("empty/");
 
-    EXPECT_TRUE(bo->AddFolder("\\", "new"));
-    EXPECT_TRUE(bo->AddFolder("\\a\\", "inner"));
-    EXPECT_FALSE(bo->AddFolder("\\", "new"));
-    EXPECT_FALSE(bo->AddFolder("\\missing\\", "inner"));
+    EXPECT_TRUE(bo->AddFolder(*lib, "\\", "new"));
+    EXPECT_TRUE(bo->AddFolder(*lib, "\\a\\", "inner"));
+    EXPECT_FALSE(bo->AddFolder(*lib, "\\", "new"));
+    EXPECT_FALSE(bo->AddFolder(*lib, "\\missing\\", "inner"));
     EXPECT_TRUE(QFileInfo(root() + "new").isDir());
     EXPECT_TRUE(QFileInfo(root() + "a/inner").isDir());
 
     // Renaming onto an existing name changes nothing, for an empty target folder too.
-    EXPECT_FALSE(bo->ModifyFolder("\\", "b", "empty"));
-    EXPECT_FALSE(bo->ModifyFolder("\\", "a", "b"));
-    EXPECT_FALSE(bo->ModifyFile("\\a\\", "x.doc", "y.doc"));
-    EXPECT_FALSE(bo->ModifyFile("\\a\\", "gone.doc", "v.doc"));
+    EXPECT_FALSE(bo->ModifyFolder(*lib, "\\", "b", "empty"));
+    EXPECT_FALSE(bo->ModifyFolder(*lib, "\\", "a", "b"));
+    EXPECT_FALSE(bo->ModifyFile(*lib, "\\a\\", "x.doc", "y.doc"));
+    EXPECT_FALSE(bo->ModifyFile(*lib, "\\a\\", "gone.doc", "v.doc"));
     EXPECT_TRUE(exists("a/x.doc") && exists("b") && exists("empty"));
     EXPECT_EQ(readFile(root() + "a/x.doc"), "x");
     EXPECT_EQ(readFile(root() + "a/y.doc"), "y");
 
-    EXPECT_TRUE(bo->ModifyFile("\\a\\", "x.doc", "w.doc"));
-    EXPECT_TRUE(bo->ModifyFolder("\\", "b", "c"));
+    EXPECT_TRUE(bo->ModifyFile(*lib, "\\a\\", "x.doc", "w.doc"));
+    EXPECT_TRUE(bo->ModifyFolder(*lib, "\\", "b", "c"));
     EXPECT_EQ(readFile(root() + "a/w.doc"), "x");
     EXPECT_TRUE(exists("c") && !exists("b") && !exists("a/x.doc"));
 
     // A folder that holds only what the tree shows goes with everything in it.
-    EXPECT_TRUE(bo->DeleteFolder("\\", "a"));
+    EXPECT_TRUE(bo->DeleteFolder(*lib, "\\", "a"));
     EXPECT_FALSE(exists("a"));
-    EXPECT_FALSE(bo->DeleteFolder("\\", "a"));
+    EXPECT_FALSE(bo->DeleteFolder(*lib, "\\", "a"));
 
     // A read-only document is not deleted, neither alone nor inside a folder being deleted.
     make("ro.doc");
@@ -287,18 +287,18 @@ TEST_F(LibraryStorageTest, FolderAndDocumentOperations)
     make("keep/rw.doc");
     QFile::setPermissions(root() + "ro.doc", QFile::ReadOwner | QFile::ReadGroup);
     QFile::setPermissions(root() + "keep/ro.doc", QFile::ReadOwner | QFile::ReadGroup);
-    EXPECT_FALSE(bo->DeleteFile("\\", "ro.doc"));
-    EXPECT_FALSE(bo->DeleteFolder("\\", "keep"));
+    EXPECT_FALSE(bo->DeleteFile(*lib, "\\", "ro.doc"));
+    EXPECT_FALSE(bo->DeleteFolder(*lib, "\\", "keep"));
     EXPECT_TRUE(exists("ro.doc"));
     EXPECT_TRUE(exists("keep/ro.doc") && exists("keep/rw.doc"));
 
     make("rw.doc");
-    EXPECT_TRUE(bo->DeleteFile("\\", "rw.doc"));
+    EXPECT_TRUE(bo->DeleteFile(*lib, "\\", "rw.doc"));
     EXPECT_FALSE(exists("rw.doc"));
-    EXPECT_FALSE(bo->DeleteFile("\\", "rw.doc"));
+    EXPECT_FALSE(bo->DeleteFile(*lib, "\\", "rw.doc"));
     // The wrong kind of entry is left alone.
-    EXPECT_FALSE(bo->DeleteFile("\\", "c"));
-    EXPECT_FALSE(bo->DeleteFolder("\\", "ro.doc"));
+    EXPECT_FALSE(bo->DeleteFile(*lib, "\\", "c"));
+    EXPECT_FALSE(bo->DeleteFolder(*lib, "\\", "ro.doc"));
     EXPECT_TRUE(exists("c") && exists("ro.doc"));
 }
 
@@ -310,15 +310,15 @@ TEST_F(LibraryStorageTest, FolderWithWhatTheTreeDoesNotShowIsKeptWhole)
     for (const char* file : unseen) {
         make("f/shown.doc");
         make(QString("f/") + file);
-        EXPECT_FALSE(bo->DeleteFolder("\\", "f")) << file;
+        EXPECT_FALSE(bo->DeleteFolder(*lib, "\\", "f")) << file;
         EXPECT_TRUE(exists("f/shown.doc") && exists(QString("f/") + file)) << file;
         QFile::remove(root() + "f/" + file);
-        EXPECT_TRUE(bo->DeleteFolder("\\", "f")) << file; // emptied of what was unseen, it goes
+        EXPECT_TRUE(bo->DeleteFolder(*lib, "\\", "f")) << file; // emptied of what was unseen, it goes
         EXPECT_FALSE(exists("f")) << file;
     }
     make("g/x.doc");
     QFile::link(root() + "g/x.doc", root() + "g/link.doc");
-    EXPECT_FALSE(bo->DeleteFolder("\\", "g"));
+    EXPECT_FALSE(bo->DeleteFolder(*lib, "\\", "g"));
     EXPECT_TRUE(exists("g/x.doc"));
 }
 
@@ -353,17 +353,17 @@ TEST_F(LibraryStorageTest, NamesThatWouldLeaveTheLibraryTouchNothing)
     make("a/x.doc");
     const QString up = "..\\outside";
 
-    bo->AddFolder("\\", "../outside/made");
-    bo->AddFolder("\\..\\outside\\", "made");
-    bo->DeleteFolder("\\..\\outside\\", "victim");
-    bo->DeleteFolder("\\", "../outside/victim");
-    bo->DeleteFile("\\", "../outside/victim.doc");
-    bo->DeleteFile("\\..\\outside\\", "victim.doc");
-    bo->ModifyFile("\\a\\", "x.doc", "../../outside/moved.doc");
-    bo->ModifyFolder("\\", "a", "..");
-    bo->ModifyFolder("\\", up, "gone");
-    bo->DeleteFolder("\\", "..");
-    bo->DeleteFolder("\\", "");
+    bo->AddFolder(*lib, "\\", "../outside/made");
+    bo->AddFolder(*lib, "\\..\\outside\\", "made");
+    bo->DeleteFolder(*lib, "\\..\\outside\\", "victim");
+    bo->DeleteFolder(*lib, "\\", "../outside/victim");
+    bo->DeleteFile(*lib, "\\", "../outside/victim.doc");
+    bo->DeleteFile(*lib, "\\..\\outside\\", "victim.doc");
+    bo->ModifyFile(*lib, "\\a\\", "x.doc", "../../outside/moved.doc");
+    bo->ModifyFolder(*lib, "\\", "a", "..");
+    bo->ModifyFolder(*lib, "\\", up, "gone");
+    bo->DeleteFolder(*lib, "\\", "..");
+    bo->DeleteFolder(*lib, "\\", "");
 
     EXPECT_FALSE(QFileInfo::exists(outside + "made"));
     EXPECT_TRUE(QFileInfo::exists(outside + "victim/v.doc"));
@@ -382,56 +382,65 @@ TEST_F(LibraryStorageTest, LinksLeadNowhereOutside)
     ASSERT_TRUE(QFile::link(outside + "sub/o.doc", root() + "a/o.doc"));
     ASSERT_TRUE(QFile::link(root(), root() + "a/loop")); // a cycle back to the root
 
-    bo->LoadTree(tree);
+    LoadTree(*bo, *lib, tree);
     EXPECT_EQ(nodesOf(tree), QStringList({"\\ 1", "\\a\\ 2", "\\a\\x.doc 4"}));
-    EXPECT_EQ(bo->getLibSize(), 1);
-    bo->ChangeLockPassword("", "n", pb, edt);
+    EXPECT_EQ(bo->getLibSize(*lib), 1);
+    bo->ChangeLockPassword(*lib, "", "n", walk);
     EXPECT_EQ(steppedFiles(), QStringList({"a/x.doc"}));
 
-    bo->DeleteFolder("\\", "linked");
-    bo->DeleteFile("\\linked\\", "o.doc");
-    bo->AddFolder("\\linked\\", "made");
-    bo->DeleteFile("\\a\\", "o.doc"); // removes the link, not the document it names
+    bo->DeleteFolder(*lib, "\\", "linked");
+    bo->DeleteFile(*lib, "\\linked\\", "o.doc");
+    bo->AddFolder(*lib, "\\linked\\", "made");
+    bo->DeleteFile(*lib, "\\a\\", "o.doc"); // removes the link, not the document it names
     EXPECT_TRUE(QFileInfo::exists(outside + "sub/o.doc"));
     EXPECT_FALSE(QFileInfo::exists(outside + "sub/made"));
     EXPECT_FALSE(QFileInfo(root() + "a/o.doc").isSymLink());
 }
 
-// The facade asks the current library at every call which storage holds it.
+// The facade sends each call to the storage of the library it is given.
 class RecordingStorage : public TLibraryStorage
 {
 public:
     explicit RecordingStorage(QStringList& calls) : m_calls(calls) {}
-    void checkRootExist() override { m_calls << "checkRootExist"; }
-    bool AddFolder(const QString& p, const QString& n) override { return record("AddFolder " + p + n); }
-    bool ModifyFolder(const QString& p, const QString& o, const QString& n) override
+    void checkRootExist(const TConfigLibVO&) override { m_calls << "checkRootExist"; }
+    bool AddFolder(const TConfigLibVO&, const QString& p, const QString& n) override
+    {
+        return record("AddFolder " + p + n);
+    }
+    bool ModifyFolder(const TConfigLibVO&, const QString& p, const QString& o, const QString& n) override
     {
         return record("ModifyFolder " + p + o + ">" + n);
     }
-    bool DeleteFolder(const QString& p, const QString& n) override { return record("DeleteFolder " + p + n); }
-    bool ModifyFile(const QString& p, const QString& o, const QString& n) override
+    bool DeleteFolder(const TConfigLibVO&, const QString& p, const QString& n) override
+    {
+        return record("DeleteFolder " + p + n);
+    }
+    bool ModifyFile(const TConfigLibVO&, const QString& p, const QString& o, const QString& n) override
     {
         return record("ModifyFile " + p + o + ">" + n);
     }
-    bool DeleteFile(const QString& p, const QString& n) override { return record("DeleteFile " + p + n); }
-    bool FileExists(const QString& p, const QString& n) override
+    bool DeleteFile(const TConfigLibVO&, const QString& p, const QString& n) override
+    {
+        return record("DeleteFile " + p + n);
+    }
+    bool FileExists(const TConfigLibVO&, const QString& p, const QString& n) override
     {
         m_calls << "FileExists " + p + n;
         return true;
     }
-    void ChangeLockPassword(const QString& o, const QString& n, controls::ProgressBar&, controls::TextBox&) override
+    void ChangeLockPassword(const TConfigLibVO&, const QString& o, const QString& n, TLibraryWalkObserver&) override
     {
         m_calls << "ChangeLockPassword " + o + ">" + n;
     }
-    qint32 getLibSize() override
+    qint32 getLibSize(const TConfigLibVO&) override
     {
         m_calls << "getLibSize";
         return 7;
     }
-    void LoadRootNode(controls::TreeView& tree, const QString& rootkey) override
+    void LoadRootNode(const TConfigLibVO&, TLibraryTreeSink& tree, const QString& rootkey) override
     {
         m_calls << "LoadRootNode " + rootkey;
-        tree.Nodes().Add(rootkey, controls::tvwChild, rootkey + "remote.doc", "remote.doc", 4);
+        tree.addNodes({{rootkey, rootkey + "remote.doc", "remote.doc", 4}});
     }
 
 private:
@@ -443,27 +452,29 @@ private:
     QStringList& m_calls;
 };
 
-TEST_F(LibraryStorageTest, EachCallGoesToTheStorageOfTheCurrentLibrary)
+TEST_F(LibraryStorageTest, EachCallGoesToTheStorageOfTheLibraryItNames)
 {
     auto ftpLib = std::make_shared<TConfigLibVO>();
     ftpLib->setName("Remote");
     ftpLib->setIsFtp(true);
     vo->libList().append(ftpLib);
+    config->saveConfigVO(vo);
     QStringList calls;
     bo->setFtpStorage(std::make_unique<RecordingStorage>(calls));
     make("local.doc");
 
-    vo->setLibIndex(2);
-    bo->LoadTree(tree);
-    bo->AddFolder("\\", "f");
-    bo->ModifyFolder("\\", "f", "g");
-    bo->DeleteFolder("\\", "g");
-    bo->ModifyFile("\\", "a.doc", "b.doc");
-    bo->DeleteFile("\\", "b.doc");
-    bo->LoadTreeNode(tree, "\\");
-    bo->checkRootExist();
-    EXPECT_EQ(bo->getLibSize(), 7);
-    bo->ChangeLockPassword("o", "n", pb, edt);
+    // The configuration's current library stays the local one throughout.
+    ASSERT_EQ(config->libIndex(), 1);
+    LoadTree(*bo, *ftpLib, tree);
+    bo->AddFolder(*ftpLib, "\\", "f");
+    bo->ModifyFolder(*ftpLib, "\\", "f", "g");
+    bo->DeleteFolder(*ftpLib, "\\", "g");
+    bo->ModifyFile(*ftpLib, "\\", "a.doc", "b.doc");
+    bo->DeleteFile(*ftpLib, "\\", "b.doc");
+    LoadTreeNode(*bo, *ftpLib, tree, "\\");
+    bo->checkRootExist(*ftpLib);
+    EXPECT_EQ(bo->getLibSize(*ftpLib), 7);
+    bo->ChangeLockPassword(*ftpLib, "o", "n", walk);
     EXPECT_EQ(calls, QStringList({"LoadRootNode \\", "AddFolder \\f", "ModifyFolder \\f>g", "DeleteFolder \\g",
                                   "ModifyFile \\a.doc>b.doc", "DeleteFile \\b.doc", "LoadRootNode \\", "checkRootExist",
                                   "getLibSize", "ChangeLockPassword o>n"}));
@@ -471,10 +482,10 @@ TEST_F(LibraryStorageTest, EachCallGoesToTheStorageOfTheCurrentLibrary)
     EXPECT_FALSE(exists("f"));
 
     calls.clear();
-    vo->setLibIndex(1);
-    bo->LoadTree(tree);
-    bo->AddFolder("\\", "f");
-    EXPECT_EQ(bo->getLibSize(), 1);
+    config->getConfigVO()->setLibIndex(2);
+    LoadTree(*bo, *lib, tree);
+    bo->AddFolder(*lib, "\\", "f");
+    EXPECT_EQ(bo->getLibSize(*lib), 1);
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(nodesOf(tree), QStringList({"\\ 1", "\\local.doc 4"}));
     EXPECT_TRUE(exists("f"));
@@ -492,10 +503,10 @@ TEST_F(LibraryStorageTest, FolderOperationsRemoveWhatKilledSavesLeft)
     make(temporary("top.doc", gone));
     make(temporary("live.doc", ::getppid())); // its writer still runs
 
-    EXPECT_TRUE(bo->ModifyFile("\\", "top.doc", "renamed.doc"));
+    EXPECT_TRUE(bo->ModifyFile(*lib, "\\", "top.doc", "renamed.doc"));
     EXPECT_FALSE(exists(temporary("top.doc", gone)));
     EXPECT_TRUE(exists(temporary("live.doc", ::getppid())));
     // Nothing the tree does not show is left in the folder once the dead writer's file is gone: it goes whole.
-    EXPECT_TRUE(bo->DeleteFolder("\\", "f"));
+    EXPECT_TRUE(bo->DeleteFolder(*lib, "\\", "f"));
     EXPECT_FALSE(exists("f"));
 }

@@ -799,3 +799,29 @@ TEST_F(WorkingCopiesTest, OnlyTheWriteBackIsSyncedToTheDisk)
     EXPECT_TRUE(synced.contains("Budget.xls")) << synced.join(", ").toStdString();
     EXPECT_EQ(decrypted(libFile("\\Budget.xls")), "edit");
 }
+
+TEST_F(WorkingCopiesTest, RecordKeepsItsLibraryAsItWasReadWhenAnotherProgramMovesIt)
+{
+    addLib("secret", true);
+    putEncrypted("\\Plan.xls", "as stored");
+    addLib("other", false);
+    m_config->saveConfigVO(m_vo);
+    const auto secret = m_vo->libList().first();
+    const QString stored = secret->rootFolder() + "/Plan.xls";
+    ASSERT_TRUE(QFileInfo::exists(stored));
+
+    // Registered from "secret" by naming it, while "other" is the configuration's current library.
+    const auto vo = m_memory->newMemoryVO(secret, "\\Plan.xls");
+    ASSERT_TRUE(vo);
+    EXPECT_TRUE(m_memory->existRealName(*secret, "\\Plan.xls"));
+    EXPECT_FALSE(m_memory->existRealName("\\Plan.xls"));
+
+    // Another program points "secret" at a new root: a reload of the configuration changes the record in place.
+    QDir().mkpath(work() + "moved");
+    secret->setRootFolder(work() + "moved");
+
+    writeFile(vo->virtualname, "edited");
+    m_memory->saveMemoryVO(*vo);
+    EXPECT_EQ(decrypted(stored), "edited");
+    EXPECT_FALSE(QFileInfo::exists(work() + "moved/Plan.xls"));
+}

@@ -230,7 +230,7 @@ TEST_F(LauncherTest, TheLaunchersFormsShowEveryTextWhole)
 {
     frmLib& lib = launcher().libDialog();
     frmPasswordModify modify(launcher().config());
-    frmPasswordProgress progress(launcher().config());
+    frmPasswordProgress progress(launcher().config(), launcher().config().curLib());
     const std::vector<std::pair<controls::Form*, std::function<void()>>> forms = {
         {&startup(), [] {}},
         {&lib, [&] { lib.TabControl2->setSelectedItem(0); }},
