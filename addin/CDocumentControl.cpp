@@ -64,11 +64,11 @@ com::Object CDocumentControl::findDocument(const QString& fullName) const
     return {};
 }
 
-com::Object CDocumentControl::findOpenDocument(const QString& key) const
+com::Object CDocumentControl::findOpenDocument(const QString& key, const std::shared_ptr<TConfigLibVO>& lib) const
 {
     TMemoryBO& memory = *m_global.gMemoryBO;
-    if (memory.existRealName(key)) {
-        if (const com::Object doc = findDocument(memory.getVOByRealName(key)->virtualname))
+    if (const auto vo = memory.getVOByRealName(lib ? *lib : *m_global.gConfigBO->curLib(), key)) {
+        if (const com::Object doc = findDocument(vo->virtualname))
             return doc;
     }
     return findDocument(key);
@@ -87,19 +87,20 @@ void CDocumentControl::bringForward(const com::Object& doc)
     doc.call(QStringLiteral("Activate"));
 }
 
-void CDocumentControl::DoOpen(const QString& key)
+void CDocumentControl::DoOpen(const QString& key, const std::shared_ptr<TConfigLibVO>& lib)
 {
     win::guard(lcDocuments(), "DoOpen", kStepGoesOn, [&] {
-        if (const com::Object doc = findOpenDocument(key)) {
+        const auto library = lib ? lib : m_global.gConfigBO->curLib();
+        if (const com::Object doc = findOpenDocument(key, library)) {
             bringForward(doc);
             return;
         }
         TMemoryBO& memory = *m_global.gMemoryBO;
         TMemoryBO::Refusal why = TMemoryBO::Refusal::None;
         QString keptAs;
-        const auto registered = memory.getVOByRealName(key);
+        const auto registered = memory.getVOByRealName(*library, key);
         const bool hadEdits = registered && registered->writeBackFailed;
-        const auto vo = registered ? memory.currentMemoryVO(registered, &why, &keptAs) : memory.newMemoryVO(key, &why);
+        const auto vo = registered ? memory.currentMemoryVO(registered, &why, &keptAs) : memory.newMemoryVO(library, key, &why);
         const QString caption = captionOf(key);
         if (!keptAs.isEmpty())
             report(QStringLiteral("%1 was changed in the library since it was opened here, and the edits made here "
@@ -170,7 +171,7 @@ bool CDocumentControl::saveAndWriteBack(const com::Object& given)
     }
 }
 
-bool CDocumentControl::DoSaveAs(const QString& key, const com::Object& given)
+bool CDocumentControl::DoSaveAs(const QString& key, const com::Object& given, const std::shared_ptr<TConfigLibVO>& lib)
 {
     const com::Object app = application();
     const bool screen = switchesScreenUpdating();
@@ -202,7 +203,7 @@ bool CDocumentControl::DoSaveAs(const QString& key, const com::Object& given)
         doc = given ? given : activeDocument();
         if (!doc)
             throw win::Error(com::kErrObjectNotSet, QStringLiteral("No document is open."));
-        vo = m_global.gMemoryBO->addMemoryVO(key);
+        vo = m_global.gMemoryBO->addMemoryVO(lib ? lib : m_global.gConfigBO->curLib(), key);
     } catch (...) {
         return fail(win::currentErrorDescription());
     }

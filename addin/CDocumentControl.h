@@ -11,6 +11,7 @@
 #include <vector>
 
 class ConnectionState;
+class TConfigLibVO;
 class TMemoryVO;
 
 // What the document handlers of Word, Excel and PowerPoint share: finding an open library document, opening a
@@ -22,9 +23,10 @@ public:
     explicit CDocumentControl(ConnectionState& global) : m_global(global) {}
 
     // Errors end these quietly (logged); DoSaveAs reports its failures to the user and returns false.
-    void DoOpen(const QString& key) override;
+    void DoOpen(const QString& key, const std::shared_ptr<TConfigLibVO>& lib = {}) override;
     void DoSave(const com::Object& doc) override;
-    bool DoSaveAs(const QString& key, const com::Object& doc) override;
+    bool DoSaveAs(const QString& key, const com::Object& doc,
+                  const std::shared_ptr<TConfigLibVO>& lib = {}) override;
     // No trap of its own: callers trap.
     void enableCommandBar(bool enabled) override;
 
@@ -35,7 +37,7 @@ public:
     // The first open document whose full name is that path (letter case ignored), else Nothing.
     com::Object findDocument(const QString& fullName) const;
     // The open document of a tree key: its working copy, else a document of that very name.
-    com::Object findOpenDocument(const QString& key) const;
+    com::Object findOpenDocument(const QString& key, const std::shared_ptr<TConfigLibVO>& lib = {}) const;
     // The working-copy record of an open document, or null.
     std::shared_ptr<TMemoryVO> recordOf(const com::Object& doc) const;
     // A message of the add-in: title the product caption.

@@ -5,6 +5,8 @@
 #include "ConnectionState.h"
 #include "PaneTree.h"
 #include "TConfigBO.h"
+#include "TConfigLibVO.h"
+#include "TConfigVO.h"
 #include "TLibraryBO.h"
 #include "TLockBO.h"
 #include "modMessages.h"
@@ -37,6 +39,19 @@ QStringList keysBelow(const controls::TreeNode& node)
     }
     keys.sort();
     return keys;
+}
+
+// Said when the pane's library was changed or removed by another program: the pane shows it anew instead.
+const QString kLibraryChanged = QStringLiteral(
+    "The library shown in this pane was changed or removed by another program. The pane now shows the library "
+    "as it is; nothing was done. Please choose again.");
+
+// The same library for the pane's commands: the same name at the same place. Its lock, read-only flag and FTP
+// password may change: they are read from the record at each use.
+bool samePlace(const TConfigLibVO& a, const TConfigLibVO& b)
+{
+    return a.name() == b.name() && a.isFtp() == b.isFtp() && a.rootFolder() == b.rootFolder() &&
+           (!a.isFtp() || (a.ftpServer() == b.ftpServer() && a.ftpUser() == b.ftpUser()));
 }
 
 bool confirmDelete(ConnectionState& g)
@@ -79,11 +94,46 @@ std::shared_ptr<CLibraryPane> CLibraryPane::make(ConnectionState& global, std::w
     return pane;
 }
 
+void CLibraryPane::Fill(ConnectionState& g, std::shared_ptr<TConfigLibVO> lib)
+{
+    if (!lib)
+        lib = g.gConfigBO->curLib();
+    m_library = lib;
+    m_filledAs = lib->clone();
+    if (onFilled)
+        onFilled(lib);
+    if (tree)
+        LoadTree(*g.gLibraryBO, *lib, *tree);
+}
+
+std::shared_ptr<TConfigLibVO> CLibraryPane::boundLibrary(ConnectionState& g)
+{
+    const TConfigLibList& list = g.gConfigBO->getConfigVO()->libList();
+    if (!m_library) { // never filled: the current library, as before any fill
+        m_library = g.gConfigBO->curLib();
+        m_filledAs = m_library->clone();
+        return m_library;
+    }
+    if (list.contains(m_library) && samePlace(*m_library, *m_filledAs))
+        return m_library;
+    // A save of another program may give the same library a new record.
+    for (const auto& lib : list) {
+        if (samePlace(*lib, *m_filledAs)) {
+            m_library = lib;
+            return lib;
+        }
+    }
+    g.ShowMessage(kLibraryChanged);
+    // A record changed in place is still this pane's library; one that is gone leaves the current one.
+    Fill(g, list.contains(m_library) ? m_library : nullptr);
+    return nullptr;
+}
+
 void CLibraryPane::ReloadFolder(ConnectionState& g, const controls::TreeNode& node)
 {
     while (node.Children() > 0)
         tree->Nodes().Remove(node.Child().Key());
-    LoadTreeNode(*g.gLibraryBO, *g.gConfigBO->curLib(), *tree, node.Key());
+    LoadTreeNode(*g.gLibraryBO, *m_library, *tree, node.Key());
 }
 
 bool CLibraryPane::Rekey(ConnectionState& g, controls::TreeNode& node, const QString& text, const QString& key)
@@ -107,9 +157,12 @@ bool CLibraryPane::Rekey(ConnectionState& g, controls::TreeNode& node, const QSt
 void CLibraryPane::DoFolderRefresh()
 {
     runOnTree(lcCommands(), "DoFolderRefresh", 0, [this](ConnectionState& g) {
+        const auto lib = boundLibrary(g);
+        if (!lib)
+            return;
         const controls::TreeNode node = tree->SelectedItem();
         if (!node) {
-            LoadTree(*g.gLibraryBO, *g.gConfigBO->curLib(), *tree);
+            LoadTree(*g.gLibraryBO, *lib, *tree);
             return;
         }
         ReloadFolder(g, node);
@@ -119,14 +172,20 @@ void CLibraryPane::DoFolderRefresh()
 void CLibraryPane::DoAddFolder()
 {
     runOnTree(lcCommands(), "DoAddFolder", 0, [this](ConnectionState& g) {
+        if (!boundLibrary(g))
+            return;
         QString name;
         if (!g.nameForm->inputName(name))
+            return;
+        // The prompt let the user wait: the library is asked again.
+        const auto lib = boundLibrary(g);
+        if (!lib)
             return;
         const controls::TreeNode node = tree->SelectedItem();
         const QString key = node.Key() + name + QLatin1Char('\\');
         // A folder that was not made (a name taken, a server out of reach) gets no node: the folder's listing
         // shows what is there instead.
-        if (g.gLibraryBO->AddFolder(*g.gConfigBO->curLib(), node.Key(), name) && !tree->Nodes().Exists(key))
+        if (g.gLibraryBO->AddFolder(*lib, node.Key(), name) && !tree->Nodes().Exists(key))
             tree->Nodes().Add(node.Key(), controls::tvwChild, key, name, TLibraryBO::kImageFolder);
         else
             ReloadFolder(g, node);
@@ -136,15 +195,20 @@ void CLibraryPane::DoAddFolder()
 void CLibraryPane::DoModifyFolder()
 {
     runOnTree(lcCommands(), "DoModifyFolder", 2501, [this](ConnectionState& g) {
+        if (!boundLibrary(g))
+            return;
         controls::TreeNode node = tree->SelectedItem();
         QString name = node.Text();
         if (!g.nameForm->inputName(name))
+            return;
+        const auto lib = boundLibrary(g);
+        if (!lib)
             return;
         const QString parent = node.Parent().Key();
         const QString oldName = nameOf(node, parent);
         if (name == oldName)
             return; // nothing to rename (a server would refuse it as a taken name)
-        if (!g.gLibraryBO->ModifyFolder(*g.gConfigBO->curLib(), parent, oldName, name)) {
+        if (!g.gLibraryBO->ModifyFolder(*lib, parent, oldName, name)) {
             g.ShowMessage(LoadResString(2501));
             return;
         }
@@ -157,7 +221,7 @@ void CLibraryPane::DoModifyFolder()
 void CLibraryPane::DoDeleteFolder()
 {
     runOnTree(lcCommands(), "DoDeleteFolder", 2503, [this](ConnectionState& g) {
-        if (!confirmDelete(g))
+        if (!boundLibrary(g) || !confirmDelete(g) || !boundLibrary(g))
             return;
         const controls::TreeNode node = tree->SelectedItem();
         const QString parent = node.Parent().Key();
@@ -166,7 +230,7 @@ void CLibraryPane::DoDeleteFolder()
         const QStringList shown = keysBelow(node);
         ReloadFolder(g, node);
         const bool asShown = keysBelow(node) == shown;
-        if (asShown && g.gLibraryBO->DeleteFolder(*g.gConfigBO->curLib(), parent, nameOf(node, parent))) {
+        if (asShown && g.gLibraryBO->DeleteFolder(*m_library, parent, nameOf(node, parent))) {
             tree->Nodes().Remove(node.Key());
             return;
         }
@@ -179,9 +243,14 @@ void CLibraryPane::DoDeleteFolder()
 void CLibraryPane::DoModify()
 {
     runOnTree(lcCommands(), "DoModify", 2501, [this](ConnectionState& g) {
+        if (!boundLibrary(g))
+            return;
         controls::TreeNode node = tree->SelectedItem();
         QString name = node.Text();
         if (!g.nameForm->inputName(name))
+            return;
+        const auto lib = boundLibrary(g);
+        if (!lib)
             return;
         if (!name.contains(QLatin1Char('.')))
             name += node.Image() == TLibraryBO::kImageWorkbook       ? QStringLiteral(".xls")
@@ -191,7 +260,7 @@ void CLibraryPane::DoModify()
         const QString oldName = nameOf(node, parent);
         if (name == oldName)
             return;
-        if (!g.gLibraryBO->ModifyFile(*g.gConfigBO->curLib(), parent, oldName, name)) {
+        if (!g.gLibraryBO->ModifyFile(*lib, parent, oldName, name)) {
             g.ShowMessage(LoadResString(2501));
             return;
         }
@@ -202,11 +271,11 @@ void CLibraryPane::DoModify()
 void CLibraryPane::DoDelete()
 {
     runOnTree(lcCommands(), "DoDelete", 2503, [this](ConnectionState& g) {
-        if (!confirmDelete(g))
+        if (!boundLibrary(g) || !confirmDelete(g) || !boundLibrary(g))
             return;
         const controls::TreeNode node = tree->SelectedItem();
         const QString parent = node.Parent().Key();
-        if (!g.gLibraryBO->DeleteFile(*g.gConfigBO->curLib(), parent, nameOf(node, parent))) {
+        if (!g.gLibraryBO->DeleteFile(*m_library, parent, nameOf(node, parent))) {
             g.ShowMessage(LoadResString(2503));
             return;
         }

@@ -14,15 +14,30 @@ class Object;
 
 class ConnectionState;
 class ILibraryPaneView;
+class TConfigLibVO;
 namespace controls {
 class TreeNode;
 } // namespace controls
 
 // The pane commands of one library pane. Holds the module state weakly: a pane control that outlives the
 // connection gets commands that do nothing.
+//
+// The commands are bound to the library the tree was filled from, not to the configuration's current library:
+// another program (the launcher's Add, a row click saved later) may make another library current without this
+// pane's knowledge. Only a fill binds another library (the pane's owner fills when the Library button, Switch or
+// the launcher's DoLibrary show it). When the bound library was changed (another place under its name) or
+// removed elsewhere, the next command that works on the library says so and refills instead of acting.
 class CLibraryPane : public MLibraryPane
 {
 public:
+    // Fills the tree with lib (null: the configuration's current library) and binds the commands to it, after
+    // telling onFilled. Raises what reading the configuration raises; the fill itself ends quietly.
+    void Fill(ConnectionState& g, std::shared_ptr<TConfigLibVO> lib = {});
+    // The library the commands act on; null before the first fill.
+    std::shared_ptr<TConfigLibVO> library() const { return m_library; }
+    // The owner's part of a fill (the pane control's records); may be empty.
+    std::function<void(const std::shared_ptr<TConfigLibVO>&)> onFilled;
+
     explicit CLibraryPane(const std::shared_ptr<ConnectionState>& global);
     // The pane commands of one pane: its tree, and the pane that holds them (weakly: the pane owns the commands).
     // The state is always held by its connection's shared pointer; a pane being made outside one is a fault of
@@ -86,4 +101,11 @@ private:
     bool Rekey(ConnectionState& g, controls::TreeNode& node, const QString& text, const QString& key);
 
     std::weak_ptr<ConnectionState> m_global;
+
+    // The bound library when the configuration still holds it as it was filled; otherwise the message that it
+    // changed, a refill, and null.
+    std::shared_ptr<TConfigLibVO> boundLibrary(ConnectionState& g);
+    std::shared_ptr<TConfigLibVO> m_library;
+    // The bound library's place as it was at the fill.
+    std::shared_ptr<TConfigLibVO> m_filledAs;
 };

@@ -148,9 +148,11 @@ void callOtherAddin(ConnectionState& g, const com::Object& app, const QString& m
     attempt("SetFocus", [&] { app.getObject(QStringLiteral("ActiveWindow")).call(QStringLiteral("SetFocus")); });
 }
 
-QVariantList libraryArguments(ConnectionState& g)
+// The pane's library as the other instance opens it: its number in the list and its stored lock password.
+QVariantList libraryArguments(ConnectionState& g, const std::shared_ptr<TConfigLibVO>& lib)
 {
-    return {QVariant::fromValue(g.gConfigBO->libIndex()), g.gConfigBO->curLib()->openPassword()};
+    const qsizetype at = g.gConfigBO->getConfigVO()->libList().indexOf(lib);
+    return {QVariant::fromValue(static_cast<qint16>(at + 1)), lib->openPassword()};
 }
 
 } // namespace
@@ -159,7 +161,7 @@ void CLibraryPane::DoOpen()
 {
     runOnTree(lcOpen(), "DoOpen", 0, [this](ConnectionState& g) {
         const controls::TreeNode node = tree->SelectedItem();
-        if (!node)
+        if (!node || !boundLibrary(g))
             return;
         switch (node.Image()) {
         case TLibraryBO::kImageWorkbook:
@@ -196,7 +198,7 @@ void CLibraryPane::OpenKindFile(ConnectionState& g, const QString& kindName, con
 {
     const Kind& kind = kindNamed(kindName);
     if (hostOfKind(g, kind)) {
-        g.documentControl->DoOpen(key);
+        g.documentControl->DoOpen(key, m_library);
         return;
     }
     if (const com::Object app = otherApplication(kind.applicationClass))
@@ -205,19 +207,19 @@ void CLibraryPane::OpenKindFile(ConnectionState& g, const QString& kindName, con
 
 void CLibraryPane::OpenInOtherApp(ConnectionState& g, const com::Object& app, const QString& key)
 {
-    callOtherAddin(g, app, QStringLiteral("DoOpen"), QVariantList{key} + libraryArguments(g));
+    callOtherAddin(g, app, QStringLiteral("DoOpen"), QVariantList{key} + libraryArguments(g, m_library));
 }
 
 void CLibraryPane::AddInOtherApp(ConnectionState& g, const com::Object& app, const QString& path, const QString& name)
 {
-    callOtherAddin(g, app, QStringLiteral("DoAdd"), QVariantList{path, name} + libraryArguments(g));
+    callOtherAddin(g, app, QStringLiteral("DoAdd"), QVariantList{path, name} + libraryArguments(g, m_library));
 }
 
 bool CLibraryPane::NameIsFree(ConnectionState& g, const QString& path, const QString& name)
 {
     // The storage is asked, not only the tree: it may hold documents the tree does not show.
     try {
-        if (!tree->Nodes().Exists(path + name) && !g.gLibraryBO->FileExists(*g.gConfigBO->curLib(), path, name))
+        if (!tree->Nodes().Exists(path + name) && !g.gLibraryBO->FileExists(*m_library, path, name))
             return true;
         g.ShowMessage(LoadResString(kMsgCannotSave));
     } catch (...) {
@@ -247,7 +249,7 @@ void CLibraryPane::DoSaveIn()
 {
     runOnTree(lcOpen(), "DoSaveIn", 0, [this](ConnectionState& g) {
         const Kind* kind = hostKind(g);
-        if (!kind)
+        if (!kind || !boundLibrary(g))
             return;
         const com::Object doc = activeDocument(hostOfKind(g, *kind), *kind);
         if (!doc)
@@ -265,13 +267,15 @@ void CLibraryPane::DoSaveIn()
         const QString path = tree->SelectedItem().Key();
         if (!path.endsWith(QLatin1Char('\\')) || !NameIsFree(g, path, name))
             return;
-        ShowSaved(g, path, name, kind->image, g.documentControl->DoSaveAs(path + name, com::Object()));
+        ShowSaved(g, path, name, kind->image, g.documentControl->DoSaveAs(path + name, com::Object(), m_library));
     });
 }
 
 void CLibraryPane::DoAdd(const QString& kind)
 {
     runOnTree(lcOpen(), "DoAdd", 0, [&](ConnectionState& g) {
+        if (!boundLibrary(g))
+            return;
         QString name;
         if (!g.nameForm->inputName(name))
             return;
@@ -282,6 +286,8 @@ void CLibraryPane::DoAdd(const QString& kind)
 void CLibraryPane::AddFile(const QString& kind, const QString& path, const QString& name)
 {
     runOnTree(lcOpen(), "AddFile", 0, [&](ConnectionState& g) {
+        if (!boundLibrary(g))
+            return;
         QString fileName = name;
         if (kind == QLatin1String(kExcel.name))
             AddExcelFile(g, path, fileName);
@@ -321,7 +327,7 @@ void CLibraryPane::AddKindFile(ConnectionState& g, const QString& kindName, cons
             AddInOtherApp(g, app, path, name);
         bool saved = false;
         try {
-            saved = g.gLibraryBO->FileExists(*g.gConfigBO->curLib(), path, name);
+            saved = g.gLibraryBO->FileExists(*m_library, path, name);
         } catch (...) {
             win::logSwallowed(lcOpen(), "AddFile", "a document the library cannot be asked about gets no node");
         }
@@ -339,5 +345,5 @@ void CLibraryPane::AddKindFile(ConnectionState& g, const QString& kindName, cons
         ShowSaved(g, path, name, kind.image, false);
         return;
     }
-    ShowSaved(g, path, name, kind.image, g.documentControl->DoSaveAs(path + name, com::Object()));
+    ShowSaved(g, path, name, kind.image, g.documentControl->DoSaveAs(path + name, com::Object(), m_library));
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <memory>
 
+class TConfigLibVO;
+
 class ConnectionState;
 class MLibraryPane;
 
@@ -22,12 +24,14 @@ class IDocumentControl
 public:
     virtual ~IDocumentControl() = default;
     // Opens the library document of that tree key, or activates it when it is open already.
-    virtual void DoOpen(const QString& key) = 0;
+    // lib: the library of the key (null: the configuration's current library).
+    virtual void DoOpen(const QString& key, const std::shared_ptr<TConfigLibVO>& lib = {}) = 0;
     // Saves the document; a working copy of an FTP or encrypted library is written back.
     virtual void DoSave(const com::Object& doc) = 0;
     // Saves the document as the library document of that tree key and registers it. True when the library
     // received it; false (the failure already reported) otherwise, so that callers add no node for it.
-    virtual bool DoSaveAs(const QString& key, const com::Object& doc) = 0;
+    virtual bool DoSaveAs(const QString& key, const com::Object& doc,
+                          const std::shared_ptr<TConfigLibVO>& lib = {}) = 0;
     // Office 2003: gives Office's Save As / Send family back (true) or takes it away (false).
     virtual void enableCommandBar(bool enabled) = 0;
 };

@@ -79,6 +79,12 @@ bool VCtpLibraryPane::CreatePane()
         if (!tree)
             throw win::Error(com::kErrObjectNotSet, QStringLiteral("The library pane control has no tree."));
         m_pane = CLibraryPane::make(m_global, m_self.lock(), *tree);
+        // Every fill, also a refill after the library changed elsewhere, gives the control that library's flags.
+        std::weak_ptr<VCtpLibraryPane> owner = m_self;
+        m_pane->onFilled = [owner](const std::shared_ptr<TConfigLibVO>& library) {
+            if (auto pane = owner.lock())
+                pane->showRecords(library);
+        };
         pControl->setPane(m_pane);
         pControl->setKind(m_global.getKind());
         fill();
@@ -118,12 +124,15 @@ bool VCtpLibraryPane::CreatePane()
 
 void VCtpLibraryPane::fill()
 {
+    m_pane->Fill(m_global);
+}
+
+void VCtpLibraryPane::showRecords(const std::shared_ptr<TConfigLibVO>& library)
+{
     auto config = m_global.gConfigBO->getConfigVO();
-    auto library = m_global.gConfigBO->curLib();
     pControl->setCurLib(std::make_shared<PaneConfigFlags>(config), std::make_shared<PaneLibraryFlags>(library),
                         config->isCrypt());
     m_filledWith = library;
-    LoadTree(*m_global.gLibraryBO, *library, *pControl->getTree());
 }
 
 void VCtpLibraryPane::HidePane()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CLibraryPane.h"
 #include "HostInterfaces.h"
 #include "com/Events.h"
 #include "com/Object.h"
@@ -32,6 +33,8 @@ private:
     bool CreatePane();
     // Hands the control the current records and fills its tree with the current library.
     void fill();
+    // Hands the control the configuration's and that library's records.
+    void showRecords(const std::shared_ptr<TConfigLibVO>& library);
     void pCustomPane_VisibleStateChange();
 
     ConnectionState& m_global;
@@ -39,7 +42,7 @@ private:
     com::Object pCustomPane;
     com::Object m_controlRef;
     IPaneControl* pControl = nullptr;
-    std::shared_ptr<MLibraryPane> m_pane;
+    std::shared_ptr<CLibraryPane> m_pane;
     std::shared_ptr<TConfigLibVO> m_filledWith;
     com::EventConnection m_visibleHook;
     bool m_listed = false;

@@ -104,7 +104,7 @@ frmLibraryPane::frmLibraryPane(ConnectionState& global)
     Frame1->setPalette(palette);
     pTree = CLibraryPane::make(m_global, {}, *tree);
     if (m_global.gLibraryBO) {
-        LoadTree(*m_global.gLibraryBO, *m_global.gConfigBO->curLib(), *tree);
+        pTree->Fill(m_global);
         showNodeState(tree->SelectedItem());
     }
 }
@@ -200,7 +200,7 @@ void frmLibraryPane::Form_Unload()
 
 bool frmLibraryPane::readOnly() const
 {
-    return m_global.gConfigBO && m_global.gConfigBO->curLib() && m_global.gConfigBO->curLib()->isReadOnly();
+    return pTree && pTree->library() && pTree->library()->isReadOnly();
 }
 
 void frmLibraryPane::showNodeState(const controls::TreeNode& node)
@@ -243,7 +243,7 @@ void frmLibraryPane::btnOperate_DropDown()
     hidden.TaskForm = this;
     hidden.pTree = pTree;
     hidden.menuTree = tree;
-    const auto lib = m_global.gConfigBO ? m_global.gConfigBO->curLib() : nullptr;
+    const auto lib = pTree ? pTree->library() : nullptr;
     hidden.mnuOperate->setItemVisible(QStringLiteral("miOperateLock"), lib && lib->isEncrypted());
     hidden.mnuOperate->setItemVisible(QStringLiteral("miOperateDeploy"), true);
     hidden.mnuOperate->setItemVisible(QStringLiteral("miOperateS1"), true);

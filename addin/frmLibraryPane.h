@@ -8,7 +8,7 @@
 #include <memory>
 
 class ConnectionState;
-class MLibraryPane;
+class CLibraryPane;
 class QFrame;
 
 namespace controls {
@@ -30,7 +30,7 @@ public:
     ~frmLibraryPane() override;
 
     // The pane commands of this pane (null when the add-in has none to give).
-    std::shared_ptr<MLibraryPane> pTree;
+    std::shared_ptr<CLibraryPane> pTree;
 
     // Closes the bar that hosts the form (a Word bar also clears the pane's shown flag).
     void DoClose() override;

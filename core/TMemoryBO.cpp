@@ -376,10 +376,7 @@ std::shared_ptr<TMemoryVO> TMemoryBO::currentMemoryVO(const std::shared_ptr<TMem
     if (!lib)
         return {};
     // Fetched from the record's own library, whichever is current now.
-    const auto current = m_config.curLib();
-    if (realKey(*current, realname) != realKey(*lib, realname))
-        return {};
-    return newMemoryVO(realname, why);
+    return newMemoryVO(lib, realname, why);
 }
 
 TLibraryStamp TMemoryBO::libraryStamp(const TMemoryVO& vo, IFtpTransfer* connected)

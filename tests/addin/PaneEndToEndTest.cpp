@@ -7,6 +7,7 @@
 #include "TestEnv.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -138,6 +139,55 @@ TEST_F(PaneInHost, ReadOnlyLibraryTakesNothingFromTheStart)
     testsupport::writeFile(work() + "plain/Late.xls", "late");
     ASSERT_TRUE(driver.call("PressTaskPaneButton", {1, "btnOpen"}).toBool());
     EXPECT_TRUE(driver.call("TaskPaneTree", {1}).toStringList().contains("  Late.xls [\\Late.xls]"));
+    EXPECT_EQ(host.quit(), 0);
+}
+
+// The launcher makes another library current while a pane shows the first one: the pane's commands still work
+// the library it shows, in a real host; a library moved elsewhere is shown anew before anything is done.
+TEST_F(PaneInHost, PaneKeepsItsLibraryWhileTheLauncherChangesTheConfiguration)
+{
+    QDir().mkpath(work() + "team/Reports");
+    testsupport::writeFile(work() + "team/Reports/Budget.xls", "team's budget");
+    HostProcess host("excel", "16.0", kBin, HostProcess::Windows::Shown);
+    const com::Object app = host.application();
+    ASSERT_FALSE(app.isNull());
+    app.getObject("Workbooks").call("Add");
+    const com::Object driver = host.driver();
+    ASSERT_TRUE(driver.call("PressRibbonButton", {"TarnMiniLibrary"}).toBool());
+    ASSERT_TRUE(driver.call("TaskPaneTree", {1}).toStringList().value(0).startsWith("Plain"));
+
+    // The launcher's Add: a new library, made current, saved.
+    TConfigBO launcher({[] { return kBin + QLatin1Char('/'); }, {}});
+    auto vo = launcher.getConfigVO()->clone();
+    auto team = std::make_shared<TConfigLibVO>();
+    team->setName("Team");
+    team->setRootFolder(work() + "team");
+    vo->libList().append(team);
+    vo->setLibIndex(2);
+    launcher.saveConfigVO(vo);
+
+    ASSERT_TRUE(driver.call("ClickTaskPaneNode", {1, "\\Reports\\Budget.xls"}).toBool());
+    ASSERT_TRUE(driver.call("AnswerForm", {"frmName", QStringList{"text:edtName=Kept.xls", "click:btnOK"}}).toBool());
+    ASSERT_TRUE(driver.call("PressTaskPaneButton", {1, "btnModify"}).toBool());
+    EXPECT_TRUE(QFileInfo::exists(work() + "plain/Reports/Kept.xls"));
+    EXPECT_EQ(testsupport::readFile(work() + "team/Reports/Budget.xls"), "team's budget");
+    EXPECT_FALSE(QFileInfo::exists(work() + "team/Reports/Kept.xls"));
+
+    // The launcher moves the pane's library elsewhere: the next command says so and shows it anew.
+    auto moved = launcher.getConfigVO()->clone();
+    moved->libList()[0]->setRootFolder(work() + "team");
+    launcher.saveConfigVO(moved);
+    ASSERT_TRUE(driver.call("ClickTaskPaneNode", {1, "\\Reports\\Kept.xls"}).toBool());
+    driver.call("AnswerMessageBoxes", {QStringList{"OK"}});
+    ASSERT_TRUE(driver.call("AnswerForm", {"frmName", QStringList{"text:edtName=Never.xls", "click:btnOK"}}).toBool());
+    ASSERT_TRUE(driver.call("PressTaskPaneButton", {1, "btnModify"}).toBool());
+    const QVariantList boxes = driver.call("MessageBoxesShown").toList();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].toMap().value("Text").toString().contains("changed or removed by another program"));
+    EXPECT_TRUE(QFileInfo::exists(work() + "plain/Reports/Kept.xls"));
+    EXPECT_FALSE(QFileInfo::exists(work() + "plain/Reports/Never.xls"));
+    EXPECT_FALSE(QFileInfo::exists(work() + "team/Reports/Never.xls"));
+    EXPECT_TRUE(driver.call("TaskPaneTree", {1}).toStringList().contains("    Budget.xls [\\Reports\\Budget.xls]"));
     EXPECT_EQ(host.quit(), 0);
 }
 
