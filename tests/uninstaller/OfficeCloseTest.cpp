@@ -7,6 +7,7 @@
 #include "win/Windows.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -139,6 +140,28 @@ TEST_F(UninstallerTest, AnOfficeThatKeepsItsWindowMakesItGiveUpWithinItsBound)
     EXPECT_EQ(testsupport::InstallFixture::values().size(), 5);
 }
 
+namespace {
+
+// kill() only asks for the stop: the host may still answer a message sent at once, on a busy machine.
+bool waitUntilStopped(qint64 pid)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray text = stat.readAll();
+            const qsizetype end = text.lastIndexOf(')');
+            if (end >= 0 && text.mid(end + 2, 1) == "T")
+                return true;
+        }
+        QTest::qWait(5);
+    }
+    return false;
+}
+
+} // namespace
+
 TEST_F(UninstallerTest, AHungOfficeIsGivenUpOnAfterTheTimeOut)
 {
     OfficeHosts office;
@@ -146,6 +169,7 @@ TEST_F(UninstallerTest, AHungOfficeIsGivenUpOnAfterTheTimeOut)
     const win::HWND window = win::FindWindow("XLMAIN", QString());
     ASSERT_NE(window, 0u);
     ASSERT_EQ(::kill(pid_t(excel.processId()), SIGSTOP), 0);
+    ASSERT_TRUE(waitUntilStopped(excel.processId()));
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(win::SendMessageTimeout(window, win::WM_CLOSE, 0, 0, win::SMTO_ABORTIFHUNG, 500, nullptr), 0);
