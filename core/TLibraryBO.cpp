@@ -26,36 +26,6 @@ TLibraryStorage* TLibraryBO::storage(const TConfigLibVO& lib)
     return lib.isFtp() ? m_ftp.get() : m_local.get();
 }
 
-int TLibraryBO::DocumentImage(QStringView name, qsizetype dot)
-{
-    if (name.startsWith(u"~$") || dot < 0 || dot + 1 >= name.size())
-        return 0;
-    switch (name[dot + 1].toLower().unicode()) {
-    case 'x':
-        return kImageWorkbook;
-    case 'p':
-        return kImagePresentation;
-    case 'd':
-        return kImageWord;
-    default:
-        return 0;
-    }
-}
-
-bool TLibraryBO::IsShown(int image, const TConfigVO& config)
-{
-    switch (image) {
-    case kImageWorkbook:
-        return config.isExcelLib();
-    case kImageWord:
-        return config.isWordLib();
-    case kImagePresentation:
-        return config.isPowerPointLib();
-    default:
-        return false;
-    }
-}
-
 // The folder and document operations (false), the count and the partial loads end quietly: the storages trap their own
 // errors, and these traps cover what they let through.
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryNodes.h"
 #include "TLibraryStorage.h"
 
 #include <QString>
@@ -14,20 +15,16 @@ class TConfigVO;
 // The one way to the documents of a library: every call names the library record it works on and goes to the
 // local storage or to the FTP storage, chosen by that record's isFtp flag. The caller holds the record it
 // filled its tree from, so that a change of the configuration's current library elsewhere never moves its
-// commands to another library. Also the home of the rules that
-// every storage and every reader of tree keys shares:
-//   tree key: root "\", a folder's key is its parent's key, its name and "\", a document's key is its folder's
-//   key and its file name;
-//   node images: 1 root, 2 folder, 3 workbook, 4 word-processing document, 5 presentation (bitmaps 101-105).
+// commands to another library. The rules of tree keys and node images are in LibraryNodes.h.
 class TLibraryBO
 {
 public:
-    static constexpr int kImageRoot = 1;
-    static constexpr int kImageFolder = 2;
-    static constexpr int kImageWorkbook = 3;
-    static constexpr int kImageWord = 4;
-    static constexpr int kImagePresentation = 5;
-    static constexpr int kFirstBitmap = 101; // image n is bitmap 100 + n
+    static constexpr int kImageRoot = librarynodes::kImageRoot;
+    static constexpr int kImageFolder = librarynodes::kImageFolder;
+    static constexpr int kImageWorkbook = librarynodes::kImageWorkbook;
+    static constexpr int kImageWord = librarynodes::kImageWord;
+    static constexpr int kImagePresentation = librarynodes::kImagePresentation;
+    static constexpr int kFirstBitmap = librarynodes::kFirstBitmap;
 
     // `changeFilePassword` is the host's per-file step of the lock-password walk.
     TLibraryBO(TConfigBO& config, ChangeFilePasswordFn changeFilePassword);
@@ -59,13 +56,8 @@ public:
                             TLibraryWalkObserver& walk);
     qint32 getLibSize(const TConfigLibVO& lib);
 
-    // The kind of a library file as its node image (3, 4 or 5), 0 when it has none. An owner file ("~$...") has
-    // none; else the two characters from the deciding "." at `dot`, lower-cased, decide: ".x" workbook, ".p"
-    // presentation, ".d" word-processing document; dot -1 (no ".") is no kind. FTP listings decide by the first
-    // ".", local files by the last (the extension their short names would carry).
-    static int DocumentImage(QStringView name, qsizetype dot);
-    // Whether the configuration shows documents of that image in the tree.
-    static bool IsShown(int image, const TConfigVO& config);
+    static int DocumentImage(QStringView name, qsizetype dot) { return librarynodes::DocumentImage(name, dot); }
+    static bool IsShown(int image, const TConfigVO& config) { return librarynodes::IsShown(image, config); }
 
     // Puts another FTP storage in place of the built-in one (tests).
     void setFtpStorage(std::unique_ptr<TLibraryStorage> storage);

@@ -6,7 +6,8 @@
 #include "FtpReplace.h"
 #include "Logging.h"
 #include "TConfigBO.h"
-#include "TLibraryBO.h"
+#include "LibraryNodes.h"
+#include "TConfigVO.h"
 #include "controls/MessageBox.h"
 #include "modFile.h"
 #include "modMessages.h"
@@ -55,7 +56,7 @@ bool listable(const QString& name)
 
 int kindOf(const QString& name)
 {
-    return TLibraryBO::DocumentImage(name, name.indexOf(u'.'));
+    return librarynodes::DocumentImage(name, name.indexOf(u'.'));
 }
 
 } // namespace
@@ -198,14 +199,14 @@ void TLibraryFtpBO::LoadFolderNodes(std::vector<TLibraryNode>& nodes, FTPClass& 
         if (isDotEntry(folder.filename) || !listable(folder.filename))
             continue;
         const QString childKey = key + folder.filename + u'\\';
-        nodes.push_back({key, childKey, folder.filename, TLibraryBO::kImageFolder});
+        nodes.push_back({key, childKey, folder.filename, librarynodes::kImageFolder});
         // A subfolder that cannot be entered stays without children.
         if (!current.isEmpty() && client.SetCurrentFolder(current + u'\\' + folder.filename))
             LoadFolderNodes(nodes, client, childKey, config);
     }
     for (const FTPFileClass& file : files) {
         const int image = kindOf(file.filename);
-        if (image != 0 && listable(file.filename) && TLibraryBO::IsShown(image, config))
+        if (image != 0 && listable(file.filename) && librarynodes::IsShown(image, config))
             nodes.push_back({key, key + file.filename, file.filename, image});
     }
 }

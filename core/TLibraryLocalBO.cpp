@@ -2,7 +2,8 @@
 
 #include "Logging.h"
 #include "TConfigBO.h"
-#include "TLibraryBO.h"
+#include "LibraryNodes.h"
+#include "TConfigVO.h"
 #include "TConfigLibVO.h"
 #include "controls/MessageBox.h"
 #include "modFile.h"
@@ -199,7 +200,7 @@ bool holdsOnlyShown(const QByteArray& folder, const TConfigVO& config)
             continue;
         }
         const int image = TLibraryLocalBO::LocalDocumentImage(name);
-        if (!S_ISREG(st.st_mode) || isReadOnly(st) || image == 0 || !TLibraryBO::IsShown(image, config))
+        if (!S_ISREG(st.st_mode) || isReadOnly(st) || image == 0 || !librarynodes::IsShown(image, config))
             return false;
     }
     return true;
@@ -294,7 +295,7 @@ QString TLibraryLocalBO::LocalPath(const QString& rootFolder, const QString& key
 
 int TLibraryLocalBO::LocalDocumentImage(QStringView name)
 {
-    return TLibraryBO::DocumentImage(name, name.lastIndexOf(u'.'));
+    return librarynodes::DocumentImage(name, name.lastIndexOf(u'.'));
 }
 
 QString TLibraryLocalBO::FolderPath(const TConfigLibVO& lib, const QString& key)
@@ -342,6 +343,12 @@ bool TLibraryLocalBO::AddFolder(const TConfigLibVO& lib, const QString& parent, 
 bool TLibraryLocalBO::ModifyFolder(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
                                    const QString& NewName)
 {
+    return Rename(lib, parent, OldName, NewName, true);
+}
+
+bool TLibraryLocalBO::Rename(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
+                             const QString& NewName, bool folder)
+{
     try {
         sweepTemporaries(FolderPath(lib, parent), false);
         const QString from = ItemPath(lib, parent, OldName);
@@ -349,12 +356,12 @@ bool TLibraryLocalBO::ModifyFolder(const TConfigLibVO& lib, const QString& paren
         struct stat st
         {
         };
-        if (!statOf(from, st) || !S_ISDIR(st.st_mode))
+        if (!statOf(from, st) || !(folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
             return false;
         return from == to || renameNoReplace(from, to);
     } catch (...) {
-        win::logSwallowed(lcCore(), "TLibraryLocalBO::ModifyFolder",
-                          "a folder operation reports only whether it worked");
+        win::logSwallowed(lcCore(), folder ? "TLibraryLocalBO::ModifyFolder" : "TLibraryLocalBO::ModifyFile",
+                          "a folder or document operation reports only whether it worked");
         return false;
     }
 }
@@ -385,23 +392,9 @@ bool TLibraryLocalBO::DeleteFolder(const TConfigLibVO& lib, const QString& paren
 }
 
 bool TLibraryLocalBO::ModifyFile(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
-                                   const QString& NewName)
+                                 const QString& NewName)
 {
-    try {
-        sweepTemporaries(FolderPath(lib, parent), false);
-        const QString from = ItemPath(lib, parent, OldName);
-        const QString to = ItemPath(lib, parent, NewName);
-        struct stat st
-        {
-        };
-        if (!statOf(from, st) || !S_ISREG(st.st_mode))
-            return false;
-        return from == to || renameNoReplace(from, to);
-    } catch (...) {
-        win::logSwallowed(lcCore(), "TLibraryLocalBO::ModifyFile",
-                          "a document operation reports only whether it worked");
-        return false;
-    }
+    return Rename(lib, parent, OldName, NewName, false);
 }
 
 bool TLibraryLocalBO::DeleteFile(const TConfigLibVO& lib, const QString& parent, const QString& name)
@@ -507,12 +500,12 @@ void TLibraryLocalBO::LoadFolderNodes(std::vector<TLibraryNode>& nodes, const QS
     listFolder(folder, folders, files);
     for (const QString& name : folders) {
         const QString childKey = key + name + QLatin1Char('\\');
-        nodes.push_back({key, childKey, name, TLibraryBO::kImageFolder});
+        nodes.push_back({key, childKey, name, librarynodes::kImageFolder});
         LoadFolderNodes(nodes, folder + name + QLatin1Char('/'), childKey, config);
     }
     for (const QString& name : files) {
         const int image = LocalDocumentImage(name);
-        if (image != 0 && TLibraryBO::IsShown(image, config))
+        if (image != 0 && librarynodes::IsShown(image, config))
             nodes.push_back({key, key + name, name, image});
     }
 }

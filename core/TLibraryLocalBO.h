@@ -57,6 +57,10 @@ private:
                               TLibraryWalkObserver& walk);
     void LoadFolderNodes(std::vector<TLibraryNode>& nodes, const QString& folder, const QString& key,
                          const TConfigVO& config);
+    // Renames an existing entry of `parent` without replacing one; false when `OldName` is not a folder (folder
+    // true) or not a regular file (folder false), or on any error.
+    bool Rename(const TConfigLibVO& lib, const QString& parent, const QString& OldName, const QString& NewName,
+                bool folder);
 
     // The native path of an existing folder key (LocalPath, and the folder must be there).
     static QString FolderPath(const TConfigLibVO& lib, const QString& key);

@@ -52,7 +52,7 @@ public:
 
 // One place a library's documents are kept (a local folder, an FTP server). TLibraryBO forwards every call to the
 // storage of the library it is given. A storage keeps nothing between calls: each call works on the library
-// record passed to it. Keys and names follow the tree-key rules of TLibraryBO: `parent` and `rootkey` are folder
+// record passed to it. Keys and names follow the tree-key rules of LibraryNodes.h: `parent` and `rootkey` are folder
 // keys ("\" or a key ending with "\"), names are single names without separators.
 class TLibraryStorage
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryNodes.h"
 #include "MLibraryPane.h"
 #include "controls/TreeView.h"
 
@@ -8,9 +9,9 @@
 // What the library tree's nodes mean to a pane's buttons: one set of rules for every pane form of the product.
 namespace panenodes {
 
-// Node images: the library root, a folder; every higher image is a document of some kind.
-constexpr int kImageRoot = 1;
-constexpr int kImageFolder = 2;
+// Every image above a folder's is a document of some kind.
+using librarynodes::kImageFolder;
+using librarynodes::kImageRoot;
 
 inline bool isDocument(const controls::TreeNode& node)
 {
