@@ -95,11 +95,9 @@ void AddInHost::connectAddIn(const QString& progId, const QString& description, 
         QVariantList args{QVariant::fromValue(app), connectMode, QVariant::fromValue(com::Object::unowned(entry)),
                           custom};
         addIn.call(QStringLiteral("OnConnection"), args);
-    } catch (const win::Error& e) {
-        failures << progId + QStringLiteral(": ") + e.description();
-        return;
     } catch (...) {
-        failures << progId + QStringLiteral(": connection failed");
+        // Kept in the host's list of add-in failures, as Office keeps them, with the add-in left unconnected.
+        failures << progId + QStringLiteral(": ") + win::currentErrorDescription(QStringLiteral("connection failed"));
         return;
     }
     entry->setConnected(true);
@@ -108,10 +106,8 @@ void AddInHost::connectAddIn(const QString& progId, const QString& description, 
     auto step = [&](const QString& name, QVariantList args, QVariant* result = nullptr) {
         try {
             callOptional(addIn, name, args, result);
-        } catch (const win::Error& e) {
-            failures << progId + QStringLiteral(": ") + name + QStringLiteral(": ") + e.description();
         } catch (...) {
-            failures << progId + QStringLiteral(": ") + name;
+            failures << progId + QStringLiteral(": ") + name + QStringLiteral(": ") + win::currentErrorDescription();
         }
     };
     step(QStringLiteral("OnAddInsUpdate"), {custom});

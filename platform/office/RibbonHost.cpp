@@ -5,6 +5,7 @@
 #include "office/MainFrame.h"
 #include "office/OfficeApplication.h"
 #include "win/Error.h"
+#include "win/Swallowed.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -245,10 +246,8 @@ QVariant RibbonHost::callback(const QString& name, const QVariantList& args)
     // A callback that fails is Office's problem to ignore, not the user's.
     try {
         return m_addIn.call(name, args);
-    } catch (const win::Error& e) {
-        failures << name + QStringLiteral(": ") + e.description();
     } catch (...) {
-        failures << name;
+        failures << name + QStringLiteral(": ") + win::currentErrorDescription();
     }
     return QVariant();
 }
