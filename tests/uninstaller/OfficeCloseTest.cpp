@@ -27,7 +27,10 @@ public:
     ~OfficeHosts()
     {
         for (auto& host : m_hosts) {
-            ::kill(pid_t(host->processId()), SIGCONT);
+            // A host that has ended has pid 0, and kill(0, ...) would wake every stopped process of the group:
+            // the hung host of a test running beside this one.
+            if (host->processId() > 0)
+                ::kill(pid_t(host->processId()), SIGCONT);
             host->kill();
             host->waitForFinished(5000);
         }
