@@ -58,6 +58,8 @@ TEST_F(ProgramTest, TheFirstLauncherKeepsRunningWhenASecondOneEnds)
     QProcess first;
     first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     first.start(kLauncher, {});
+    // Until QProcess has seen the start, it says Starting even of a launcher that already owns its name.
+    ASSERT_TRUE(first.waitForStarted());
     const QString name = com::SingleInstance(QStringLiteral("Dossaros")).busName();
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     QElapsedTimer clock;
