@@ -98,6 +98,35 @@ protected:
         writeFile(dataFolder(product) + "list.dat", rc4(win::toAnsi(xml), key));
     }
     QString readText(const QString& path, const QString& key) const { return win::fromAnsi(rc4(readFile(path), key)); }
+    // A saved configuration of an FTP and encrypted product, with the bytes both files held after the save.
+    struct SavedConfiguration
+    {
+        std::unique_ptr<TConfigBO> bo;
+        std::shared_ptr<TConfigVO> config;
+        QString libDat, listDat;
+        QByteArray libBytes, listBytes;
+
+        // Neither file nor the service's cached record moved.
+        void expectUnchanged() const
+        {
+            EXPECT_EQ(readFile(libDat), libBytes);
+            EXPECT_EQ(readFile(listDat), listBytes);
+            EXPECT_EQ(bo->getConfigVO(), config);
+        }
+    };
+    SavedConfiguration saveAcme() const
+    {
+        writeShipped(*record("Acme", true, true));
+        SavedConfiguration saved;
+        saved.bo = makeBO();
+        saved.config = saved.bo->getConfigVO();
+        saved.bo->saveConfigVO(saved.config);
+        saved.libDat = dataFolder("Acme") + "lib.dat";
+        saved.listDat = dataFolder("Acme") + "list.dat";
+        saved.libBytes = readFile(saved.libDat);
+        saved.listBytes = readFile(saved.listDat);
+        return saved;
+    }
     QStringList namesOnDisk(const QString& product) const
     {
         TConfigVO vo;
@@ -423,14 +452,9 @@ TEST_F(ConfigServiceTest, FilesOfOtherWritersWithTagsInAnyOrderOrLeftOutAreRead)
 
 TEST_F(ConfigServiceTest, SaveRefusesWhatWouldNotReadBackAndChangesNothing)
 {
-    writeShipped(*record("Acme", true, true));
-    auto bo = makeBO();
-    const auto config = bo->getConfigVO();
-    bo->saveConfigVO(config);
-    const QString libDat = dataFolder("Acme") + "lib.dat";
-    const QString listDat = dataFolder("Acme") + "list.dat";
-    const QByteArray libBytes = readFile(libDat);
-    const QByteArray listBytes = readFile(listDat);
+    const SavedConfiguration saved = saveAcme();
+    const auto& bo = saved.bo;
+    const auto& config = saved.config;
 
     struct Case
     {
@@ -465,9 +489,7 @@ TEST_F(ConfigServiceTest, SaveRefusesWhatWouldNotReadBackAndChangesNothing)
             EXPECT_EQ(e.number(), TConfigBO::kErrUnstorableValue);
             EXPECT_TRUE(e.description().contains(c.named)) << e.what();
         }
-        EXPECT_EQ(readFile(libDat), libBytes);
-        EXPECT_EQ(readFile(listDat), listBytes);
-        EXPECT_EQ(bo->getConfigVO(), config);
+        saved.expectUnchanged();
     }
 
     // What reads back as it was written is saved: a lone "<" in a value, an empty ribbon label (read as its
@@ -485,14 +507,9 @@ TEST_F(ConfigServiceTest, SaveRefusesWhatWouldNotReadBackAndChangesNothing)
 
 TEST_F(ConfigServiceTest, FailedSaveLeavesBothFilesAndTheCache)
 {
-    writeShipped(*record("Acme", true, true));
-    auto bo = makeBO();
-    const auto config = bo->getConfigVO();
-    bo->saveConfigVO(config);
-    const QString libDat = dataFolder("Acme") + "lib.dat";
-    const QString listDat = dataFolder("Acme") + "list.dat";
-    const QByteArray libBytes = readFile(libDat);
-    const QByteArray listBytes = readFile(listDat);
+    const SavedConfiguration saved = saveAcme();
+    const auto& bo = saved.bo;
+    const auto& config = saved.config;
 
     struct Case
     {
@@ -509,9 +526,7 @@ TEST_F(ConfigServiceTest, FailedSaveLeavesBothFilesAndTheCache)
             EXPECT_THROW(bo->saveConfigVO(changed), win::Error);
             EXPECT_EQ(failure.failures(), 1);
         }
-        EXPECT_EQ(readFile(libDat), libBytes);
-        EXPECT_EQ(readFile(listDat), listBytes);
-        EXPECT_EQ(bo->getConfigVO(), config);
+        saved.expectUnchanged();
         EXPECT_EQ(QDir(dataFolder("Acme")).entryList(QDir::Files), QStringList({"lib.dat", "list.dat"}));
     }
 
