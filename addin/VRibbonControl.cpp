@@ -12,6 +12,7 @@
 #include "win/Swallowed.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QLoggingCategory>
 
 namespace {
@@ -76,7 +77,10 @@ QImage VRibbonControl::ribbonImage(const QVariant& imageId)
     QFile file(QStringLiteral(":/res/RIBBON/%1.png").arg(name));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QImage::fromData(file.readAll(), "PNG");
+    // Our images are PNG: read by Qt's own reader, without loading every image plugin to ask it first.
+    QImageReader reader(&file, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 QString VRibbonControl::GetLabel(const com::Object& control)
