@@ -112,7 +112,8 @@ QString VRibbonControl::activeDocumentName()
 
 bool VRibbonControl::GetButtonEnabled(const com::Object&)
 {
-    if (!m_global.gMemoryBO)
+    // With no library document open (as at start) no window can be a working copy: the host is not asked.
+    if (!m_global.gMemoryBO || !m_global.gMemoryBO->hasRecords())
         return true;
     const QString name = activeDocumentName();
     return name.isEmpty() || !m_global.gMemoryBO->isVirtualFile(name);

@@ -56,6 +56,8 @@ public:
     bool isLibFile(const QString& path);
     // path is registered and its document comes from an FTP or encrypted library. Never throws.
     bool isVirtualFile(const QString& path);
+    // False while no library document is open through this service.
+    bool hasRecords() const { return !m_byVirtualName.isEmpty(); }
     // Registers a document that is about to be saved into the current library for the first time; nothing is
     // written. The caller has the host save it to virtualname with getVirtualPassword(""), then saveMemoryVO.
     std::shared_ptr<TMemoryVO> addMemoryVO(const QString& realname);
