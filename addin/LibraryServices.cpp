@@ -37,8 +37,9 @@ bool LibraryServices::isAddinEnabled(const HostFacts& host) const
 
 void LibraryServices::InitBusinessObjects(const HostFacts& host, controls::FormInstance<frmPassword>& lockPrompt)
 {
-    // A fresh configuration service: the one of the enablement test goes.
-    m_config = host.newConfigBO();
+    // The enablement test's configuration service serves on: it has just read the configuration.
+    if (!m_config)
+        m_config = host.newConfigBO();
     m_config->getConfigVO();
     m_lock = std::make_unique<TLockBO>(*m_config, host, lockPrompt);
     m_crypt = std::make_unique<TCryptBO>();

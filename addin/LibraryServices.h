@@ -39,7 +39,7 @@ public:
     // False when the configuration disables the library in this kind of host. Errors of the configuration
     // reach the caller.
     bool isAddinEnabled(const HostFacts& host) const;
-    // A fresh configuration service (the one of the enablement test goes) with the configuration read, then
+    // The configuration service (the enablement test's one, else a new one) with the configuration read, then
     // the others. The lock asks for its password with lockPrompt.
     void InitBusinessObjects(const HostFacts& host, controls::FormInstance<frmPassword>& lockPrompt);
     void FreeBusinessObjects();
