@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
+#include <QFont>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
@@ -61,7 +62,11 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(6, 0, 6, 2);
         auto* tab = new QLabel(QStringLiteral("Home"), this);
-        tab->setStyleSheet(QStringLiteral("font-weight: bold; padding: 0 10px;"));
+        // A bold font, not a style sheet: the first style sheet costs the start several milliseconds.
+        QFont bold = tab->font();
+        bold.setBold(true);
+        tab->setFont(bold);
+        tab->setContentsMargins(10, 0, 10, 0);
         row->addWidget(tab);
         auto* file = new QGroupBox(QStringLiteral("File"), this);
         auto* fileRow = new QHBoxLayout(file);
