@@ -74,8 +74,9 @@ constexpr auto kMarks = ".marks/";
 // This process's working-copy folder: "copies-<pid>-<letters>/" in the private temporary folder with the file
 // ".owner" in it, locked (flock) from its making until the process ends. The lock is never given back, so it
 // ends with the process (also with a kill -9), which is how a later process tells that the copies were left
-// behind. Made again when it has gone (another temporary folder, a cleaned disk); "" when it cannot be made.
-QString processCopiesFolder()
+// behind. Made again when it has gone (another temporary folder, a cleaned disk); "" when it cannot be made, or
+// when make is false and there is none: it is made for the first working copy, not at start.
+QString processCopiesFolder(bool make = true)
 {
     static QString folder;
     static int lock = -1;
@@ -84,6 +85,8 @@ QString processCopiesFolder()
         return {};
     if (!folder.isEmpty() && folder.startsWith(base) && QFileInfo(folder + QLatin1String(kOwnerFile)).exists())
         return folder;
+    if (!make)
+        return {};
     if (lock >= 0)
         ::close(lock);
     lock = -1;
@@ -469,7 +472,7 @@ QList<TMemoryBO::KeptCopy> TMemoryBO::removeOrphanedCopies()
     QList<KeptCopy> kept;
     try {
         const QString base = win::privateTempFolder();
-        const QString own = processCopiesFolder();
+        const QString own = processCopiesFolder(false);
         if (base.isEmpty())
             return kept;
         const QStringList folders = QDir(base).entryList({QLatin1String(kCopiesPrefix) + u'*'},

@@ -549,6 +549,8 @@ TEST_F(KilledHost, NextHostRemovesItsCopiesAndKeepsUnsentEdits)
     ASSERT_FALSE(next.application().isNull());
     for (const QString& copy : copies)
         EXPECT_FALSE(QFileInfo::exists(copy)) << copy.toStdString();
+    // The killed host's folder went with its copies; a start that opens nothing makes no folder of its own.
+    EXPECT_EQ(QDir(win::privateTempFolder()).entryList({"copies-*"}, QDir::Dirs), QStringList());
     const QStringList kept = QDir(recoveryFolder()).entryList(QDir::Files);
     ASSERT_EQ(kept.size(), 1) << next.errors().toStdString();
     EXPECT_TRUE(kept.first().startsWith("C (edits not in library RemoteSecret, ")) << kept.first().toStdString();
