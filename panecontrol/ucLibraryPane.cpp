@@ -98,7 +98,7 @@ ucLibraryPane::ucLibraryPane(QWidget* parent) : QWidget(parent)
             [this] { win::guard(lcPane(), "tree_DblClick", kHandlerEnds, [this] { tree_DblClick(); }); });
     // A selection made without a click (the tree's filling selects a node) shows its state as well: a read-only
     // library's Add button is off from the start.
-    connect(tree, &QTreeWidget::itemSelectionChanged, this, [this] {
+    connect(tree, &controls::TreeView::itemSelectionChanged, this, [this] {
         win::guard(lcPane(), "tree selection", kHandlerEnds, [this] { showNodeState(tree->SelectedItem()); });
     });
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "controls/ControlsExport.h"
+#include "controls/MouseState.h"
 #include "win/ErrorNumbers.h"
 
 #include <QIcon>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTreeView>
 
 namespace controls {
 
@@ -14,26 +18,61 @@ using win::kErrResourceNotFound;
 // The picture of bitmap resource `bitmapId` as an icon. Missing resource: kErrResourceNotFound.
 QIcon resourceIcon(int bitmapId);
 
-// The pointer and key handling that the tree view and the list view share. A press reports MouseDown first; a
-// right press takes the focus but never changes the selection; a left press that leaves the item under the
-// pointer selected reports a click on it, and so does a key that moves the selection to another item. A
-// double-click reports DblClick (other buttons count as a press).
-class CONTROLS_EXPORT ItemView : public QTreeWidget
+// The pointer and key handling that the tree view and the list view share, over the Qt view `View` (a QTreeView
+// or a QTreeWidget). A press reports MouseDown first; a right press takes the focus but never changes the
+// selection; a left press that leaves the item under the pointer selected reports a click on it, and so does a key
+// that moves the selection to another item. A double-click reports DblClick (other buttons count as a press).
+template <class View> class ItemViewOf : public View
 {
-    Q_OBJECT
 public:
-    using QTreeWidget::QTreeWidget;
+    using View::View;
 
 protected:
     virtual void reportMouseDown(int button, int shift, double x, double y) = 0;
-    virtual void reportClick(QTreeWidgetItem* item) = 0;
+    virtual void reportClick(const QModelIndex& index) = 0;
     virtual void reportDoubleClick() = 0;
-    // The item a press at this viewport position counts as a click on; null for none.
-    virtual QTreeWidgetItem* clickTarget(double x, double y) const = 0;
+    // The item a press at this viewport position counts as a click on; invalid for none.
+    virtual QModelIndex clickTarget(double x, double y) const = 0;
 
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    bool isSelectedIndex(const QModelIndex& index) const
+    {
+        return index.isValid() && this->selectionModel()->isSelected(index);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const QPointF at = event->position();
+        reportMouseDown(buttonOf(event->button()), shiftOf(event->modifiers()), at.x(), at.y());
+        if (event->button() == Qt::RightButton) {
+            this->setFocus(Qt::MouseFocusReason);
+            event->accept();
+            return;
+        }
+        View::mousePressEvent(event);
+        if (event->button() == Qt::LeftButton) {
+            const QModelIndex hit = clickTarget(at.x(), at.y());
+            if (isSelectedIndex(hit))
+                reportClick(hit);
+        }
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton) {
+            mousePressEvent(event);
+            return;
+        }
+        reportDoubleClick();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QPersistentModelIndex before = this->currentIndex();
+        View::keyPressEvent(event);
+        const QModelIndex after = this->currentIndex();
+        if (after.isValid() && after != before && isSelectedIndex(after))
+            reportClick(after);
+    }
 };
 
 } // namespace controls

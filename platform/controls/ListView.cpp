@@ -167,7 +167,7 @@ void ListIcons::LoadBitmapFromResource(int bitmapId, int imageNumber)
 // --- ListView ---
 
 ListView::ListView(QWidget* parent, const QString& name)
-    : ItemView(parent), m_items(*this), m_columns(*this), m_icons(*this)
+    : ItemViewOf(parent), m_items(*this), m_columns(*this), m_icons(*this)
 {
     setObjectName(name);
     setColumnCount(0);
@@ -199,7 +199,7 @@ ListItem ListView::SelectedItem() const
 
 ListItem ListView::HitTest(double x, double y) const
 {
-    return handleOf(clickTarget(x, y));
+    return handleOf(itemFromIndex(clickTarget(x, y)));
 }
 
 QPoint ListView::itemPosition(const ListItem& item) const
@@ -219,9 +219,9 @@ void ListView::reportMouseDown(int button, int shift, double x, double y)
     emit MouseDown(button, shift, x, y);
 }
 
-void ListView::reportClick(QTreeWidgetItem* item)
+void ListView::reportClick(const QModelIndex& index)
 {
-    emit ItemClick(handleOf(item));
+    emit ItemClick(handleOf(itemFromIndex(index)));
 }
 
 void ListView::reportDoubleClick()
@@ -229,9 +229,9 @@ void ListView::reportDoubleClick()
     emit DblClick();
 }
 
-QTreeWidgetItem* ListView::clickTarget(double x, double y) const
+QModelIndex ListView::clickTarget(double x, double y) const
 {
-    return itemAt(QPoint(qRound(x), qRound(y)));
+    return indexAt(QPoint(qRound(x), qRound(y)));
 }
 
 } // namespace controls

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QMetaType>
 #include <QString>
+#include <QTreeWidget>
 
 namespace controls {
 
@@ -102,7 +103,7 @@ private:
 // The list-view control in report view: a header of columns, one row per item with its sub-items, one selected
 // row at most. Pointer positions (MouseDown, HitTest) are pixels in the list's viewport. ItemClick comes after a
 // left press on a row has selected it; a right press never changes the selection.
-class CONTROLS_EXPORT ListView : public ItemView
+class CONTROLS_EXPORT ListView : public ItemViewOf<QTreeWidget>
 {
     Q_OBJECT
 
@@ -128,9 +129,9 @@ signals:
 
 protected:
     void reportMouseDown(int button, int shift, double x, double y) override;
-    void reportClick(QTreeWidgetItem* item) override;
+    void reportClick(const QModelIndex& index) override;
     void reportDoubleClick() override;
-    QTreeWidgetItem* clickTarget(double x, double y) const override;
+    QModelIndex clickTarget(double x, double y) const override;
 
 private:
     friend class ListItem;

@@ -2,9 +2,8 @@
 
 #include "win/Error.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPixmap>
+#include <vector>
 
 namespace controls {
 
@@ -12,235 +11,620 @@ namespace {
 
 using win::kErrObjectNotSet;
 
+constexpr quint32 kNone = 0xFFFFFFFFu;
+constexpr quint32 kTomb = 0xFFFFFFFFu; // a removed key in the key table
+
+// A place of the key table: the node's slot + 1 (0: empty, kTomb: removed) and its key's hash, so that a search
+// reads the nodes only where the hashes match.
+struct KeyPlace
+{
+    quint32 slot1 = 0;
+    quint32 hash = 0;
+};
+
 [[noreturn]] void notFound(const QString& what)
 {
     throw win::Error(kErrElementNotFound, QStringLiteral("Element not found: %1").arg(what));
 }
 
+[[noreturn]] void notUnique(const QString& key)
+{
+    throw win::Error(kErrKeyNotUnique, QStringLiteral("Key is not unique in collection: %1").arg(key));
+}
+
+quint32 hashOf(QStringView key)
+{
+    const size_t h = qHash(key, size_t(0));
+    return static_cast<quint32>(h ^ (h >> 32));
+}
+
+// How a node's key is kept. A library tree's keys are their parent's key and the text, with "\" after a folder's:
+// such a key is known from the node's place and costs nothing; any other key is kept as it is.
+enum class KeyKind : quint8 { none, own, text, textAndBackslash };
+
 } // namespace
 
-struct TreeNode::Entry
+// The nodes of one tree, in the order they were added, kept small: a library holds 100,000 of them. A node's
+// place (its slot) is not used again until the tree is cleared, and handles tell their node by its serial, the
+// slot counted from the first node of the tree's life, so a handle never reaches a later node.
+struct TreeNode::Store
 {
-    NodeItem* item = nullptr; // null once the node is gone
-    TreeView* view = nullptr;
+    struct Node
+    {
+        QString text;
+        quint32 parent = kNone;
+        quint32 row = 0;      // among its siblings
+        quint32 kids = kNone; // its family in `families`, none before its first child
+        quint32 hash = 0;     // of its key
+        qint32 image = 0;
+        KeyKind keyKind = KeyKind::none;
+        bool dead = false;
+    };
+    // The children of one node, or of the tree (family 0), in their order.
+    struct Family
+    {
+        std::vector<quint32> rows;
+        quint32 shown = 0; // the first `shown` rows are the ones the view has heard of
+    };
+
+    explicit Store(TreeView& v) : view(&v) { reset(); }
+
+    void reset()
+    {
+        base += nodes.size();
+        std::vector<Node>().swap(nodes);
+        families.assign(1, Family());
+        ownKeys.clear();
+        std::vector<KeyPlace>().swap(table);
+        lastParent = kNone;
+        used = 0;
+        live = 0;
+        std::vector<quint32>().swap(order);
+        pending.clear();
+    }
+
+    Family& familyOf(quint32 parent) { return families[parent == kNone ? 0 : nodes[parent].kids]; }
+    const Family& familyOf(quint32 parent) const { return families[parent == kNone ? 0 : nodes[parent].kids]; }
+    int childCount(quint32 slot) const
+    {
+        const quint32 kids = nodes[slot].kids;
+        return kids == kNone ? 0 : static_cast<int>(families[kids].rows.size());
+    }
+
+    bool keyIs(quint32 slot, QStringView key) const
+    {
+        for (;;) {
+            const Node& n = nodes[slot];
+            switch (n.keyKind) {
+            case KeyKind::none:
+                return false;
+            case KeyKind::own:
+                return ownKeys.value(slot) == key;
+            case KeyKind::textAndBackslash:
+                if (!key.endsWith(u'\\'))
+                    return false;
+                key.chop(1);
+                [[fallthrough]];
+            case KeyKind::text:
+                if (!key.endsWith(n.text))
+                    return false;
+                key.chop(n.text.size());
+                slot = n.parent;
+                break;
+            }
+        }
+    }
+
+    QString keyOf(quint32 slot) const
+    {
+        const Node& n = nodes[slot];
+        switch (n.keyKind) {
+        case KeyKind::none:
+            return QString();
+        case KeyKind::own:
+            return ownKeys.value(slot);
+        case KeyKind::text:
+            return keyOf(n.parent) + n.text;
+        case KeyKind::textAndBackslash:
+            return keyOf(n.parent) + n.text + u'\\';
+        }
+        return QString();
+    }
+
+    quint32 find(QStringView key, quint32 hash) const
+    {
+        if (table.empty() || key.isEmpty())
+            return kNone;
+        const size_t mask = table.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const KeyPlace place = table[i];
+            if (place.slot1 == 0)
+                return kNone;
+            if (place.hash == hash && place.slot1 != kTomb && keyIs(place.slot1 - 1, key))
+                return place.slot1 - 1;
+        }
+    }
+    quint32 find(QStringView key) const { return find(key, hashOf(key)); }
+
+    void placeKey(KeyPlace place)
+    {
+        const size_t mask = table.size() - 1;
+        size_t i = place.hash & mask;
+        while (table[i].slot1 != 0)
+            i = (i + 1) & mask;
+        table[i] = place;
+    }
+
+    // A table for `keys` keys, half full at most: removed keys are dropped.
+    void rebuildKeys(size_t keys)
+    {
+        size_t size = 1024;
+        while (size < keys * 2)
+            size *= 2;
+        std::vector<KeyPlace> old(size);
+        old.swap(table);
+        used = 0;
+        for (const KeyPlace& place : old) {
+            if (place.slot1 != 0 && place.slot1 != kTomb) {
+                placeKey(place);
+                ++used;
+            }
+        }
+    }
+
+    void indexKey(quint32 slot)
+    {
+        if ((used + 1) * 2 > table.size())
+            rebuildKeys(static_cast<size_t>(live) + 1);
+        placeKey({slot + 1, nodes[slot].hash});
+        ++used;
+    }
+
+    void unindexKey(quint32 slot)
+    {
+        Node& n = nodes[slot];
+        if (n.keyKind == KeyKind::none)
+            return;
+        const size_t mask = table.size() - 1;
+        for (size_t i = n.hash & mask; table[i].slot1 != 0; i = (i + 1) & mask) {
+            if (table[i].slot1 == slot + 1) {
+                table[i].slot1 = kTomb;
+                break;
+            }
+        }
+        ownKeys.remove(slot);
+        n.keyKind = KeyKind::none;
+    }
+
+    // Gives the node its key as its own, for a change of what the key was made from (its text, its parent's key).
+    void ownKey(quint32 slot)
+    {
+        Node& n = nodes[slot];
+        if (n.keyKind == KeyKind::text || n.keyKind == KeyKind::textAndBackslash) {
+            ownKeys.insert(slot, keyOf(slot));
+            n.keyKind = KeyKind::own;
+        }
+    }
+
+    // Whether the view has heard of the node.
+    bool known(quint32 slot) const
+    {
+        for (; slot != kNone; slot = nodes[slot].parent) {
+            if (nodes[slot].row >= familyOf(nodes[slot].parent).shown)
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<Node> nodes;
+    std::vector<Family> families;
+    QHash<quint32, QString> ownKeys;
+    std::vector<KeyPlace> table; // the keys' index, open addressing
+    size_t used = 0;             // places taken in `table`, removed keys included
+    quint32 lastParent = kNone;  // the relative of the last Add: a fill adds many children to each folder
+    quint64 base = 0;           // the serial of slot 0
+    int live = 0;
+    std::vector<quint32> order;    // the live slots in order of adding, made when asked after a removal
+    std::vector<quint32> pending;  // the owners (kNone: the tree) of families with rows the view has not heard of
+    int batches = 0;
+    TreeView* view; // null once the tree is gone
 };
 
-// The tree's own item: carries the key, the image number and the entry its handles share.
-class NodeItem : public QTreeWidgetItem
+// The Qt model over the store: rows are nodes, one column, no per-node objects.
+class TreeView::Model final : public QAbstractItemModel
 {
 public:
-    NodeItem(TreeView* view, const QString& key, int image)
-        : m_key(key), m_image(image), m_entry(std::make_shared<TreeNode::Entry>())
-    {
-        m_entry->item = this;
-        m_entry->view = view;
-    }
-    ~NodeItem() override { m_entry->item = nullptr; }
+    Model(TreeView& view, TreeNode::Store& store) : QAbstractItemModel(&view), m_view(view), m_store(store) {}
 
-    QString m_key;
-    int m_image;
-    std::shared_ptr<TreeNode::Entry> m_entry;
+    QModelIndex indexOf(quint32 slot) { return createIndex(static_cast<int>(m_store.nodes[slot].row), 0, slot); }
+    quint32 slotOf(const QModelIndex& index) const { return static_cast<quint32>(index.internalId()); }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override
+    {
+        if (column != 0 || row < 0 || (parent.isValid() && parent.column() != 0))
+            return QModelIndex();
+        const quint32 owner = parent.isValid() ? slotOf(parent) : kNone;
+        if (owner != kNone && m_store.nodes[owner].kids == kNone)
+            return QModelIndex();
+        const TreeNode::Store::Family& family = m_store.familyOf(owner);
+        if (static_cast<quint32>(row) >= family.shown)
+            return QModelIndex();
+        return createIndex(row, 0, family.rows[static_cast<size_t>(row)]);
+    }
+    QModelIndex parent(const QModelIndex& child) const override
+    {
+        if (!child.isValid())
+            return QModelIndex();
+        const quint32 up = m_store.nodes[slotOf(child)].parent;
+        return up == kNone ? QModelIndex() : createIndex(static_cast<int>(m_store.nodes[up].row), 0, up);
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        if (parent.isValid() && (parent.column() != 0 || m_store.nodes[slotOf(parent)].kids == kNone))
+            return 0;
+        return static_cast<int>(m_store.familyOf(parent.isValid() ? slotOf(parent) : kNone).shown);
+    }
+    int columnCount(const QModelIndex& = QModelIndex()) const override { return 1; }
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override { return rowCount(parent) > 0; }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return QVariant();
+        const TreeNode::Store::Node& node = m_store.nodes[slotOf(index)];
+        if (role == Qt::DisplayRole)
+            return node.text;
+        if (role == Qt::DecorationRole) {
+            const QIcon icon = m_view.m_icons.icon(node.image);
+            return icon.isNull() ? QVariant() : QVariant(icon);
+        }
+        return QVariant();
+    }
+
+    // Tells the view of the rows it has not heard of. Later families first: a family below a node added meanwhile
+    // is then complete, silently, before the node itself is told of.
+    void announce()
+    {
+        std::vector<quint32> owners;
+        owners.swap(m_store.pending);
+        for (auto it = owners.rbegin(); it != owners.rend(); ++it) {
+            TreeNode::Store::Family& family = m_store.familyOf(*it);
+            const auto size = static_cast<quint32>(family.rows.size());
+            if (family.shown >= size)
+                continue;
+            if (*it != kNone && !m_store.known(*it)) {
+                family.shown = size;
+                continue;
+            }
+            beginInsertRows(*it == kNone ? QModelIndex() : indexOf(*it), static_cast<int>(family.shown),
+                            static_cast<int>(size) - 1);
+            family.shown = size;
+            endInsertRows();
+        }
+    }
+
+    void changed(quint32 slot)
+    {
+        if (!m_store.known(slot))
+            return;
+        const QModelIndex at = indexOf(slot);
+        emit dataChanged(at, at);
+    }
+
+    void remove(quint32 slot)
+    {
+        announce();
+        const quint32 up = m_store.nodes[slot].parent;
+        const int row = static_cast<int>(m_store.nodes[slot].row);
+        beginRemoveRows(up == kNone ? QModelIndex() : indexOf(up), row, row);
+        drop(slot);
+        TreeNode::Store::Family& family = m_store.familyOf(up);
+        family.rows.erase(family.rows.begin() + row);
+        for (size_t i = static_cast<size_t>(row); i < family.rows.size(); ++i)
+            m_store.nodes[family.rows[i]].row = static_cast<quint32>(i);
+        --family.shown;
+        endRemoveRows();
+    }
+
+    void clear()
+    {
+        beginResetModel();
+        m_store.reset();
+        endResetModel();
+    }
+
+private:
+    void drop(quint32 slot)
+    {
+        TreeNode::Store::Node& n = m_store.nodes[slot];
+        if (n.kids != kNone) {
+            std::vector<quint32> kids;
+            kids.swap(m_store.families[n.kids].rows);
+            m_store.families[n.kids].shown = 0;
+            for (const quint32 kid : kids)
+                drop(kid);
+        }
+        m_store.unindexKey(slot);
+        n.text = QString();
+        n.dead = true;
+        --m_store.live;
+        m_store.order.clear();
+    }
+
+    TreeView& m_view;
+    TreeNode::Store& m_store;
 };
 
 // --- TreeNode ---
 
-NodeItem* TreeNode::item() const
+quint32 TreeNode::slot() const
 {
-    if (!m_entry)
+    if (!m_store)
         throw win::Error(kErrObjectNotSet, QStringLiteral("Object variable not set"));
-    if (!m_entry->item)
+    const Store& s = *m_store;
+    if (!s.view || m_serial < s.base || m_serial - s.base >= s.nodes.size() || s.nodes[m_serial - s.base].dead)
         throw win::Error(kErrNodeRemoved, QStringLiteral("The node has been removed"));
-    return m_entry->item;
+    return static_cast<quint32>(m_serial - s.base);
 }
 
 QString TreeNode::Key() const
 {
-    return item()->m_key;
+    return m_store->keyOf(slot());
 }
 
 void TreeNode::setKey(const QString& key)
 {
-    NodeItem* it = item();
-    if (key == it->m_key)
+    const quint32 at = slot();
+    Store& s = *m_store;
+    if (s.keyIs(at, key) || (key.isEmpty() && s.nodes[at].keyKind == KeyKind::none))
         return;
-    auto& byKey = m_entry->view->m_nodes.m_byKey;
-    if (!key.isEmpty() && byKey.contains(key))
-        throw win::Error(kErrKeyNotUnique, QStringLiteral("Key is not unique in collection: %1").arg(key));
-    if (!it->m_key.isEmpty())
-        byKey.remove(it->m_key);
-    it->m_key = key;
-    if (!key.isEmpty())
-        byKey.insert(key, it);
+    if (!key.isEmpty() && s.find(key) != kNone)
+        notUnique(key);
+    // The children's keys were made from this one; they stay as they were.
+    if (const quint32 kids = s.nodes[at].kids; kids != kNone) {
+        for (const quint32 kid : s.families[kids].rows)
+            s.ownKey(kid);
+    }
+    s.unindexKey(at);
+    if (!key.isEmpty()) {
+        s.ownKeys.insert(at, key);
+        s.nodes[at].keyKind = KeyKind::own;
+        s.nodes[at].hash = hashOf(key);
+        s.indexKey(at);
+    }
 }
 
 QString TreeNode::Text() const
 {
-    return item()->text(0);
+    return m_store->nodes[slot()].text;
 }
 
 void TreeNode::setText(const QString& text)
 {
-    item()->setText(0, text);
+    const quint32 at = slot();
+    m_store->ownKey(at); // the key stays what it was
+    m_store->nodes[at].text = text;
+    m_store->view->m_model->changed(at);
 }
 
 int TreeNode::Image() const
 {
-    return item()->m_image;
+    return m_store->nodes[slot()].image;
 }
 
 void TreeNode::setImage(int image)
 {
-    NodeItem* it = item();
-    it->m_image = image;
-    it->setIcon(0, m_entry->view->m_icons.icon(image));
+    const quint32 at = slot();
+    m_store->nodes[at].image = image;
+    m_store->view->m_model->changed(at);
 }
 
 TreeNode TreeNode::Parent() const
 {
-    return TreeView::handleOf(item()->parent());
+    const quint32 up = m_store->nodes[slot()].parent;
+    return up == kNone ? TreeNode() : TreeNode(m_store, m_store->base + up);
 }
 
 int TreeNode::Children() const
 {
-    return item()->childCount();
+    return m_store->childCount(slot());
 }
 
 TreeNode TreeNode::Child() const
 {
-    return TreeView::handleOf(item()->child(0));
+    const quint32 at = slot();
+    if (m_store->childCount(at) == 0)
+        return TreeNode();
+    return TreeNode(m_store, m_store->base + m_store->families[m_store->nodes[at].kids].rows.front());
 }
 
 TreeNode TreeNode::Next() const
 {
-    NodeItem* it = item();
-    QTreeWidgetItem* parent = it->parent();
-    if (parent)
-        return TreeView::handleOf(parent->child(parent->indexOfChild(it) + 1));
-    TreeView* view = m_entry->view;
-    return TreeView::handleOf(view->topLevelItem(view->indexOfTopLevelItem(it) + 1));
+    const Store::Node& n = m_store->nodes[slot()];
+    const Store::Family& family = m_store->familyOf(n.parent);
+    if (n.row + 1 >= family.rows.size())
+        return TreeNode();
+    return TreeNode(m_store, m_store->base + family.rows[n.row + 1]);
 }
 
 bool TreeNode::Expanded() const
 {
-    return item()->isExpanded();
+    const quint32 at = slot();
+    return m_store->view->isExpanded(m_store->view->indexOfSlot(at));
 }
 
 void TreeNode::setExpanded(bool expanded)
 {
-    item()->setExpanded(expanded);
+    const quint32 at = slot();
+    m_store->view->setExpanded(m_store->view->indexOfSlot(at), expanded);
 }
 
 bool TreeNode::Selected() const
 {
-    return item()->isSelected();
+    const quint32 at = slot();
+    return m_store->view->selectionModel()->isSelected(m_store->view->indexOfSlot(at));
 }
 
 void TreeNode::setSelected(bool selected)
 {
-    NodeItem* it = item();
+    const quint32 at = slot();
+    TreeView* view = m_store->view;
+    const QModelIndex index = view->indexOfSlot(at);
     if (selected) {
-        m_entry->view->setCurrentItem(it);
-        m_entry->view->scrollToItem(it);
+        view->setCurrentIndex(index);
+        view->scrollTo(index);
     } else {
-        it->setSelected(false);
+        view->selectionModel()->select(index, QItemSelectionModel::Deselect);
     }
 }
 
 // --- TreeNodes ---
 
+TreeNodes::TreeNodes(TreeView& view) : m_view(view), m_store(std::make_shared<TreeNode::Store>(view)) {}
+
+TreeNodes::Batch::Batch(TreeNodes& nodes, qsizetype expected) : m_nodes(nodes)
+{
+    TreeNode::Store& s = *m_nodes.m_store;
+    ++s.batches;
+    if (expected > 0) {
+        const size_t all = s.nodes.size() + static_cast<size_t>(expected);
+        s.nodes.reserve(all);
+        if ((s.used + static_cast<size_t>(expected)) * 2 > s.table.size())
+            s.rebuildKeys(static_cast<size_t>(s.live) + static_cast<size_t>(expected));
+    }
+}
+
+TreeNodes::Batch::~Batch()
+{
+    if (--m_nodes.m_store->batches == 0)
+        m_nodes.m_view.m_model->announce();
+}
+
 void TreeNodes::Clear()
 {
-    m_byKey.clear();
-    m_order.clear();
-    m_removed = 0;
-    m_view.clear();
+    m_view.selectionModel()->clear();
+    m_view.m_model->clear();
 }
 
 TreeNode TreeNodes::Add(const QString& relative, int relationship, const QString& key, const QString& text, int image)
 {
-    NodeItem* parent = nullptr;
+    TreeNode::Store& s = *m_store;
+    quint32 parent = kNone;
     if (!relative.isEmpty()) {
-        parent = m_byKey.value(relative);
-        if (!parent)
+        const quint32 last = s.lastParent;
+        parent = last < s.nodes.size() && !s.nodes[last].dead && s.keyIs(last, relative) ? last : s.find(relative);
+        if (parent == kNone)
             notFound(relative);
+        s.lastParent = parent;
         if (relationship != tvwChild)
             throw win::Error(win::kErrInvalidArgument, QStringLiteral("Invalid relationship: %1").arg(relationship));
     }
-    if (!key.isEmpty() && m_byKey.contains(key))
-        throw win::Error(kErrKeyNotUnique, QStringLiteral("Key is not unique in collection: %1").arg(key));
+    const quint32 hash = hashOf(key);
+    if (!key.isEmpty() && s.find(key, hash) != kNone)
+        notUnique(key);
+    if (s.nodes.size() >= kNone - 1)
+        throw win::Error(win::kErrOverflow, QStringLiteral("Too many nodes"));
 
-    auto* item = new NodeItem(&m_view, key, image);
-    item->setText(0, text);
-    const QIcon icon = m_view.m_icons.icon(image);
-    if (!icon.isNull())
-        item->setIcon(0, icon);
-    if (parent)
-        parent->addChild(item);
-    else
-        m_view.addTopLevelItem(item);
-    if (!key.isEmpty())
-        m_byKey.insert(key, item);
-    m_order.push_back(item->m_entry);
-    return TreeNode(item->m_entry);
+    KeyKind kind = KeyKind::own;
+    if (key.isEmpty()) {
+        kind = KeyKind::none;
+    } else if (parent != kNone && key.startsWith(relative) && QStringView(key).sliced(relative.size()).startsWith(text)) {
+        const qsizetype rest = key.size() - relative.size() - text.size();
+        if (rest == 0)
+            kind = KeyKind::text;
+        else if (rest == 1 && key.back() == u'\\')
+            kind = KeyKind::textAndBackslash;
+    }
+
+    const auto at = static_cast<quint32>(s.nodes.size());
+    TreeNode::Store::Family* family = &s.familyOf(parent);
+    if (parent != kNone && s.nodes[parent].kids == kNone) {
+        s.nodes[parent].kids = static_cast<quint32>(s.families.size());
+        s.families.emplace_back();
+        family = &s.families.back();
+    }
+    TreeNode::Store::Node node;
+    node.text = text;
+    node.parent = parent;
+    node.row = static_cast<quint32>(family->rows.size());
+    node.hash = hash;
+    node.image = image;
+    node.keyKind = kind;
+    s.nodes.push_back(std::move(node));
+    family->rows.push_back(at);
+    if (kind == KeyKind::own)
+        s.ownKeys.insert(at, key);
+    if (kind != KeyKind::none)
+        s.indexKey(at);
+    ++s.live;
+    if (!s.order.empty())
+        s.order.push_back(at);
+    if (family->shown + 1 == family->rows.size())
+        s.pending.push_back(parent); // its first row the view has not heard of
+    if (s.batches == 0)
+        m_view.m_model->announce();
+    return handle(at);
+}
+
+quint32 TreeNodes::slotOf(const QString& key) const
+{
+    const quint32 at = m_store->find(key);
+    if (at == kNone)
+        notFound(key);
+    return at;
+}
+
+TreeNode TreeNodes::handle(quint32 slot) const
+{
+    return TreeNode(m_store, m_store->base + slot);
+}
+
+bool TreeNodes::Exists(const QString& key) const
+{
+    return m_store->find(key) != kNone;
 }
 
 TreeNode TreeNodes::Item(const QString& key) const
 {
-    NodeItem* item = m_byKey.value(key);
-    if (!item)
-        notFound(key);
-    return TreeNode(item->m_entry);
+    return handle(slotOf(key));
 }
 
 TreeNode TreeNodes::Item(int index) const
 {
-    const_cast<TreeNodes*>(this)->compact();
-    if (index < 1 || index > static_cast<int>(m_order.size()))
+    TreeNode::Store& s = *m_store;
+    if (index < 1 || index > s.live)
         notFound(QString::number(index));
-    return TreeNode(m_order[static_cast<size_t>(index - 1)]);
+    if (static_cast<size_t>(s.live) == s.nodes.size())
+        return handle(static_cast<quint32>(index - 1));
+    if (s.order.empty()) {
+        s.order.reserve(static_cast<size_t>(s.live));
+        for (quint32 at = 0; at < s.nodes.size(); ++at) {
+            if (!s.nodes[at].dead)
+                s.order.push_back(at);
+        }
+    }
+    return handle(s.order[static_cast<size_t>(index - 1)]);
 }
 
 void TreeNodes::Remove(const QString& key)
 {
-    NodeItem* item = m_byKey.value(key);
-    if (!item)
-        notFound(key);
-    forget(item);
-    delete item; // takes its descendants with it; their handles turn dead
+    m_view.m_model->remove(slotOf(key)); // takes its descendants with it; their handles turn dead
 }
 
 int TreeNodes::Count() const
 {
-    return static_cast<int>(m_order.size()) - m_removed;
-}
-
-void TreeNodes::forget(NodeItem* item)
-{
-    for (int i = 0; i < item->childCount(); ++i)
-        forget(static_cast<NodeItem*>(item->child(i)));
-    if (!item->m_key.isEmpty())
-        m_byKey.remove(item->m_key);
-    ++m_removed;
-}
-
-void TreeNodes::compact()
-{
-    if (m_removed == 0)
-        return;
-    std::erase_if(m_order, [](const std::shared_ptr<TreeNode::Entry>& e) { return e->item == nullptr; });
-    m_removed = 0;
+    return m_store->live;
 }
 
 // --- TreeIcons ---
 
 void TreeIcons::LoadBitmapFromResource(int bitmapId, int imageNumber)
 {
-    const QIcon icon = resourceIcon(bitmapId);
-    m_icons.insert(imageNumber, icon);
-    for (const auto& entry : m_view.m_nodes.m_order) {
-        if (entry->item && entry->item->m_image == imageNumber)
-            entry->item->setIcon(0, icon);
-    }
+    m_icons.insert(imageNumber, resourceIcon(bitmapId));
+    m_view.viewport()->update(); // the nodes that show it take it at their next paint
 }
 
 qint64 TreeIcons::cacheKey(int imageNumber) const
@@ -251,9 +635,10 @@ qint64 TreeIcons::cacheKey(int imageNumber) const
 
 // --- TreeView ---
 
-TreeView::TreeView(QWidget* parent) : ItemView(parent), m_nodes(*this), m_icons(*this)
+TreeView::TreeView(QWidget* parent)
+    : ItemViewOf(parent), m_nodes(*this), m_icons(*this), m_model(new Model(*this, *m_nodes.m_store))
 {
-    setColumnCount(1);
+    setModel(m_model);
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(16, 16));
@@ -265,33 +650,45 @@ TreeView::TreeView(QWidget* parent) : ItemView(parent), m_nodes(*this), m_icons(
 TreeView::~TreeView()
 {
     m_nodes.Clear();
+    m_nodes.m_store->view = nullptr;
 }
 
-TreeNode TreeView::handleOf(QTreeWidgetItem* item)
+QModelIndex TreeView::indexOfSlot(quint32 slot) const
 {
-    auto* node = dynamic_cast<NodeItem*>(item);
-    return node ? TreeNode(node->m_entry) : TreeNode();
+    if (!m_nodes.m_store->known(slot))
+        m_model->announce();
+    return m_model->indexOf(slot);
+}
+
+QModelIndex TreeView::indexOf(const TreeNode& node) const
+{
+    return indexOfSlot(node.slot());
+}
+
+TreeNode TreeView::handleOf(const QModelIndex& index) const
+{
+    return index.isValid() ? m_nodes.handle(m_model->slotOf(index)) : TreeNode();
 }
 
 TreeNode TreeView::SelectedItem() const
 {
-    const QList<QTreeWidgetItem*> selected = selectedItems();
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
     return selected.isEmpty() ? TreeNode() : handleOf(selected.first());
 }
 
 TreeNode TreeView::HitTest(double x, double y) const
 {
     const QPoint at(qRound(x), qRound(y));
-    QTreeWidgetItem* item = itemAt(at);
+    const QModelIndex index = indexAt(at);
     // Only the node itself (its image and text), not the indentation before it.
-    if (!item || !visualItemRect(item).contains(at))
+    if (!index.isValid() || !visualRect(index).contains(at))
         return TreeNode();
-    return handleOf(item);
+    return handleOf(index);
 }
 
 QPoint TreeView::nodePosition(const TreeNode& node) const
 {
-    const QRect r = visualItemRect(node.item());
+    const QRect r = visualRect(indexOf(node));
     return QPoint(r.left() + 8, r.center().y());
 }
 
@@ -300,22 +697,28 @@ void TreeView::reportMouseDown(int button, int shift, double x, double y)
     emit MouseDown(button, shift, x, y);
 }
 
-void TreeView::reportClick(QTreeWidgetItem* item)
+void TreeView::reportClick(const QModelIndex& index)
 {
-    emit NodeClick(handleOf(item));
+    emit NodeClick(handleOf(index));
 }
 
 void TreeView::reportDoubleClick()
 {
     emit DblClick();
     // The tree's own double-click opens or closes the node.
-    QTreeWidget::mouseDoubleClickEvent(m_doubleClick);
+    QTreeView::mouseDoubleClickEvent(m_doubleClick);
 }
 
-QTreeWidgetItem* TreeView::clickTarget(double x, double y) const
+QModelIndex TreeView::clickTarget(double x, double y) const
 {
     const TreeNode hit = HitTest(x, y);
-    return hit ? hit.item() : nullptr;
+    return hit ? indexOf(hit) : QModelIndex();
+}
+
+void TreeView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTreeView::selectionChanged(selected, deselected);
+    emit itemSelectionChanged();
 }
 
 void TreeView::mouseReleaseEvent(QMouseEvent* event)
@@ -323,7 +726,7 @@ void TreeView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::RightButton)
         event->accept();
     else
-        QTreeWidget::mouseReleaseEvent(event);
+        QTreeView::mouseReleaseEvent(event);
     const QPointF at = event->position();
     emit MouseUp(buttonOf(event->button()), shiftOf(event->modifiers()), at.x(), at.y());
 }
@@ -331,7 +734,7 @@ void TreeView::mouseReleaseEvent(QMouseEvent* event)
 void TreeView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     m_doubleClick = event;
-    ItemView::mouseDoubleClickEvent(event);
+    ItemViewOf::mouseDoubleClickEvent(event);
     m_doubleClick = nullptr;
 }
 

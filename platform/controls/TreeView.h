@@ -10,9 +10,8 @@
 #include <QIcon>
 #include <QMetaType>
 #include <QString>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <memory>
-#include <vector>
 
 namespace controls {
 
@@ -25,7 +24,6 @@ using win::kErrNodeRemoved;
 constexpr int tvwChild = 4;
 
 class TreeView;
-class NodeItem;
 
 // A handle on one node of a TreeView. A default-made handle is "Nothing". A handle outlives its node: once the
 // node is removed (or the tree cleared) the handle stays safe to hold, and using it raises kErrNodeRemoved.
@@ -33,10 +31,10 @@ class CONTROLS_EXPORT TreeNode
 {
 public:
     TreeNode() = default;
-    bool isNothing() const { return !m_entry; }
+    bool isNothing() const { return !m_store; }
     explicit operator bool() const { return !isNothing(); }
     // Same node (two Nothing handles are equal too).
-    bool operator==(const TreeNode& other) const { return m_entry == other.m_entry; }
+    bool operator==(const TreeNode& other) const { return m_store == other.m_store && m_serial == other.m_serial; }
 
     QString Key() const;
     void setKey(const QString& key); // another node with that key: kErrKeyNotUnique, nothing changes
@@ -53,16 +51,16 @@ public:
     bool Selected() const;
     void setSelected(bool selected); // selecting expands the ancestors and scrolls the node into view
 
-    struct Entry;
+    struct Store;
 
 private:
     friend class TreeView;
     friend class TreeNodes;
-    friend class NodeItem;
-    explicit TreeNode(std::shared_ptr<Entry> entry) : m_entry(std::move(entry)) {}
-    NodeItem* item() const; // the live item, or kErrNodeRemoved
+    TreeNode(std::shared_ptr<Store> store, quint64 serial) : m_store(std::move(store)), m_serial(serial) {}
+    quint32 slot() const; // the live node's place in its store, or kErrNodeRemoved
 
-    std::shared_ptr<Entry> m_entry;
+    std::shared_ptr<Store> m_store; // null for Nothing
+    quint64 m_serial = 0;           // the node's number, never used again by the store
 };
 
 // The node collection of a TreeView: nodes by key (keys are case-sensitive, as the file names they come from)
@@ -77,23 +75,37 @@ public:
     TreeNode Item(const QString& key) const; // missing key: kErrElementNotFound
     TreeNode Item(int index) const;          // 1-based; out of range: kErrElementNotFound
     TreeNode operator()(const QString& key) const { return Item(key); }
-    bool Exists(const QString& key) const { return m_byKey.contains(key); }
+    bool Exists(const QString& key) const;
     // Removes the node with all its descendants. Missing key: kErrElementNotFound.
     void Remove(const QString& key);
     int Count() const;
+
+    // Many nodes at once: while a Batch lives, Add stores the nodes and the view hears of them when it ends, in
+    // one insertion under each node that was there before, with its updates held till then. Everything else
+    // works as ever meanwhile (a call that needs the view, such as selecting, lets it hear of the nodes first).
+    // `expected`, the number of nodes to come, makes room for them at once.
+    class CONTROLS_EXPORT Batch
+    {
+    public:
+        explicit Batch(TreeNodes& nodes, qsizetype expected = 0);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        TreeNodes& m_nodes;
+    };
 
 private:
     friend class TreeView;
     friend class TreeNode;
     friend class TreeIcons;
-    explicit TreeNodes(TreeView& view) : m_view(view) {}
-    void forget(NodeItem* item); // drops the item and its descendants from the indexes
-    void compact();
+    explicit TreeNodes(TreeView& view);
+    quint32 slotOf(const QString& key) const; // missing key: kErrElementNotFound
+    TreeNode handle(quint32 slot) const;
 
     TreeView& m_view;
-    QHash<QString, NodeItem*> m_byKey;
-    std::vector<std::shared_ptr<TreeNode::Entry>> m_order;
-    int m_removed = 0; // dead entries still in m_order
+    std::shared_ptr<TreeNode::Store> m_store;
 };
 
 // The tree's image list: images by number (1-based), each from a bitmap resource of the program.
@@ -118,7 +130,7 @@ private:
 // The tree-view control: a real Qt tree showing the nodes with their images. Pointer positions (MouseDown,
 // MouseUp, HitTest) are pixels in the tree's viewport. A right press never changes the selection, so a
 // right click on another node leaves the selected node as it was.
-class CONTROLS_EXPORT TreeView : public ItemView
+class CONTROLS_EXPORT TreeView : public ItemViewOf<QTreeView>
 {
     Q_OBJECT
 
@@ -134,29 +146,37 @@ public:
 
     // The viewport position of a node's text, for tests and popups.
     QPoint nodePosition(const TreeNode& node) const;
+    // The node's row in the Qt view's model, for tests.
+    QModelIndex indexOf(const TreeNode& node) const;
 
 signals:
     void NodeClick(controls::TreeNode node);
     void DblClick();
     void MouseDown(int button, int shift, double x, double y);
     void MouseUp(int button, int shift, double x, double y);
+    // The selected node changed, by a click, a key or the program (selecting, removing, clearing).
+    void itemSelectionChanged();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void reportMouseDown(int button, int shift, double x, double y) override;
-    void reportClick(QTreeWidgetItem* item) override;
+    void reportClick(const QModelIndex& index) override;
     void reportDoubleClick() override;
-    QTreeWidgetItem* clickTarget(double x, double y) const override;
+    QModelIndex clickTarget(double x, double y) const override;
 
 private:
     friend class TreeNodes;
     friend class TreeIcons;
     friend class TreeNode;
-    static TreeNode handleOf(QTreeWidgetItem* item);
+    class Model;
+    TreeNode handleOf(const QModelIndex& index) const;
+    QModelIndex indexOfSlot(quint32 slot) const; // announces pending nodes first
 
     TreeNodes m_nodes;
     TreeIcons m_icons;
+    Model* m_model;
     QMouseEvent* m_doubleClick = nullptr; // the double-click being reported
 };
 

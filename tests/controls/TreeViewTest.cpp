@@ -25,6 +25,20 @@ void fill(TreeView& tree)
     tree.Nodes().Add("\\", controls::tvwChild, "\\C\\", "C", 2);
 }
 
+// The row the Qt view shows at these places from the top, as a person sees the tree.
+QModelIndex shown(const TreeView& tree, std::initializer_list<int> rows)
+{
+    QModelIndex at;
+    for (const int row : rows)
+        at = tree.model()->index(row, 0, at);
+    return at;
+}
+
+QIcon iconOf(const QModelIndex& row)
+{
+    return row.data(Qt::DecorationRole).value<QIcon>();
+}
+
 QStringList keysInOrder(const TreeView& tree)
 {
     QStringList keys;
@@ -52,7 +66,8 @@ TEST(TreeView, NodesByKeyWithTheirPlaceInTheTree)
     EXPECT_EQ(a.Parent().Key(), "\\");
     EXPECT_TRUE(a.Parent().Parent().isNothing());
     EXPECT_EQ(a.Parent(), tree.Nodes().Item("\\"));
-    EXPECT_EQ(tree.topLevelItem(0)->child(0)->child(1)->text(0), "x.doc"); // the widget shows the same tree
+    EXPECT_EQ(shown(tree, {0, 0, 1}).data().toString(), "x.doc"); // the widget shows the same tree
+    EXPECT_EQ(tree.model()->rowCount(shown(tree, {0, 0})), 2);
 }
 
 TEST(TreeView, ErrorsLeaveTheNodesAsTheyWere)
@@ -108,7 +123,7 @@ TEST(TreeView, RemoveTakesTheDescendantsAndLeavesDeadHandles)
     TreeNode root = tree.Nodes()("\\");
     tree.Nodes().Clear();
     EXPECT_EQ(tree.Nodes().Count(), 0);
-    EXPECT_EQ(tree.topLevelItemCount(), 0);
+    EXPECT_EQ(tree.model()->rowCount(), 0);
     EXPECT_EQ(errorOf([&] { root.Key(); }), controls::kErrNodeRemoved);
     EXPECT_TRUE(tree.SelectedItem().isNothing());
 }
@@ -140,21 +155,126 @@ TEST(TreeView, IconsFromBitmapResourcesByImageNumber)
     TreeView tree;
     fill(tree);
     EXPECT_EQ(tree.Icons().Count(), 0);
-    EXPECT_TRUE(tree.topLevelItem(0)->icon(0).isNull());
+    EXPECT_TRUE(iconOf(shown(tree, {0})).isNull());
     for (int i = 1; i <= 5; ++i)
         tree.Icons().LoadBitmapFromResource(100 + i, i);
     EXPECT_EQ(tree.Icons().Count(), 5);
     // Nodes added before the images show them now, nodes added after from the start.
-    EXPECT_FALSE(tree.topLevelItem(0)->icon(0).isNull());
-    EXPECT_EQ(tree.topLevelItem(0)->icon(0).cacheKey(), tree.Icons().cacheKey(1));
+    EXPECT_FALSE(iconOf(shown(tree, {0})).isNull());
+    EXPECT_EQ(iconOf(shown(tree, {0})).cacheKey(), tree.Icons().cacheKey(1));
     tree.Nodes().Add("\\C\\", controls::tvwChild, "\\C\\p.ppt", "p.ppt", 5);
-    EXPECT_EQ(tree.topLevelItem(0)->child(1)->child(0)->icon(0).cacheKey(), tree.Icons().cacheKey(5));
+    EXPECT_EQ(iconOf(shown(tree, {0, 1, 0})).cacheKey(), tree.Icons().cacheKey(5));
     for (int i = 1; i <= 5; ++i) {
         const QImage picture = tree.Icons().icon(i).pixmap(16, 16).toImage();
         EXPECT_EQ(picture.size(), QSize(16, 16)) << i;
     }
     EXPECT_EQ(errorOf([&] { tree.Icons().LoadBitmapFromResource(999, 6); }), controls::kErrResourceNotFound);
     EXPECT_EQ(tree.Icons().Count(), 5);
+}
+
+TEST(TreeView, KeysMadeFromTheirParentsStayWhenTheParentOrTheTextChanges)
+{
+    TreeView tree;
+    fill(tree);
+    TreeNode a = tree.Nodes()("\\A\\");
+    a.setText("Renamed");
+    a.setKey("\\Renamed\\");
+    // The children keep the keys they were given; the old folder key is free again.
+    EXPECT_EQ(tree.Nodes()("\\A\\B\\").Parent(), a);
+    EXPECT_EQ(tree.Nodes()("\\A\\x.doc").Text(), "x.doc");
+    EXPECT_FALSE(tree.Nodes().Exists("\\Renamed\\x.doc"));
+    EXPECT_FALSE(tree.Nodes().Exists("\\A\\"));
+    tree.Nodes().Add("\\", controls::tvwChild, "\\A\\", "A", 2);
+    EXPECT_EQ(tree.Nodes()("\\A\\").Children(), 0);
+
+    TreeNode x = tree.Nodes()("\\A\\x.doc");
+    x.setText("shown otherwise");
+    EXPECT_EQ(x.Key(), "\\A\\x.doc");
+    tree.Nodes()("\\A\\B\\").setKey("");
+    EXPECT_FALSE(tree.Nodes().Exists("\\A\\B\\"));
+    EXPECT_EQ(tree.Nodes().Count(), 6);
+
+    // A key that only looks like one made from its parent is kept as it is.
+    tree.Nodes().Add("\\C\\", controls::tvwChild, "\\C\\y.doc\\", "y.doc", 4);
+    tree.Nodes().Add("\\C\\", controls::tvwChild, "other", "z.doc", 4);
+    EXPECT_EQ(tree.Nodes()("\\C\\y.doc\\").Text(), "y.doc");
+    EXPECT_EQ(tree.Nodes()("other").Parent().Key(), "\\C\\");
+    EXPECT_FALSE(tree.Nodes().Exists("\\C\\z.doc"));
+}
+
+TEST(TreeView, HandlesOutliveTheirTree)
+{
+    TreeNode kept;
+    {
+        TreeView tree;
+        fill(tree);
+        kept = tree.Nodes()("\\A\\");
+    }
+    EXPECT_EQ(errorOf([&] { kept.Text(); }), controls::kErrNodeRemoved);
+    EXPECT_EQ(errorOf([&] { kept.setSelected(true); }), controls::kErrNodeRemoved);
+}
+
+// A batch adds many nodes in one go: they are there at once for the collection, and the view hears of them at
+// the end, once under each node that was there before.
+TEST(TreeView, BatchAddsManyNodesAndTheViewHearsOfThemOnce)
+{
+    TreeView tree;
+    fill(tree);
+    QSignalSpy inserted(tree.model(), &QAbstractItemModel::rowsInserted);
+    {
+        controls::TreeNodes::Batch batch(tree.Nodes(), 1000);
+        for (int f = 0; f < 10; ++f) {
+            const QString folder = QString("\\C\\F%1\\").arg(f);
+            tree.Nodes().Add("\\C\\", controls::tvwChild, folder, QString("F%1").arg(f), 2);
+            for (int d = 0; d < 50; ++d)
+                tree.Nodes().Add(folder, controls::tvwChild, folder + QString("d%1.doc").arg(d),
+                                 QString("d%1.doc").arg(d), 4);
+        }
+        EXPECT_EQ(tree.Nodes().Count(), 5 + 510);
+        EXPECT_EQ(tree.Nodes()("\\C\\F3\\").Children(), 50);
+        EXPECT_EQ(tree.Nodes().Item(5 + 2).Key(), "\\C\\F0\\d0.doc");
+        // Errors are those of Add, and the nodes before stay.
+        EXPECT_EQ(errorOf([&] { tree.Nodes().Add("\\C\\", controls::tvwChild, "\\C\\F3\\", "F3", 2); }),
+                  controls::kErrKeyNotUnique);
+        EXPECT_EQ(errorOf([&] { tree.Nodes().Add("\\D\\", controls::tvwChild, "\\D\\e.doc", "e.doc", 4); }),
+                  controls::kErrElementNotFound);
+        EXPECT_EQ(inserted.count(), 0);
+    }
+    ASSERT_EQ(inserted.count(), 1);
+    const QModelIndex c = shown(tree, {0, 1});
+    EXPECT_EQ(inserted.at(0).at(0).value<QModelIndex>(), c);
+    EXPECT_EQ(tree.model()->rowCount(c), 10);
+    EXPECT_EQ(tree.model()->rowCount(shown(tree, {0, 1, 9})), 50);
+    EXPECT_EQ(shown(tree, {0, 1, 9, 49}).data().toString(), "d49.doc");
+    EXPECT_EQ(tree.Nodes().Count(), 5 + 510);
+
+    // Selecting a node while a batch is open shows it at once.
+    {
+        controls::TreeNodes::Batch batch(tree.Nodes());
+        TreeNode late = tree.Nodes().Add("\\C\\F9\\", controls::tvwChild, "\\C\\F9\\late.doc", "late.doc", 4);
+        late.setSelected(true);
+        EXPECT_EQ(tree.SelectedItem(), late);
+        EXPECT_TRUE(tree.Nodes()("\\C\\F9\\").Expanded());
+        EXPECT_EQ(tree.model()->rowCount(shown(tree, {0, 1, 9})), 51);
+    }
+}
+
+TEST(TreeView, RemovingAndClearingTellTheSelection)
+{
+    TreeView tree;
+    fill(tree);
+    QSignalSpy changes(&tree, &TreeView::itemSelectionChanged);
+    tree.Nodes()("\\A\\B\\").setSelected(true);
+    EXPECT_EQ(changes.count(), 1);
+    tree.Nodes().Remove("\\A\\");
+    EXPECT_TRUE(tree.SelectedItem().isNothing());
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(tree.model()->rowCount(shown(tree, {0})), 1);
+    EXPECT_EQ(shown(tree, {0, 0}).data().toString(), "C");
+    tree.Nodes()("\\C\\").setSelected(true);
+    tree.Nodes().Clear();
+    EXPECT_EQ(changes.count(), 4);
+    EXPECT_TRUE(tree.SelectedItem().isNothing());
 }
 
 class TreeViewPointer : public ::testing::Test
@@ -220,6 +340,31 @@ TEST_F(TreeViewPointer, DoubleClickAndKeyboard)
     QTest::keyClick(&tree, Qt::Key_Down);
     ASSERT_EQ(clicks.count(), 1);
     EXPECT_EQ(clicks.at(0).at(0).value<TreeNode>().Key(), "\\C\\");
+}
+
+TEST_F(TreeViewPointer, NodesOfABatchAreClickedAndOpenedLikeAnyOther)
+{
+    {
+        controls::TreeNodes::Batch batch(tree.Nodes());
+        tree.Nodes().Add("\\A\\B\\", controls::tvwChild, "\\A\\B\\n.doc", "n.doc", 4);
+    }
+    tree.Nodes()("\\A\\B\\").setExpanded(true);
+    QSignalSpy clicks(&tree, &TreeView::NodeClick);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at("\\A\\B\\n.doc"));
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.at(0).at(0).value<TreeNode>().Key(), "\\A\\B\\n.doc");
+    EXPECT_EQ(tree.SelectedItem().Key(), "\\A\\B\\n.doc");
+
+    // A double-click on a folder (a press and then the double-click) opens or closes it, as the tree does of
+    // itself.
+    const auto doubleClick = [&](const char* key) {
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at(key));
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, at(key));
+    };
+    doubleClick("\\A\\B\\");
+    EXPECT_FALSE(tree.Nodes()("\\A\\B\\").Expanded());
+    doubleClick("\\A\\B\\");
+    EXPECT_TRUE(tree.Nodes()("\\A\\B\\").Expanded());
 }
 
 TEST(ProgressBarAndTextBox, KeepWhatTheWalkWrites)

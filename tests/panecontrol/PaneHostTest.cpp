@@ -15,7 +15,7 @@
 
 #include <QDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace office;
@@ -63,11 +63,12 @@ TEST_F(PaneHost, LibraryButtonShowsThePaneDockedLeftWithTheLibrarysTree)
         auto* control = qobject_cast<QWidget*>(pane->ContentControl());
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->objectName(), "ucLibraryPane");
-        auto* tree = control->findChild<QTreeWidget*>("tree");
+        auto* tree = control->findChild<QTreeView*>("tree");
         ASSERT_NE(tree, nullptr);
-        ASSERT_EQ(tree->topLevelItemCount(), 1);
-        EXPECT_EQ(tree->topLevelItem(0)->text(0), "Plain");
-        EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "Reports");
+        ASSERT_EQ(tree->model()->rowCount(), 1);
+        const QModelIndex root = tree->model()->index(0, 0);
+        EXPECT_EQ(root.data().toString(), "Plain");
+        EXPECT_EQ(tree->model()->index(0, 0, root).data().toString(), "Reports");
 
         // On screen, left of the document area; the picture is kept for a look.
         MainFrame* frame = app->frameOf(app->activeWindow());
