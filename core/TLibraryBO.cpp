@@ -93,7 +93,7 @@ void TLibraryBO::LoadTree(const TConfigLibVO& lib, TLibraryTreeSink& tree)
 {
     try {
         tree.clear();
-        tree.addNodes({TLibraryNode{QString(), QStringLiteral("\\"), lib.name(), kImageRoot}});
+        tree.addNodes({TLibraryNode{QString(), lib.name(), kImageRoot}});
         if (TLibraryStorage* s = storage(lib))
             s->LoadRootNode(lib, tree, QStringLiteral("\\"));
         tree.select(SelectedKey);

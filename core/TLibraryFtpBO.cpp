@@ -199,7 +199,7 @@ void TLibraryFtpBO::LoadFolderNodes(std::vector<TLibraryNode>& nodes, FTPClass& 
         if (isDotEntry(folder.filename) || !listable(folder.filename))
             continue;
         const QString childKey = key + folder.filename + u'\\';
-        nodes.push_back({key, childKey, folder.filename, librarynodes::kImageFolder});
+        nodes.push_back({key, folder.filename, librarynodes::kImageFolder});
         // A subfolder that cannot be entered stays without children.
         if (!current.isEmpty() && client.SetCurrentFolder(current + u'\\' + folder.filename))
             LoadFolderNodes(nodes, client, childKey, config);
@@ -207,7 +207,7 @@ void TLibraryFtpBO::LoadFolderNodes(std::vector<TLibraryNode>& nodes, FTPClass& 
     for (const FTPFileClass& file : files) {
         const int image = kindOf(file.filename);
         if (image != 0 && listable(file.filename) && librarynodes::IsShown(image, config))
-            nodes.push_back({key, key + file.filename, file.filename, image});
+            nodes.push_back({key, file.filename, image});
     }
 }
 

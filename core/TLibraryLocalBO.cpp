@@ -500,12 +500,12 @@ void TLibraryLocalBO::LoadFolderNodes(std::vector<TLibraryNode>& nodes, const QS
     listFolder(folder, folders, files);
     for (const QString& name : folders) {
         const QString childKey = key + name + QLatin1Char('\\');
-        nodes.push_back({key, childKey, name, librarynodes::kImageFolder});
+        nodes.push_back({key, name, librarynodes::kImageFolder});
         LoadFolderNodes(nodes, folder + name + QLatin1Char('/'), childKey, config);
     }
     for (const QString& name : files) {
         const int image = LocalDocumentImage(name);
         if (image != 0 && librarynodes::IsShown(image, config))
-            nodes.push_back({key, key + name, name, image});
+            nodes.push_back({key, name, image});
     }
 }

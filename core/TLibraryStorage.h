@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LibraryNodes.h"
+
 #include <QString>
 #include <functional>
 #include <vector>
@@ -12,14 +14,20 @@ class TConfigLibVO;
 using ChangeFilePasswordFn =
     std::function<void(const QString& file, const QString& oldPassword, const QString& newPassword)>;
 
-// One node of the library tree as the storages produce it: a child of the node `parentKey` (top-level for an
-// empty key).
+// One node of the library tree as the storages produce it: a child of the node `parentKey` (the root for an empty
+// key). Its key follows from the tree-key rules of LibraryNodes.h, so a fill of 100,000 documents makes none.
 struct TLibraryNode
 {
     QString parentKey;
-    QString key;
     QString text;
     int image = 0;
+
+    QString key() const
+    {
+        if (parentKey.isEmpty())
+            return QStringLiteral("\\");
+        return image == librarynodes::kImageFolder ? parentKey + text + u'\\' : parentKey + text;
+    }
 };
 
 // Where a tree fill goes: a tree view in the panes, anything else in tests and tools. A fill is listed first and

@@ -21,10 +21,12 @@ public:
                 m_tree.Icons().LoadBitmapFromResource(TLibraryBO::kFirstBitmap - 1 + image, image);
         }
     }
+    // In one batch: the view hears of the nodes at its end, in one insertion per folder that was there before.
     void addNodes(std::vector<TLibraryNode> nodes) override
     {
+        controls::TreeNodes::Batch batch(m_tree.Nodes(), static_cast<qsizetype>(nodes.size()));
         for (const TLibraryNode& node : nodes)
-            m_tree.Nodes().Add(node.parentKey, node.parentKey.isEmpty() ? 0 : controls::tvwChild, node.key,
+            m_tree.Nodes().Add(node.parentKey, node.parentKey.isEmpty() ? 0 : controls::tvwChild, node.key(),
                                node.text, node.image);
     }
     void select(const QString& key) override

@@ -440,7 +440,7 @@ public:
     void LoadRootNode(const TConfigLibVO&, TLibraryTreeSink& tree, const QString& rootkey) override
     {
         m_calls << "LoadRootNode " + rootkey;
-        tree.addNodes({{rootkey, rootkey + "remote.doc", "remote.doc", 4}});
+        tree.addNodes({{rootkey, "remote.doc", 4}});
     }
 
 private:
