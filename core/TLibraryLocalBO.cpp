@@ -98,6 +98,11 @@ template <typename Visit> void forEachEntry(const QString& folder, Visit&& visit
         const QByteArrayView rawName(raw);
         if (rawName.contains('\\'))
             continue;
+        // A plain ASCII name reads back as it is; only the others need the round trip through the encoding.
+        if (std::all_of(rawName.begin(), rawName.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            visit(QString::fromLatin1(rawName), type == DT_DIR);
+            continue;
+        }
         const QString name = QFile::decodeName(raw);
         if (QFile::encodeName(name) != rawName)
             continue;
@@ -105,12 +110,34 @@ template <typename Visit> void forEachEntry(const QString& folder, Visit&& visit
     }
 }
 
+// The order of QString::compare(a, b, Qt::CaseInsensitive), with plain ASCII letters folded here: a listing of
+// 100,000 names sorts in a fraction of the time. Any other character leaves it to the general compare.
+int compareIgnoringCase(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if ((x | y) >= 0x80)
+            return QtPrivate::compareStrings(a, b, Qt::CaseInsensitive);
+        if (x >= u'A' && x <= u'Z')
+            x += 32;
+        if (y >= u'A' && y <= u'Z')
+            y += 32;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
 // The entries of a folder as a listing shows them: folders, then files, each by name regardless of letter case.
 void listFolder(const QString& folder, std::vector<QString>& folders, std::vector<QString>& files)
 {
     forEachEntry(folder, [&](const QString& name, bool isFolder) { (isFolder ? folders : files).push_back(name); });
     const auto byName = [](const QString& a, const QString& b) {
-        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        const int c = compareIgnoringCase(a, b);
         return c != 0 ? c < 0 : a < b;
     };
     std::sort(folders.begin(), folders.end(), byName);

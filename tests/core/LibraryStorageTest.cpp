@@ -138,6 +138,32 @@ TEST_F(LibraryStorageTest, DocumentKindDecidesWhatIsShownCountedAndWalked)
     EXPECT_EQ(steppedFiles(), documents);
 }
 
+// Names regardless of letter case as Qt compares them, code units deciding between names that differ in case
+// only; letters beyond ASCII fold as Qt folds them (the Kelvin sign as a "k", a long s as an "s").
+TEST_F(LibraryStorageTest, ListingOrderIgnoresLetterCaseBeyondAsciiToo)
+{
+    const QStringList names{"b.doc",  "B.doc",        "a.doc",      "ab.doc",      "_x.doc",       "Z.doc",
+                            "Ä.doc",  "ä.doc",        "\u212A.doc", "k.doc",       "L.doc",        "Ωmega.doc",
+                            "ωmega.doc", "\U0001D11E.doc", "résumé.doc", "Resume.doc", "\u017F.doc", "t.doc"};
+    for (const QString& name : names)
+        make(name);
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    QStringList expected{"\\ 1"};
+    QStringList documents;
+    for (const QString& name : sorted) {
+        expected << QStringLiteral("\\%1 4").arg(name);
+        documents << name;
+    }
+    LoadTree(*bo, *lib, tree);
+    EXPECT_EQ(nodesOf(tree), expected);
+    bo->ChangeLockPassword(*lib, "old", "new", walk);
+    EXPECT_EQ(steppedFiles(), documents);
+}
+
 TEST_F(LibraryStorageTest, FoldersFillDepthFirstBeforeTheirDocuments)
 {
     for (const char* path : {"z.doc", "B/", "a/A2/", "a/A1/x.xls", "a/b.doc", "a/A.doc", "B/c.ppt"})
