@@ -117,7 +117,9 @@ public:
         row->activate();
         for (QWidget* w : findChildren<QWidget*>()) {
             w->setProperty("_office_own", true);
-            w->show();
+            // The Send menu is a window of its own: it opens when its button is pressed.
+            if (!w->isWindow())
+                w->show();
         }
     }
 

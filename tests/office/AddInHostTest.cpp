@@ -17,8 +17,10 @@
 #include "win/Registry.h"
 #include "win/Windows.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMenu>
 #include <QProcess>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -157,6 +159,17 @@ TEST_F(AddIns, RibbonCallbacksBuiltInCommandsAndInvalidate)
     AddInHost host(&word);
     host.connectAll();
     RibbonHost* ribbon = host.ribbon();
+    // The strip's menus stay closed until their button is pressed, also when a pass builds the strip again.
+    const auto menusShown = [] {
+        QStringList shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu*>(w) && w->isVisible())
+                shown << w->parentWidget()->objectName();
+        return shown;
+    };
+    ASSERT_FALSE(word.frames().isEmpty());
+    EXPECT_FALSE(word.frames().first()->ribbonArea()->findChildren<QMenu*>().isEmpty());
+    EXPECT_EQ(menusShown(), QStringList());
     EXPECT_EQ(ribbon->tabId(), "TabHome");
     EXPECT_EQ(ribbon->groupIds(), QStringList({"LibGroup"}));
     EXPECT_EQ(ribbon->insertBefore("LibGroup"), "GroupFont");
@@ -184,6 +197,7 @@ TEST_F(AddIns, RibbonCallbacksBuiltInCommandsAndInvalidate)
     word.documents()->Add();
     settle();
     EXPECT_TRUE(ribbon->commandEnabled("FileSaveAs"));
+    EXPECT_EQ(menusShown(), QStringList());
 
     // Markup that is not XML: an error of the load, the ribbon stays as it was.
     EXPECT_THROW(ribbon->load("<customUI><commands>", last->application), win::Error);
