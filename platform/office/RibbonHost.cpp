@@ -7,7 +7,7 @@
 #include "win/Error.h"
 #include "win/Swallowed.h"
 
-#include <QGroupBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
@@ -40,6 +40,34 @@ QIcon toIcon(const QVariant& picture)
     return QIcon();
 }
 
+// A group as the ribbon draws it: its controls in a row over its name, a line after it. Not a QGroupBox: the
+// style draws that frame from an image file, and reading it has Qt load every image plugin first.
+class RibbonGroup : public QWidget
+{
+public:
+    RibbonGroup(const QString& name, QWidget* parent) : QWidget(parent)
+    {
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* column = new QVBoxLayout;
+        column->setContentsMargins(4, 2, 4, 0);
+        column->setSpacing(0);
+        controls = new QHBoxLayout;
+        column->addLayout(controls);
+        column->addStretch();
+        auto* caption = new QLabel(name, this);
+        caption->setAlignment(Qt::AlignHCenter);
+        column->addWidget(caption);
+        line->addLayout(column);
+        auto* separator = new QFrame(this);
+        separator->setFrameShape(QFrame::VLine);
+        separator->setFrameShadow(QFrame::Sunken);
+        line->addWidget(separator);
+    }
+
+    QHBoxLayout* controls = nullptr;
+};
+
 // The strip a main window shows from version 12 on: the built-in Home tab's file commands and the add-in's group.
 class RibbonStrip : public QWidget
 {
@@ -68,8 +96,8 @@ public:
         tab->setFont(bold);
         tab->setContentsMargins(10, 0, 10, 0);
         row->addWidget(tab);
-        auto* file = new QGroupBox(QStringLiteral("File"), this);
-        auto* fileRow = new QHBoxLayout(file);
+        auto* file = new RibbonGroup(QStringLiteral("File"), this);
+        QHBoxLayout* fileRow = file->controls;
         for (const auto& [id, command] : {std::pair{"FileSaveAs", kCommandSaveAs}, std::pair{"FileSendMenu", 0},
                                           std::pair{"FileProperties", kCommandProperties}}) {
             auto* b = new QToolButton(file);
@@ -93,10 +121,9 @@ public:
         }
         row->addWidget(file);
         for (const QString& group : m_host->groupIds()) {
-            auto* box = new QGroupBox(m_host->label(group), this);
+            auto* box = new RibbonGroup(m_host->label(group), this);
             box->setObjectName(group);
-            auto* inner = new QHBoxLayout(box);
-            inner->setContentsMargins(4, 0, 4, 0);
+            QHBoxLayout* inner = box->controls;
             for (const QString& id : m_host->buttonIds()) {
                 if (m_host->property(("group:" + id).toUtf8()).toString() != group)
                     continue;
