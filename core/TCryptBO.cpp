@@ -103,11 +103,24 @@ qint32 leadingNumber(const QString& text)
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n'))
         ++i;
     const qsizetype start = i;
+    const bool negative = i < text.size() && text[i] == u'-';
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
         ++i;
+    const qsizetype digitsStart = i;
     while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
         ++i;
-    if (i < text.size() && text[i] == u'.') {
+    const qsizetype digits = i - digitsStart;
+    const bool fraction = i < text.size() && text[i] == u'.';
+    // A length field as this format writes it (digits only) is read without the general conversion.
+    if (!fraction && digits > 0 && digits <= 18) {
+        qint64 value = 0;
+        for (qsizetype d = digitsStart; d < i; ++d)
+            value = value * 10 + (text[d].unicode() - u'0');
+        if (negative)
+            value = -value;
+        return value < -2147483648LL || value > 2147483647LL ? 0 : qint32(value);
+    }
+    if (fraction) {
         ++i;
         while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
             ++i;
@@ -315,7 +328,7 @@ TCryptBO::TrailerState TCryptBO::readTrailer(win::InPlaceFile& file, TCryptVO& v
 {
     // One read serves the usual trailer of a few hundred bytes.
     const qint64 size = file.size();
-    const qint64 endStart = std::max<qint64>(0, size - 1024);
+    const qint64 endStart = std::max<qint64>(0, size - 512);
     QByteArray end;
     if (!file.readAt(endStart, size - endStart, end))
         accessError(file.path(), file.errorString());

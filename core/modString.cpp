@@ -12,12 +12,17 @@ QString MakeTag(const QString& tag, const QString& value)
 
 QString ReadTag(const QString& text, const QString& tag)
 {
-    const QString open = QLatin1Char('<') + tag + QLatin1Char('>');
+    return ReadTag(text, QString(QLatin1Char('<') + tag + QLatin1Char('>')),
+                   QString(QStringLiteral("</") + tag + QLatin1Char('>')));
+}
+
+QString ReadTag(const QString& text, QStringView open, QStringView close)
+{
     const qsizetype at = text.indexOf(open, 0, Qt::CaseSensitive);
     if (at < 0)
         return {};
     const qsizetype start = at + open.size();
-    const qsizetype end = text.indexOf(QStringLiteral("</") + tag + QLatin1Char('>'), start, Qt::CaseSensitive);
+    const qsizetype end = text.indexOf(close, start, Qt::CaseSensitive);
     if (end <= start)
         return {};
     return text.mid(start, end - start);
