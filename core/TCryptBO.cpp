@@ -393,6 +393,15 @@ bool TCryptBO::writeTrailerChange(win::InPlaceFile& file, const TrailerChange& c
                 accessError(file.path(), file.errorString());
             return true;
         }
+        // Shorter by less than a length field: the new end and, behind what is left of the old field, a field
+        // that reads the new record followed by what lies behind it, in one write; then the cut.
+        if (wanted.size() < stored &&
+            win::InPlaceFile::withinOnePage(body + first, size + kLengthField - body - first)) {
+            write(body + first, wanted.mid(first) + QByteArray(stored - wanted.size(), '\0') + lengthField(stored));
+            if (!file.truncate(body + wanted.size()))
+                accessError(file.path(), file.errorString());
+            return true;
+        }
     }
     const QByteArray trailer = wanted.left(trailerSize);
     const auto [first, end] = differingSpan(change.oldTail, trailer);

@@ -79,11 +79,13 @@ public:
     // Writes the change so that a process killed at any moment leaves the document readable under its old or its
     // new trailer with its body intact. Where the bytes that differ fit one write within one page and the new
     // end covers the old length field (or lies 16 bytes or more before it), that write, and a cut of the file's
-    // end, is the change. Otherwise the length field is first moved behind room for the new trailer, the bytes
-    // that differ are then written in one write within one page (the moment the document changes), and the
-    // final length field and the file's end follow. A reader takes the first of each element and the trailer's
-    // length from the last 16 bytes, so what lies between stays unread. False (nothing written) when
-    // the bytes that differ cross a page: such a document must be rewritten whole (ChangeCryptPassword).
+    // end, is the change; a new end shorter by less than that is written in the same write together with a
+    // length field behind the old one that reads it, then cut. Otherwise the length field is first moved behind
+    // room for the new trailer, the bytes that differ are then written in one write within one page (the moment
+    // the document changes), and the final length field and the file's end follow. A reader takes the first of
+    // each element and the trailer's length from the last 16 bytes, so what lies between stays unread. False
+    // (nothing written) when the bytes that differ cross a page: such a document must be rewritten whole
+    // (ChangeCryptPassword).
     // Throws win::Error when a write fails; the file is then as a kill at that step would leave it.
     bool writeTrailerChange(win::InPlaceFile& file, const TrailerChange& change);
     // After a power loss: gives a file the change's new end, whatever its end holds now. Only for a file whose
