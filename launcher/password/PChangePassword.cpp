@@ -67,18 +67,20 @@ QString besidePath(const QString& file)
            QFileInfo(file).fileName();
 }
 
-// Removes what the name pattern's capture 1 (a process id) says a process that is gone left in folder.
-void removeLeftBehind(const QString& folder, const QRegularExpression& pattern, QDir::Filters kinds)
+// Removes what the name pattern's capture 1 (a process id) says a process that is gone left in folder; only
+// names that begin with prefix are looked at.
+void removeLeftBehind(const QString& folder, const QString& prefix, const QRegularExpression& pattern, bool folders)
 {
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(kinds | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QString& name : win::namesStartingWith(folder, prefix)) {
         const auto match = pattern.match(name);
-        if (!match.hasMatch() || !processGone(match.captured(1)))
+        const QFileInfo entry(dir.filePath(name));
+        if (!match.hasMatch() || entry.isSymLink() || entry.isDir() != folders || !processGone(match.captured(1)))
             continue;
-        if (kinds & QDir::Dirs)
-            QDir(dir.filePath(name)).removeRecursively();
+        if (folders)
+            QDir(entry.filePath()).removeRecursively();
         else
-            QFile::remove(dir.filePath(name));
+            QFile::remove(entry.filePath());
     }
 }
 
@@ -150,7 +152,7 @@ PChangePassword::PChangePassword(const QString& programFolder) : m_programFolder
     // The scratch folders of walks that were killed.
     const QString base = win::privateTempFolder();
     if (!base.isEmpty())
-        removeLeftBehind(base, QRegularExpression(QStringLiteral("^rekey-([0-9]+)-")), QDir::Dirs);
+        removeLeftBehind(base, kScratchPrefix, QRegularExpression(QStringLiteral("^rekey-([0-9]+)-")), true);
 }
 
 PChangePassword::~PChangePassword()
@@ -173,13 +175,20 @@ void PChangePassword::record(const QString& reason, bool blocks)
     m_unchanged.push_back({m_current, reason, blocks});
 }
 
-void PChangePassword::sweep(const QString& folder)
+void PChangePassword::sweep(const QString& document)
 {
+    // A walk hands over the documents folder by folder: mostly the folder is the one swept last.
+    const qsizetype slash = document.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0 && slash + 1 == m_lastSwept.size() && document.startsWith(m_lastSwept))
+        return;
+    m_lastSwept = document.left(slash + 1);
+    const QString folder = folderOf(document);
     if (m_swept.contains(folder))
         return;
     m_swept.insert(folder);
     win::SafeFile::removeStaleTemporaries(folder);
-    removeLeftBehind(folder, QRegularExpression(QStringLiteral("^~\\$rk([0-9]*)-")), QDir::Files);
+    static const QRegularExpression leftBehind(QStringLiteral("^~\\$rk([0-9]*)-"));
+    removeLeftBehind(folder, kBesidePrefix, leftBehind, false);
 }
 
 void PChangePassword::ChangeFilePassword(const QString& cryptfilename, const QString& oldpassword,
@@ -188,7 +197,7 @@ void PChangePassword::ChangeFilePassword(const QString& cryptfilename, const QSt
     m_current = m_documentName ? m_documentName(cryptfilename) : cryptfilename;
     m_visited.insert(m_current);
     try {
-        sweep(folderOf(cryptfilename));
+        sweep(cryptfilename);
         if (oldpassword == newpassword)
             return;
         if (oldpassword.isEmpty())
@@ -213,7 +222,7 @@ void PChangePassword::ReKey(const QString& file, const QString& oldpassword, con
     win::InPlaceFile opened(file);
     if (!opened.open())
         throw win::pathFileAccessError(file, opened.errorString());
-    TCryptVO vo;
+    TCryptVO& vo = m_record;
     QByteArray tail;
     switch (m_crypt.readTrailer(opened, vo, tail)) {
     case TCryptBO::TrailerState::Plain:
@@ -235,11 +244,12 @@ void PChangePassword::ReKey(const QString& file, const QString& oldpassword, con
     TCryptBO::TrailerChange change = m_crypt.trailerChange(vo, tail, opened.size());
     if (change.oldTail == change.newTail)
         return; // done by an earlier run
-    PendingTrailer pending{file, std::move(change), m_current, stored, newpassword};
+    PendingTrailer pending{file, opened.identity(), std::move(change), m_current, stored, newpassword};
     if (!m_journal) {
         writeTrailer(pending, opened);
         return;
     }
+    // Closed until its group is journaled: a file table that grows with the group costs more than an open.
     opened.close();
     m_pending.push_back(std::move(pending));
     if (static_cast<int>(m_pending.size()) >= g_batchSize)
@@ -253,6 +263,7 @@ void PChangePassword::writeTrailers()
     std::vector<PendingTrailer> group;
     group.swap(m_pending);
     std::vector<JournaledTrailer> journaled;
+    journaled.reserve(group.size());
     for (const PendingTrailer& p : group)
         journaled.push_back({p.path, p.change});
     try {
@@ -267,11 +278,9 @@ void PChangePassword::writeTrailers()
         try {
             // Opened again: the end must still be the one the change was made from.
             win::InPlaceFile file(p.path);
-            QByteArray tail;
             if (!file.open())
                 throw win::pathFileAccessError(p.path, file.errorString());
-            if (file.size() != p.change.bodyLength + p.change.oldTail.size() ||
-                !file.readAt(p.change.bodyLength, p.change.oldTail.size(), tail) || tail != p.change.oldTail) {
+            if (file.identity() != p.read) {
                 m_unchanged.push_back({p.document, QStringLiteral("It was changed during the walk."), true});
                 continue;
             }

@@ -40,8 +40,9 @@ public:
     // Which library document a local path stands for, in reports (an FTP walk hands over downloaded copies).
     void setDocumentName(std::function<QString(const QString& file)> name) { m_documentName = std::move(name); }
     // The documents of a local library: new trailers are written in place in groups, each group first recorded
-    // in the journal, and made durable with one flush of the file system at finish(). Without a journal (the
-    // downloaded copies of an FTP walk) each trailer is written at once.
+    // in the journal, and made durable with one flush of the file system at finish(). A document that was
+    // replaced or changed between the reading of its end and the writing is left as it is and named. Without a
+    // journal (the downloaded copies of an FTP walk) each trailer is written at once.
     void setJournal(LockChangeJournal* journal) { m_journal = journal; }
     // Documents per group (tests make it small).
     static void setBatchSize(int documents);
@@ -64,6 +65,7 @@ private:
     struct PendingTrailer
     {
         QString path;
+        win::InPlaceFile::Identity read; // the file whose end was read
         TCryptBO::TrailerChange change;
         QString document;
         QString oldPassword;
@@ -79,8 +81,8 @@ private:
     void ReKey(const QString& file, const QString& oldpassword, const QString& newpassword);
     void writeTrailers();
     void writeTrailer(const PendingTrailer& pending, win::InPlaceFile& file);
-    // The first visit of a folder removes what killed writers left in it.
-    void sweep(const QString& folder);
+    // The first visit of a document's folder removes what killed writers left in it.
+    void sweep(const QString& document);
     void knowUserApps();
     com::Object application(App app);
     // The document is open in an Office application that the walk did not start.
@@ -98,6 +100,10 @@ private:
     std::vector<Unchanged> m_unchanged;
     QSet<QString> m_visited;
     QSet<QString> m_swept;
+    // The folder part of the document swept last, as it was given.
+    QString m_lastSwept;
+    // The trailer being read: one record for the walk, as a new one would read the clock.
+    TCryptVO m_record;
     QString m_current; // the document being handled, by its report name
 
     com::Object m_excel;

@@ -131,6 +131,24 @@ bool removeDurably(const QStringList& paths)
     return true;
 }
 
+QStringList namesStartingWith(const QString& folder, const QString& prefix)
+{
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    const QByteArray start = QFile::encodeName(prefix);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, start.constData(), size_t(start.size())) != 0)
+            continue;
+        const QByteArrayView raw(entry->d_name);
+        if (raw != "." && raw != "..")
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
 void syncFolder(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -392,7 +410,7 @@ InPlaceFile::~InPlaceFile()
 
 InPlaceFile::InPlaceFile(InPlaceFile&& other) noexcept
     : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1)), m_size(other.m_size),
-      m_error(std::move(other.m_error))
+      m_identity(other.m_identity), m_error(std::move(other.m_error))
 {
 }
 
@@ -403,6 +421,7 @@ InPlaceFile& InPlaceFile::operator=(InPlaceFile&& other) noexcept
         m_path = std::move(other.m_path);
         m_fd = std::exchange(other.m_fd, -1);
         m_size = other.m_size;
+        m_identity = other.m_identity;
         m_error = std::move(other.m_error);
     }
     return *this;
@@ -419,7 +438,12 @@ bool InPlaceFile::failErrno(const char* what)
 bool InPlaceFile::open()
 {
     close();
-    m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    // Without the access time where the owner may: a read of the end would otherwise change the file's record
+    // on the disk as well.
+    const QByteArray native = QFile::encodeName(m_path);
+    m_fd = ::open(native.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOATIME);
+    if (m_fd < 0 && errno == EPERM)
+        m_fd = ::open(native.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (m_fd < 0)
         return failErrno("cannot open the file");
     struct stat st {};
@@ -432,6 +456,8 @@ bool InPlaceFile::open()
         return false;
     }
     m_size = st.st_size;
+    m_identity = {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                  qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
     return true;
 }
 

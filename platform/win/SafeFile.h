@@ -120,6 +120,18 @@ public:
     bool sync();
     QString errorString() const { return m_error; }
 
+    // Which file open found and in what state: two opens of a file that nothing changed in between (nor
+    // replaced) give the same.
+    struct Identity
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 changedNs = 0; // the change time
+        bool operator==(const Identity&) const = default;
+    };
+    const Identity& identity() const { return m_identity; }
+
     static bool withinOnePage(qint64 offset, qint64 size);
 
 private:
@@ -128,6 +140,7 @@ private:
     QString m_path;
     int m_fd = -1;
     qint64 m_size = 0;
+    Identity m_identity;
     QString m_error;
 };
 
@@ -136,6 +149,9 @@ WIN_EXPORT bool renameDurably(const QString& from, const QString& to);
 // Removes files (one that is not there counts as removed) and makes the removals durable; false (errno set) at
 // the first that could not be removed.
 WIN_EXPORT bool removeDurably(const QStringList& paths);
+// The names in folder (not below it) that begin with prefix, in the order the file system gives; none when it
+// cannot be read. Cheap for a folder of many other names: only the matching ones are decoded.
+WIN_EXPORT QStringList namesStartingWith(const QString& folder, const QString& prefix);
 // Makes the creations, renames and removals in folder durable.
 WIN_EXPORT void syncFolder(const QString& folder);
 // Writes everything the file system holding path has pending to its disk (one flush for many files written

@@ -272,3 +272,39 @@ TEST_F(ReKey, TheWalkRemovesWhatKilledWritersLeftBesideItsDocuments)
 
     EXPECT_EQ(files(), QStringList({"Sub/a.doc", "Sub/" + live}));
 }
+
+TEST_F(ReKey, ADocumentChangedBetweenTheReadingOfItsEndAndTheWritingIsNamedAndKeptAsItIs)
+{
+    encrypted("a.doc", "alpha", kOld);
+    encrypted("b.doc", "beta", kOld);
+    encrypted("c.doc", "gamma", kOld);
+    // Once the walk has read the three ends and journals what it will write, other writers save b.doc (a new
+    // file put in its place, of the same size) and add to c.doc where it stands.
+    bool saved = false;
+    win::SafeFile::setStepHook([&](const QString& path, win::SafeFile::Step step) {
+        if (saved || step != win::SafeFile::Step::Create || !path.endsWith(".tails"))
+            return true;
+        saved = true;
+        EXPECT_TRUE(win::SafeFile::writeWhole(root() + "b.doc", readFile(root() + "b.doc")));
+        QFile c(root() + "c.doc");
+        EXPECT_TRUE(c.open(QIODevice::Append));
+        c.write("more");
+        return true;
+    });
+    const QByteArray b = readFile(root() + "b.doc"), c = readFile(root() + "c.doc") + "more";
+
+    EXPECT_EQ(RunLockPasswordChange(*config, 1, kOld, kNew), LockChangeResult::Incomplete);
+    win::SafeFile::setStepHook({});
+
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(trailer("a.doc").openPassword, kNew);
+    EXPECT_EQ(readFile(root() + "b.doc"), b);
+    EXPECT_EQ(readFile(root() + "c.doc"), c);
+    ASSERT_EQ(answers.texts().size(), 1);
+    for (const char* name : {"b.doc: It was changed during the walk.", "c.doc: It was changed during the walk."})
+        EXPECT_TRUE(answers.texts()[0].contains(name)) << answers.texts()[0].toStdString();
+    EXPECT_FALSE(answers.texts()[0].contains("a.doc"));
+    // The change stays pending: both passwords open the library until a later walk has done the rest.
+    EXPECT_EQ(library()->openPassword(), kOld);
+    EXPECT_TRUE(IsLockPasswordAccepted(*config, 1, kNew));
+}
