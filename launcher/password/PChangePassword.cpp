@@ -19,8 +19,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -214,50 +218,140 @@ void PChangePassword::ChangeFilePassword(const QString& cryptfilename, const QSt
 namespace {
 
 const QString kDamaged = QStringLiteral("It is damaged: its end cannot be read as a document of the library.");
+const QString kOtherLock = QStringLiteral("It is locked with another password.");
+const QString kNotChanged = QStringLiteral("The document could not be changed.");
+
+// A group's documents are read and written on up to this many threads, one for each so many documents: the
+// work on one is mostly the system's on its file, and the files are independent of one another.
+constexpr int kThreadsMax = 4;
+constexpr std::size_t kDocumentsPerThread = 64;
+
+// Calls work(state, i) for every i below count, spread over threads that each make a State of their own. work
+// does not throw; an item no thread got to (out of memory for a State) keeps what the caller set it to.
+template <typename State, typename Work> void onThreads(std::size_t count, const Work& work)
+{
+    std::atomic<std::size_t> next{0};
+    auto run = [&next, &work, count]() noexcept {
+        try {
+            State state;
+            for (std::size_t i; (i = next.fetch_add(1)) < count;)
+                work(state, i);
+        } catch (...) {
+            // No State for this thread: the others take its share.
+        }
+    };
+    const int threads = static_cast<int>(std::clamp<std::size_t>(
+        count / kDocumentsPerThread, 1, std::size_t(std::clamp(QThread::idealThreadCount(), 1, kThreadsMax))));
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(run);
+        } catch (...) {
+            win::logSwallowed(lcPassword(), "PChangePassword", "the threads that started do the work");
+            break;
+        }
+    }
+    run();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+struct ReadState
+{
+    TCryptBO crypt;
+    TCryptVO vo;
+};
 
 } // namespace
 
-void PChangePassword::ReKey(const QString& file, const QString& oldpassword, const QString& newpassword)
+PChangePassword::EndRead PChangePassword::readEnd(TCryptBO& crypt, TCryptVO& vo, win::InPlaceFile& opened,
+                                                  const QString& oldpassword, const QString& newpassword)
 {
-    win::InPlaceFile opened(file);
-    if (!opened.open())
-        throw win::pathFileAccessError(file, opened.errorString());
-    TCryptVO& vo = m_record;
     QByteArray tail;
-    switch (m_crypt.readTrailer(opened, vo, tail)) {
+    switch (crypt.readTrailer(opened, vo, tail)) {
     case TCryptBO::TrailerState::Plain:
-        return; // nothing to re-key
+        return {}; // nothing to re-key
     case TCryptBO::TrailerState::Damaged:
-        m_unchanged.push_back({m_current, kDamaged, false, true});
-        return;
+        return EndRead(EndRead::Kind::Damaged);
     case TCryptBO::TrailerState::Encrypted:
         break;
     }
-    if (vo.openPassword != oldpassword && vo.openPassword != newpassword) {
-        record(QStringLiteral("It is locked with another password."), false);
-        return;
-    }
-    const QString stored = vo.openPassword;
+    if (vo.openPassword != oldpassword && vo.openPassword != newpassword)
+        return EndRead(EndRead::Kind::OtherLock);
+    EndRead end(EndRead::Kind::Change);
+    end.stored = vo.openPassword;
     vo.islibrary = true;
     vo.openPassword = newpassword;
     vo.decryptPassword = newpassword;
-    TCryptBO::TrailerChange change = m_crypt.trailerChange(vo, tail, opened.size());
-    if (change.oldTail == change.newTail)
-        return; // done by an earlier run
-    PendingTrailer pending{file, opened.identity(), std::move(change), m_current, stored, newpassword};
-    if (!m_journal) {
-        writeTrailer(pending, opened);
+    end.change = crypt.trailerChange(vo, tail, opened.size());
+    end.read = opened.identity();
+    if (end.change.oldTail == end.change.newTail)
+        return {}; // done by an earlier run
+    return end;
+}
+
+bool PChangePassword::needsTrailer(const QString& document, const EndRead& end)
+{
+    switch (end.kind) {
+    case EndRead::Kind::Nothing:
+        return false;
+    case EndRead::Kind::Damaged:
+        m_unchanged.push_back({document, kDamaged, false, true});
+        return false;
+    case EndRead::Kind::OtherLock:
+        m_unchanged.push_back({document, kOtherLock, false});
+        return false;
+    case EndRead::Kind::Failed:
+        m_unchanged.push_back({document, end.reason, true});
+        return false;
+    case EndRead::Kind::Change:
+        break;
+    }
+    return true;
+}
+
+void PChangePassword::ReKey(const QString& file, const QString& oldpassword, const QString& newpassword)
+{
+    if (m_journal) { // read with the rest of its group
+        m_toRead.push_back({file, m_current, oldpassword, newpassword});
+        if (static_cast<int>(m_toRead.size()) >= g_batchSize)
+            writeTrailers();
         return;
     }
-    // Closed until its group is journaled: a file table that grows with the group costs more than an open.
-    opened.close();
-    m_pending.push_back(std::move(pending));
-    if (static_cast<int>(m_pending.size()) >= g_batchSize)
-        writeTrailers();
+    win::InPlaceFile opened(file);
+    if (!opened.open())
+        throw win::pathFileAccessError(file, opened.errorString());
+    EndRead end = readEnd(m_crypt, m_record, opened, oldpassword, newpassword);
+    if (needsTrailer(m_current, end))
+        writeTrailer(m_crypt, {file, end.read, std::move(end.change), m_current, end.stored, newpassword}, opened);
+}
+
+void PChangePassword::readGroup()
+{
+    std::vector<PendingRead> reads;
+    reads.swap(m_toRead);
+    std::vector<EndRead> ends(reads.size(), EndRead(EndRead::Kind::Failed, kNotChanged));
+    onThreads<ReadState>(reads.size(), [&reads, &ends](ReadState& state, std::size_t i) {
+        try {
+            win::InPlaceFile opened(reads[i].path);
+            if (!opened.open())
+                throw win::pathFileAccessError(reads[i].path, opened.errorString());
+            ends[i] = readEnd(state.crypt, state.vo, opened, reads[i].oldPassword, reads[i].newPassword);
+        } catch (...) {
+            ends[i] = EndRead(EndRead::Kind::Failed, win::currentErrorDescription(kNotChanged));
+        }
+    });
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        PendingRead& r = reads[i];
+        if (needsTrailer(r.document, ends[i]))
+            m_pending.push_back({std::move(r.path), ends[i].read, std::move(ends[i].change), std::move(r.document),
+                                 std::move(ends[i].stored), std::move(r.newPassword)});
+    }
 }
 
 void PChangePassword::writeTrailers()
 {
+    readGroup();
     if (m_pending.empty())
         return;
     std::vector<PendingTrailer> group;
@@ -274,34 +368,47 @@ void PChangePassword::writeTrailers()
             m_unchanged.push_back({p.document, reason, true});
         return;
     }
-    for (PendingTrailer& p : group) {
+    // Why each document was not written ("" once it was), and whether it was written where it stands.
+    struct Written
+    {
+        QString notWritten = kNotChanged;
+        bool inPlace = false;
+    };
+    std::vector<Written> written(group.size());
+    onThreads<TCryptBO>(group.size(), [&group, &written](TCryptBO& crypt, std::size_t i) {
+        const PendingTrailer& p = group[i];
         try {
             // Opened again: the end must still be the one the change was made from.
             win::InPlaceFile file(p.path);
             if (!file.open())
                 throw win::pathFileAccessError(p.path, file.errorString());
             if (file.identity() != p.read) {
-                m_unchanged.push_back({p.document, QStringLiteral("It was changed during the walk."), true});
-                continue;
+                written[i].notWritten = QStringLiteral("It was changed during the walk.");
+                return;
             }
-            writeTrailer(p, file);
+            written[i].inPlace = writeTrailer(crypt, p, file);
+            written[i].notWritten.clear();
         } catch (...) {
-            m_unchanged.push_back({p.document, win::currentErrorDescription(), true});
+            written[i].notWritten = win::currentErrorDescription(kNotChanged);
+        }
+    });
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        if (!written[i].notWritten.isEmpty())
+            m_unchanged.push_back({group[i].document, written[i].notWritten, true});
+        if (written[i].inPlace) {
+            m_wroteInPlace = true;
+            m_anyDocument = group[i].path;
         }
     }
 }
 
-void PChangePassword::writeTrailer(const PendingTrailer& pending, win::InPlaceFile& file)
+bool PChangePassword::writeTrailer(TCryptBO& crypt, const PendingTrailer& pending, win::InPlaceFile& file)
 {
-    const bool inPlace = m_crypt.writeTrailerChange(file, pending.change);
+    const bool inPlace = crypt.writeTrailerChange(file, pending.change);
     file.close();
-    if (inPlace) {
-        m_wroteInPlace = true;
-        m_anyDocument = pending.path;
-        return;
-    }
-    // The bytes that change cross a page: rewritten whole, beside the document and renamed over it.
-    m_crypt.ChangeCryptPassword(pending.path, pending.oldPassword, pending.newPassword);
+    if (!inPlace) // the bytes that change cross a page: rewritten whole, beside the document and renamed over it
+        crypt.ChangeCryptPassword(pending.path, pending.oldPassword, pending.newPassword);
+    return inPlace;
 }
 
 void PChangePassword::finish()
@@ -405,7 +512,7 @@ void PChangePassword::EncryptPlainFile(const QString& file, const QString& newpa
     if (m_crypt.checkCrypted(file, &existing)) {
         // Already in the library format: never wrapped a second time.
         if (existing.openPassword != newpassword || !existing.islibrary)
-            record(QStringLiteral("It is locked with another password."), false);
+            record(kOtherLock, false);
         return;
     }
     if (openElsewhere(file)) {
@@ -466,7 +573,7 @@ void PChangePassword::DecryptToPlainFile(const QString& file, const QString& old
         break;
     }
     if (vo.openPassword != oldpassword || !vo.islibrary) {
-        record(QStringLiteral("It is locked with another password."), false);
+        record(kOtherLock, false);
         return;
     }
     const bool excel = IsExcelFile(file), word = IsWordFile(file), powerPoint = IsPowerPointFile(file);

@@ -71,6 +71,33 @@ private:
         QString oldPassword;
         QString newPassword;
     };
+    // A document of a local library whose end its group reads.
+    struct PendingRead
+    {
+        QString path;
+        QString document;
+        QString oldPassword;
+        QString newPassword;
+    };
+    // What the end of a document to re-key asks for.
+    struct EndRead
+    {
+        enum class Kind
+        {
+            Nothing, // plain, or done already
+            Damaged,
+            OtherLock,
+            Failed,
+            Change,
+        };
+        EndRead() = default;
+        explicit EndRead(Kind k, QString why = {}) : kind(k), reason(std::move(why)) {}
+        Kind kind = Kind::Nothing;
+        QString reason; // Failed
+        TCryptBO::TrailerChange change;
+        QString stored; // the lock password it carries
+        win::InPlaceFile::Identity read;
+    };
     enum class App
     {
         Excel,
@@ -79,8 +106,17 @@ private:
     };
 
     void ReKey(const QString& file, const QString& oldpassword, const QString& newpassword);
+    // Works out a document's new end; records nothing, so that any thread may read ends with its own crypt and
+    // record. Throws as TCryptBO does.
+    static EndRead readEnd(TCryptBO& crypt, TCryptVO& vo, win::InPlaceFile& opened, const QString& oldpassword,
+                           const QString& newpassword);
+    // Records what an end asks for, unless that is a new trailer (true).
+    bool needsTrailer(const QString& document, const EndRead& end);
+    // Reads the ends of the documents waiting to be read into the pending trailers.
+    void readGroup();
     void writeTrailers();
-    void writeTrailer(const PendingTrailer& pending, win::InPlaceFile& file);
+    // Writes the new end into the open file (true), or rewrites the document whole where it must.
+    static bool writeTrailer(TCryptBO& crypt, const PendingTrailer& pending, win::InPlaceFile& file);
     // The first visit of a document's folder removes what killed writers left in it.
     void sweep(const QString& document);
     void knowUserApps();
@@ -94,6 +130,7 @@ private:
     std::function<QString(const QString&)> m_documentName;
     TCryptBO m_crypt;
     LockChangeJournal* m_journal = nullptr;
+    std::vector<PendingRead> m_toRead;
     std::vector<PendingTrailer> m_pending;
     bool m_wroteInPlace = false; // trailers wait for the flush of the file system
     QString m_anyDocument;      // on the file system to flush

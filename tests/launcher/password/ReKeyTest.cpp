@@ -308,3 +308,38 @@ TEST_F(ReKey, ADocumentChangedBetweenTheReadingOfItsEndAndTheWritingIsNamedAndKe
     EXPECT_EQ(library()->openPassword(), kOld);
     EXPECT_TRUE(IsLockPasswordAccepted(*config, 1, kNew));
 }
+
+TEST_F(ReKey, AGroupOfManyDocumentsIsChangedWholeAndNamesEachDocumentLeftAlone)
+{
+    // One group large enough to be read and written on several threads, with every kind of document in it.
+    PChangePassword::setBatchSize(4096);
+    constexpr int kDocuments = 400;
+    auto name = [](int i) { return QStringLiteral("F%1/d%2.doc").arg(i % 3).arg(i); };
+    for (int i = 0; i < kDocuments; ++i) {
+        if (i % 10 == 3)
+            encrypted(name(i), patternBytes(700 + i, i), "Xother");
+        else if (i % 10 == 7)
+            plain(name(i), "tiny");
+        else
+            encrypted(name(i), patternBytes(700 + i, i), i % 10 == 5 ? kNew : kOld);
+    }
+
+    ASSERT_EQ(RunLockPasswordChange(*config, 1, kOld, kNew), LockChangeResult::Completed);
+
+    ASSERT_EQ(answers.texts().size(), 1);
+    const QString summary = answers.texts()[0];
+    for (int i = 0; i < kDocuments; ++i) {
+        SCOPED_TRACE(name(i).toStdString());
+        const bool named = summary.contains(root() + name(i) + "\r\n") || summary.endsWith(root() + name(i)) ||
+                           summary.contains(root() + name(i) + ": ");
+        if (i % 10 == 7) {
+            EXPECT_EQ(readFile(root() + name(i)), "tiny");
+            EXPECT_TRUE(named);
+            continue;
+        }
+        EXPECT_EQ(trailer(name(i)).openPassword, i % 10 == 3 ? "Xother" : kNew);
+        EXPECT_EQ(body(name(i)), patternBytes(700 + i, i));
+        EXPECT_EQ(named, i % 10 == 3);
+    }
+    EXPECT_EQ(library()->openPassword(), kNew);
+}
