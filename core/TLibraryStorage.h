@@ -24,9 +24,21 @@ struct TLibraryNode
 
     QString key() const
     {
-        if (parentKey.isEmpty())
-            return QStringLiteral("\\");
-        return image == librarynodes::kImageFolder ? parentKey + text + u'\\' : parentKey + text;
+        QString key;
+        writeKey(key);
+        return key;
+    }
+    // The key into `key`, in the room it has: a fill of many nodes makes one string for all of them.
+    void writeKey(QString& key) const
+    {
+        key.resize(0);
+        if (parentKey.isEmpty()) {
+            key.append(u'\\');
+            return;
+        }
+        key.append(parentKey).append(text);
+        if (image == librarynodes::kImageFolder)
+            key.append(u'\\');
     }
 };
 

@@ -25,9 +25,12 @@ public:
     void addNodes(std::vector<TLibraryNode> nodes) override
     {
         controls::TreeNodes::Batch batch(m_tree.Nodes(), static_cast<qsizetype>(nodes.size()));
-        for (const TLibraryNode& node : nodes)
-            m_tree.Nodes().Add(node.parentKey, node.parentKey.isEmpty() ? 0 : controls::tvwChild, node.key(),
-                               node.text, node.image);
+        QString key;
+        for (const TLibraryNode& node : nodes) {
+            node.writeKey(key);
+            m_tree.Nodes().Add(node.parentKey, node.parentKey.isEmpty() ? 0 : controls::tvwChild, key, node.text,
+                               node.image);
+        }
     }
     void select(const QString& key) override
     {
