@@ -15,6 +15,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -471,14 +476,90 @@ qint32 TLibraryLocalBO::getLibSize(const TConfigLibVO& lib)
     }
 }
 
+// One folder of a tree fill: its subfolders' names and listings and its shown documents' nodes, in the order of
+// listFolder. A folder that could not be listed keeps its error.
+struct TLibraryLocalBO::FolderListing
+{
+    QString path; // native, ending with "/"
+    QString key;
+    std::vector<QString> folders;
+    std::vector<FolderListing> subfolders;
+    std::vector<TLibraryNode> documents;
+    std::exception_ptr error;
+    size_t nodes = 0; // the root's: the nodes of the whole tree, for room made at once
+};
+
+// Reading the file system is most of a big fill and folders read side by side: a few threads take the folders
+// from one queue and queue the subfolders they find.
+void TLibraryLocalBO::ListTree(FolderListing& root, const TConfigVO& config)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<FolderListing*> queue{&root};
+    int busy = 0;
+    const auto work = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return !queue.empty() || busy == 0; });
+            if (queue.empty())
+                return;
+            FolderListing* folder = queue.back();
+            queue.pop_back();
+            ++busy;
+            lock.unlock();
+            try {
+                std::vector<QString> files;
+                listFolder(folder->path, folder->folders, files);
+                folder->subfolders.resize(folder->folders.size());
+                for (size_t i = 0; i < folder->folders.size(); ++i) {
+                    folder->subfolders[i].path = folder->path + folder->folders[i] + QLatin1Char('/');
+                    folder->subfolders[i].key = folder->key + folder->folders[i] + QLatin1Char('\\');
+                }
+                folder->documents.reserve(files.size());
+                for (QString& name : files) {
+                    const int image = LocalDocumentImage(name);
+                    if (image != 0 && librarynodes::IsShown(image, config))
+                        folder->documents.push_back({folder->key, std::move(name), image});
+                }
+            } catch (...) {
+                // Kept for the fill, which stops at this folder as a listing in one go would.
+                folder->error = std::current_exception();
+                folder->subfolders.clear();
+            }
+            lock.lock();
+            root.nodes += folder->subfolders.size() + folder->documents.size();
+            for (FolderListing& sub : folder->subfolders)
+                queue.push_back(&sub);
+            --busy;
+            changed.notify_all();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        try {
+            for (unsigned i = 1; i < threads; ++i)
+                helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // No further thread to be had: the threads there are list the whole tree.
+        }
+        work();
+    }
+}
+
 void TLibraryLocalBO::LoadRootNode(const TConfigLibVO& lib, TLibraryTreeSink& tree, const QString& rootkey)
 {
     try {
         const QString folder = FolderPath(lib, rootkey);
         const std::shared_ptr<TConfigVO> config = m_config.getConfigVO();
+        FolderListing listing;
+        listing.path = folder;
+        listing.key = rootkey;
+        ListTree(listing, *config);
         std::vector<TLibraryNode> nodes;
+        nodes.reserve(listing.nodes);
         try {
-            LoadFolderNodes(nodes, folder, rootkey, *config);
+            LoadFolderNodes(nodes, listing);
         } catch (...) {
             win::logSwallowed(lcCore(), "TLibraryLocalBO::LoadRootNode", "what was listed before is shown");
         }
@@ -519,20 +600,14 @@ void TLibraryLocalBO::ChangeFolderPassword(const QString& folder, const QString&
     }
 }
 
-void TLibraryLocalBO::LoadFolderNodes(std::vector<TLibraryNode>& nodes, const QString& folder, const QString& key,
-                                      const TConfigVO& config)
+void TLibraryLocalBO::LoadFolderNodes(std::vector<TLibraryNode>& nodes, FolderListing& folder)
 {
-    std::vector<QString> folders;
-    std::vector<QString> files;
-    listFolder(folder, folders, files);
-    for (const QString& name : folders) {
-        const QString childKey = key + name + QLatin1Char('\\');
-        nodes.push_back({key, name, librarynodes::kImageFolder});
-        LoadFolderNodes(nodes, folder + name + QLatin1Char('/'), childKey, config);
+    if (folder.error)
+        std::rethrow_exception(folder.error);
+    for (size_t i = 0; i < folder.subfolders.size(); ++i) {
+        nodes.push_back({folder.key, std::move(folder.folders[i]), librarynodes::kImageFolder});
+        LoadFolderNodes(nodes, folder.subfolders[i]);
     }
-    for (const QString& name : files) {
-        const int image = LocalDocumentImage(name);
-        if (image != 0 && librarynodes::IsShown(image, config))
-            nodes.push_back({key, name, image});
-    }
+    std::move(folder.documents.begin(), folder.documents.end(), std::back_inserter(nodes));
+    std::vector<TLibraryNode>().swap(folder.documents);
 }

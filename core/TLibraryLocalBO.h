@@ -55,8 +55,10 @@ private:
     qint32 CountFolderFiles(const QString& folder);
     void ChangeFolderPassword(const QString& folder, const QString& oldpassword, const QString& newpassword,
                               TLibraryWalkObserver& walk);
-    void LoadFolderNodes(std::vector<TLibraryNode>& nodes, const QString& folder, const QString& key,
-                         const TConfigVO& config);
+    struct FolderListing;
+    // Lists the folder `root` names and every folder below it, on a few threads.
+    static void ListTree(FolderListing& root, const TConfigVO& config);
+    static void LoadFolderNodes(std::vector<TLibraryNode>& nodes, FolderListing& folder);
     // Renames an existing entry of `parent` without replacing one; false when `OldName` is not a folder (folder
     // true) or not a regular file (folder false), or on any error.
     bool Rename(const TConfigLibVO& lib, const QString& parent, const QString& OldName, const QString& NewName,

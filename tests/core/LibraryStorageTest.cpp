@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -162,6 +164,47 @@ TEST_F(LibraryStorageTest, ListingOrderIgnoresLetterCaseBeyondAsciiToo)
     EXPECT_EQ(nodesOf(tree), expected);
     bo->ChangeLockPassword(*lib, "old", "new", walk);
     EXPECT_EQ(steppedFiles(), documents);
+}
+
+// A folder that cannot be listed (here: its path is longer than the system takes) ends the fill there, however
+// many folders are listed side by side: what comes before it in the tree's order is shown, nothing after it.
+TEST_F(LibraryStorageTest, AFolderThatCannotBeListedEndsTheFillWhereItStands)
+{
+    for (const char* path : {"a/first.doc", "c/x.doc", "z.doc"})
+        make(path);
+    // A chain of folders made and removed a step at a time, each step below the one before.
+    struct Chain
+    {
+        QByteArray part = QByteArray(200, 'd');
+        std::vector<int> dirs;
+        ~Chain()
+        {
+            for (size_t i = dirs.size(); i-- > 1;) {
+                ::unlinkat(dirs[i - 1], part.constData(), AT_REMOVEDIR);
+                ::close(dirs[i]);
+            }
+            if (!dirs.empty())
+                ::close(dirs[0]);
+        }
+    } chain;
+    chain.dirs.push_back(::open(QFile::encodeName(root() + "a").constData(), O_RDONLY | O_DIRECTORY));
+    ASSERT_GE(chain.dirs.back(), 0);
+    QString key = "\\a\\";
+    QStringList deep;
+    for (int level = 0; level < 22; ++level) {
+        ASSERT_EQ(::mkdirat(chain.dirs.back(), chain.part.constData(), 0755), 0);
+        chain.dirs.push_back(::openat(chain.dirs.back(), chain.part.constData(), O_RDONLY | O_DIRECTORY));
+        ASSERT_GE(chain.dirs.back(), 0);
+        key += QString::fromLatin1(chain.part) + "\\";
+        deep << key + " 2";
+    }
+    LoadTree(*bo, *lib, tree);
+    const QStringList nodes = nodesOf(tree);
+    ASSERT_GE(nodes.size(), 4);
+    EXPECT_EQ(nodes.mid(0, 3), QStringList({"\\ 1", "\\a\\ 2", deep[0]}));
+    EXPECT_LT(nodes.size(), 2 + deep.size()); // the deepest folders are never reached
+    EXPECT_EQ(nodes, QStringList({"\\ 1", "\\a\\ 2"}) + deep.mid(0, nodes.size() - 2));
+    EXPECT_TRUE(tree.SelectedItem().Key() == "\\");
 }
 
 TEST_F(LibraryStorageTest, FoldersFillDepthFirstBeforeTheirDocuments)
