@@ -7,11 +7,11 @@
 #include "win/Error.h"
 #include "win/Swallowed.h"
 
+#include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
-#include <QFont>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
@@ -90,7 +90,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(6, 0, 6, 2);
         auto* tab = new QLabel(QStringLiteral("Home"), this);
-        // A bold font, not a style sheet: the first style sheet costs the start several milliseconds.
+        // A bold font, not a style sheet: the host's first style sheet cost its start about a millisecond.
         QFont bold = tab->font();
         bold.setBold(true);
         tab->setFont(bold);
