@@ -14,13 +14,6 @@ using win::kErrObjectNotSet;
 constexpr quint32 kNone = 0xFFFFFFFFu;
 constexpr quint32 kTomb = 0xFFFFFFFFu; // a removed key in the key table
 
-// A place of the key table: the node's slot + 1 (0: empty, kTomb: removed) and its key's hash, so that a search
-// reads the nodes only where the hashes match.
-struct KeyPlace
-{
-    quint32 slot1 = 0;
-    quint32 hash = 0;
-};
 
 [[noreturn]] void notFound(const QString& what)
 {
@@ -38,9 +31,72 @@ quint32 hashOf(QStringView key)
     return static_cast<quint32>(h ^ (h >> 32));
 }
 
-// How a node's key is kept. A library tree's keys are their parent's key and the text, with "\" after a folder's:
-// such a key is known from the node's place and costs nothing; any other key is kept as it is.
+// How a node's key is kept. A library tree's keys are their parent's key (ending with "\") and the text (a
+// name without "\"), with "\" after a folder's: such a key is known from the node's place, costs nothing and is
+// found through its parent, by the text among the parent's children. Any other key is kept as it is.
 enum class KeyKind : quint8 { none, own, text, textAndBackslash };
+
+// An open-addressing index of node slots (slot + 1; 0 empty, kTomb removed), half full at most; each entry's
+// hash is the node's, so a search compares only nodes whose hash matches.
+struct SlotIndex
+{
+    std::vector<quint32> places;
+    quint32 used = 0; // places taken, removed ones included
+    quint32 live = 0;
+
+    template <typename Matches> quint32 find(quint32 hash, Matches&& matches) const
+    {
+        if (places.empty())
+            return kNone;
+        const size_t mask = places.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const quint32 v = places[i];
+            if (v == 0)
+                return kNone;
+            if (v != kTomb && matches(v - 1))
+                return v - 1;
+        }
+    }
+    template <typename HashOf> void insert(quint32 slot, HashOf&& hashOf)
+    {
+        if ((used + 1) * 2 > places.size()) {
+            size_t size = 8;
+            while (size < (static_cast<size_t>(live) + 1) * 2)
+                size *= 2;
+            std::vector<quint32> old(size, 0);
+            old.swap(places);
+            used = 0;
+            for (const quint32 v : old) {
+                if (v != 0 && v != kTomb)
+                    place(v - 1, hashOf(v - 1));
+            }
+        }
+        place(slot, hashOf(slot));
+        ++live;
+    }
+    void erase(quint32 slot, quint32 hash)
+    {
+        const size_t mask = places.size() - 1;
+        for (size_t i = hash & mask; places[i] != 0; i = (i + 1) & mask) {
+            if (places[i] == slot + 1) {
+                places[i] = kTomb;
+                --live;
+                return;
+            }
+        }
+    }
+
+private:
+    void place(quint32 slot, quint32 hash)
+    {
+        const size_t mask = places.size() - 1;
+        size_t i = hash & mask;
+        while (places[i] != 0)
+            i = (i + 1) & mask;
+        places[i] = slot + 1;
+        ++used;
+    }
+};
 
 } // namespace
 
@@ -55,16 +111,18 @@ struct TreeNode::Store
         quint32 parent = kNone;
         quint32 row = 0;      // among its siblings
         quint32 kids = kNone; // its family in `families`, none before its first child
-        quint32 hash = 0;     // of its key
+        quint32 hash = 0;     // of its own key, or of its text when its key is made from it
         qint32 image = 0;
         KeyKind keyKind = KeyKind::none;
         bool dead = false;
     };
-    // The children of one node, or of the tree (family 0), in their order.
+    // The children of one node, or of the tree (family 0), in their order, and those whose keys are made from
+    // the node's by their text.
     struct Family
     {
         std::vector<quint32> rows;
         quint32 shown = 0; // the first `shown` rows are the ones the view has heard of
+        SlotIndex byText;
     };
 
     explicit Store(TreeView& v) : view(&v) { reset(); }
@@ -75,9 +133,9 @@ struct TreeNode::Store
         std::vector<Node>().swap(nodes);
         families.assign(1, Family());
         ownKeys.clear();
-        std::vector<KeyPlace>().swap(table);
+        owned = SlotIndex();
+        ownLengths = 0;
         lastParent = kNone;
-        used = 0;
         live = 0;
         std::vector<quint32>().swap(order);
         pending.clear();
@@ -98,8 +156,10 @@ struct TreeNode::Store
             switch (n.keyKind) {
             case KeyKind::none:
                 return false;
-            case KeyKind::own:
-                return ownKeys.value(slot) == key;
+            case KeyKind::own: {
+                const auto own = ownKeys.constFind(slot);
+                return own != ownKeys.cend() && *own == key;
+            }
             case KeyKind::textAndBackslash:
                 if (!key.endsWith(u'\\'))
                     return false;
@@ -131,68 +191,92 @@ struct TreeNode::Store
         return QString();
     }
 
-    quint32 find(QStringView key, quint32 hash) const
+    // Whether some key of its own has the length of `key`: most searches of a library tree need not look.
+    bool mayOwn(QStringView key) const { return ownLengths & (quint64(1) << (key.size() & 63)); }
+    quint32 findOwn(QStringView key, quint32 hash) const
     {
-        if (table.empty() || key.isEmpty())
+        return owned.find(hash, [&](quint32 slot) { return nodes[slot].hash == hash && keyIs(slot, key); });
+    }
+    quint32 findOwn(QStringView key) const { return mayOwn(key) ? findOwn(key, hashOf(key)) : kNone; }
+    quint32 findChild(quint32 parent, QStringView text, KeyKind kind, quint32 hash) const
+    {
+        if (nodes[parent].kids == kNone)
             return kNone;
-        const size_t mask = table.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const KeyPlace place = table[i];
-            if (place.slot1 == 0)
-                return kNone;
-            if (place.hash == hash && place.slot1 != kTomb && keyIs(place.slot1 - 1, key))
-                return place.slot1 - 1;
-        }
+        return families[nodes[parent].kids].byText.find(hash, [&](quint32 slot) {
+            const Node& n = nodes[slot];
+            return n.hash == hash && n.keyKind == kind && n.text == text;
+        });
     }
-    quint32 find(QStringView key) const { return find(key, hashOf(key)); }
-
-    void placeKey(KeyPlace place)
+    // A key made from a parent's is the parent's key up to its last "\" but one, then the text.
+    quint32 findMade(QStringView key) const
     {
-        const size_t mask = table.size() - 1;
-        size_t i = place.hash & mask;
-        while (table[i].slot1 != 0)
-            i = (i + 1) & mask;
-        table[i] = place;
+        QStringView body = key;
+        KeyKind kind = KeyKind::text;
+        if (body.endsWith(u'\\')) {
+            body.chop(1);
+            kind = KeyKind::textAndBackslash;
+        }
+        const qsizetype cut = body.lastIndexOf(u'\\');
+        if (cut < 0 || cut + 1 >= body.size())
+            return kNone;
+        const quint32 parent = find(key.first(cut + 1));
+        if (parent == kNone)
+            return kNone;
+        const QStringView text = body.sliced(cut + 1);
+        return findChild(parent, text, kind, hashOf(text));
+    }
+    quint32 find(QStringView key) const
+    {
+        if (key.isEmpty())
+            return kNone;
+        const quint32 own = findOwn(key);
+        return own != kNone ? own : findMade(key);
     }
 
-    // A table for `keys` keys, half full at most: removed keys are dropped.
-    void rebuildKeys(size_t keys)
+    // Whether `key` of a new child of `parent` (whose key is `relative`) can be made from the parent's.
+    static KeyKind kindOf(const QString& relative, const QString& key, const QString& text)
     {
-        size_t size = 1024;
-        while (size < keys * 2)
-            size *= 2;
-        std::vector<KeyPlace> old(size);
-        old.swap(table);
-        used = 0;
-        for (const KeyPlace& place : old) {
-            if (place.slot1 != 0 && place.slot1 != kTomb) {
-                placeKey(place);
-                ++used;
-            }
-        }
+        if (key.isEmpty())
+            return KeyKind::none;
+        if (!relative.endsWith(u'\\') || text.isEmpty() || text.contains(u'\\') || !key.startsWith(relative) ||
+            !QStringView(key).sliced(relative.size()).startsWith(text))
+            return KeyKind::own;
+        const qsizetype rest = key.size() - relative.size() - text.size();
+        return rest == 0 ? KeyKind::text : rest == 1 && key.back() == u'\\' ? KeyKind::textAndBackslash : KeyKind::own;
     }
 
     void indexKey(quint32 slot)
     {
-        if ((used + 1) * 2 > table.size())
-            rebuildKeys(static_cast<size_t>(live) + 1);
-        placeKey({slot + 1, nodes[slot].hash});
-        ++used;
+        const auto hashAt = [this](quint32 at) { return nodes[at].hash; };
+        switch (nodes[slot].keyKind) {
+        case KeyKind::none:
+            return;
+        case KeyKind::own:
+            owned.insert(slot, hashAt);
+            ownLengths |= quint64(1) << (ownKeys.value(slot).size() & 63);
+            return;
+        case KeyKind::text:
+        case KeyKind::textAndBackslash:
+            familyOf(nodes[slot].parent).byText.insert(slot, hashAt);
+            return;
+        }
     }
 
     void unindexKey(quint32 slot)
     {
         Node& n = nodes[slot];
-        if (n.keyKind == KeyKind::none)
+        switch (n.keyKind) {
+        case KeyKind::none:
             return;
-        const size_t mask = table.size() - 1;
-        for (size_t i = n.hash & mask; table[i].slot1 != 0; i = (i + 1) & mask) {
-            if (table[i].slot1 == slot + 1) {
-                table[i].slot1 = kTomb;
-                break;
-            }
+        case KeyKind::own:
+            owned.erase(slot, n.hash);
+            ownKeys.remove(slot);
+            break;
+        case KeyKind::text:
+        case KeyKind::textAndBackslash:
+            familyOf(n.parent).byText.erase(slot, n.hash);
+            break;
         }
-        ownKeys.remove(slot);
         n.keyKind = KeyKind::none;
     }
 
@@ -200,10 +284,14 @@ struct TreeNode::Store
     void ownKey(quint32 slot)
     {
         Node& n = nodes[slot];
-        if (n.keyKind == KeyKind::text || n.keyKind == KeyKind::textAndBackslash) {
-            ownKeys.insert(slot, keyOf(slot));
-            n.keyKind = KeyKind::own;
-        }
+        if (n.keyKind != KeyKind::text && n.keyKind != KeyKind::textAndBackslash)
+            return;
+        const QString key = keyOf(slot);
+        unindexKey(slot);
+        ownKeys.insert(slot, key);
+        n.keyKind = KeyKind::own;
+        n.hash = hashOf(key);
+        indexKey(slot);
     }
 
     // Whether the view has heard of the node.
@@ -219,9 +307,9 @@ struct TreeNode::Store
     std::vector<Node> nodes;
     std::vector<Family> families;
     QHash<quint32, QString> ownKeys;
-    std::vector<KeyPlace> table; // the keys' index, open addressing
-    size_t used = 0;             // places taken in `table`, removed keys included
-    quint32 lastParent = kNone;  // the relative of the last Add: a fill adds many children to each folder
+    SlotIndex owned;            // the nodes with keys of their own
+    quint64 ownLengths = 0;     // bit n: a key of its own, now or before, is n long (modulo 64)
+    quint32 lastParent = kNone; // the relative of the last Add: a fill adds many children to each folder
     quint64 base = 0;           // the serial of slot 0
     int live = 0;
     std::vector<quint32> order;    // the live slots in order of adding, made when asked after a removal
@@ -343,9 +431,9 @@ private:
         if (n.kids != kNone) {
             std::vector<quint32> kids;
             kids.swap(m_store.families[n.kids].rows);
-            m_store.families[n.kids].shown = 0;
             for (const quint32 kid : kids)
                 drop(kid);
+            m_store.families[n.kids] = TreeNode::Store::Family();
         }
         m_store.unindexKey(slot);
         n.text = QString();
@@ -489,12 +577,8 @@ TreeNodes::Batch::Batch(TreeNodes& nodes, qsizetype expected) : m_nodes(nodes)
 {
     TreeNode::Store& s = *m_nodes.m_store;
     ++s.batches;
-    if (expected > 0) {
-        const size_t all = s.nodes.size() + static_cast<size_t>(expected);
-        s.nodes.reserve(all);
-        if ((s.used + static_cast<size_t>(expected)) * 2 > s.table.size())
-            s.rebuildKeys(static_cast<size_t>(s.live) + static_cast<size_t>(expected));
-    }
+    if (expected > 0)
+        s.nodes.reserve(s.nodes.size() + static_cast<size_t>(expected));
 }
 
 TreeNodes::Batch::~Batch()
@@ -522,22 +606,21 @@ TreeNode TreeNodes::Add(const QString& relative, int relationship, const QString
         if (relationship != tvwChild)
             throw win::Error(win::kErrInvalidArgument, QStringLiteral("Invalid relationship: %1").arg(relationship));
     }
-    const quint32 hash = hashOf(key);
-    if (!key.isEmpty() && s.find(key, hash) != kNone)
-        notUnique(key);
+    // A key made from the parent's can only be taken by a key of its own or by a sibling's of the same text.
+    const KeyKind kind = parent == kNone ? (key.isEmpty() ? KeyKind::none : KeyKind::own)
+                                         : TreeNode::Store::kindOf(relative, key, text);
+    quint32 hash = 0;
+    if (kind == KeyKind::own) {
+        hash = hashOf(key);
+        if (s.findOwn(key) != kNone || s.findMade(key) != kNone)
+            notUnique(key);
+    } else if (kind != KeyKind::none) {
+        hash = hashOf(text);
+        if (s.findChild(parent, text, kind, hash) != kNone || s.findOwn(key) != kNone)
+            notUnique(key);
+    }
     if (s.nodes.size() >= kNone - 1)
         throw win::Error(win::kErrOverflow, QStringLiteral("Too many nodes"));
-
-    KeyKind kind = KeyKind::own;
-    if (key.isEmpty()) {
-        kind = KeyKind::none;
-    } else if (parent != kNone && key.startsWith(relative) && QStringView(key).sliced(relative.size()).startsWith(text)) {
-        const qsizetype rest = key.size() - relative.size() - text.size();
-        if (rest == 0)
-            kind = KeyKind::text;
-        else if (rest == 1 && key.back() == u'\\')
-            kind = KeyKind::textAndBackslash;
-    }
 
     const auto at = static_cast<quint32>(s.nodes.size());
     TreeNode::Store::Family* family = &s.familyOf(parent);

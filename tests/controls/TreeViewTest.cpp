@@ -200,6 +200,18 @@ TEST(TreeView, KeysMadeFromTheirParentsStayWhenTheParentOrTheTextChanges)
     EXPECT_EQ(tree.Nodes()("\\C\\y.doc\\").Text(), "y.doc");
     EXPECT_EQ(tree.Nodes()("other").Parent().Key(), "\\C\\");
     EXPECT_FALSE(tree.Nodes().Exists("\\C\\z.doc"));
+
+    // Keys kept as they are and keys made from a parent's are one collection.
+    tree.Nodes().Add("\\", controls::tvwChild, "\\C\\q.doc", "elsewhere", 4);
+    EXPECT_EQ(errorOf([&] { tree.Nodes().Add("\\C\\", controls::tvwChild, "\\C\\q.doc", "q.doc", 4); }),
+              controls::kErrKeyNotUnique);
+    EXPECT_EQ(errorOf([&] { tree.Nodes().Add("\\A\\", controls::tvwChild, "\\C\\", "C", 2); }),
+              controls::kErrKeyNotUnique);
+    EXPECT_EQ(tree.Nodes()("\\C\\q.doc").Text(), "elsewhere");
+    tree.Nodes().Add("\\", controls::tvwChild, "\\a\\b", "a\\b", 4);
+    EXPECT_EQ(tree.Nodes()("\\a\\b").Text(), "a\\b");
+    EXPECT_FALSE(tree.Nodes().Exists("\\a\\"));
+    EXPECT_EQ(tree.Nodes().Count(), 10);
 }
 
 TEST(TreeView, HandlesOutliveTheirTree)
