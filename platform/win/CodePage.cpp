@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <array>
+#include <atomic>
 #include <iconv.h>
 
 namespace win {
@@ -16,6 +17,9 @@ constexpr std::array<char16_t, 32> kCp1252High = {
 
 QByteArray g_codePage = "windows-1252";
 QMutex g_mutex;
+// Whether g_codePage is windows-1252, the usual case: converted without taking the lock or the name, as a lock
+// change converts a few short texts of every document, on several threads.
+std::atomic<bool> g_cp1252{true};
 
 bool isCp1252(const QByteArray& name)
 {
@@ -90,6 +94,7 @@ void setAnsiCodePage(const QByteArray& name)
 {
     QMutexLocker lock(&g_mutex);
     g_codePage = name.isEmpty() ? QByteArray("windows-1252") : name;
+    g_cp1252.store(isCp1252(g_codePage), std::memory_order_release);
 }
 
 QByteArray ansiCodePage()
@@ -100,9 +105,8 @@ QByteArray ansiCodePage()
 
 QByteArray toAnsi(const QString& text)
 {
-    const QByteArray cp = ansiCodePage();
-    if (!isCp1252(cp))
-        return iconvEncode(text, cp);
+    if (!g_cp1252.load(std::memory_order_acquire))
+        return iconvEncode(text, ansiCodePage());
     QByteArray out(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
         out[i] = encode1252(text.at(i).unicode());
@@ -111,9 +115,8 @@ QByteArray toAnsi(const QString& text)
 
 QString fromAnsi(const QByteArray& bytes)
 {
-    const QByteArray cp = ansiCodePage();
-    if (!isCp1252(cp))
-        return iconvDecode(bytes, cp);
+    if (!g_cp1252.load(std::memory_order_acquire))
+        return iconvDecode(bytes, ansiCodePage());
     QString out(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes.at(i));
