@@ -71,15 +71,18 @@ QString besidePath(const QString& file)
            QFileInfo(file).fileName();
 }
 
-// Removes what the name pattern's capture 1 (a process id) says a process that is gone left in folder; only
-// names that begin with prefix are looked at.
-void removeLeftBehind(const QString& folder, const QString& prefix, const QRegularExpression& pattern, bool folders)
+// Removes what the name pattern's capture 1 (a process id) says a process that is gone left in folder, of the
+// names given.
+void removeLeftBehind(const QString& folder, const QStringList& names, const QRegularExpression& pattern,
+                      bool folders)
 {
     const QDir dir(folder);
-    for (const QString& name : win::namesStartingWith(folder, prefix)) {
+    for (const QString& name : names) {
         const auto match = pattern.match(name);
+        if (!match.hasMatch())
+            continue;
         const QFileInfo entry(dir.filePath(name));
-        if (!match.hasMatch() || entry.isSymLink() || entry.isDir() != folders || !processGone(match.captured(1)))
+        if (entry.isSymLink() || entry.isDir() != folders || !processGone(match.captured(1)))
             continue;
         if (folders)
             QDir(entry.filePath()).removeRecursively();
@@ -156,7 +159,8 @@ PChangePassword::PChangePassword(const QString& programFolder) : m_programFolder
     // The scratch folders of walks that were killed.
     const QString base = win::privateTempFolder();
     if (!base.isEmpty())
-        removeLeftBehind(base, kScratchPrefix, QRegularExpression(QStringLiteral("^rekey-([0-9]+)-")), true);
+        removeLeftBehind(base, win::namesStartingWith(base, kScratchPrefix),
+                         QRegularExpression(QStringLiteral("^rekey-([0-9]+)-")), true);
 }
 
 PChangePassword::~PChangePassword()
@@ -190,9 +194,11 @@ void PChangePassword::sweep(const QString& document)
     if (m_swept.contains(folder))
         return;
     m_swept.insert(folder);
-    win::SafeFile::removeStaleTemporaries(folder);
+    // Both kinds of leftovers begin with "~$": one listing finds them.
+    const QStringList names = win::namesStartingWith(folder, QStringLiteral("~$"));
+    win::SafeFile::removeStaleTemporaries(folder, names);
     static const QRegularExpression leftBehind(QStringLiteral("^~\\$rk([0-9]*)-"));
-    removeLeftBehind(folder, kBesidePrefix, leftBehind, false);
+    removeLeftBehind(folder, names, leftBehind, false);
 }
 
 void PChangePassword::ChangeFilePassword(const QString& cryptfilename, const QString& oldpassword,

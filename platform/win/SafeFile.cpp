@@ -87,17 +87,11 @@ unsigned modeOf(QFileDevice::Permissions p)
     return mode;
 }
 
-// Temporary files of folder (by name) that no running process writes; those of target only when it is given.
-QStringList staleTemporaries(const QString& folder, const QString& target = QString())
+// Of the names given, the temporary files that no running process writes; those of target only when it is given.
+QStringList staleAmong(const QStringList& names, const QString& target = QString())
 {
     QStringList stale;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return stale;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] != '~')
-            continue;
-        const QString name = QFile::decodeName(entry->d_name);
+    for (const QString& name : names) {
         const auto match = temporaryPattern().match(name);
         if (!match.hasMatch() || (!target.isEmpty() && match.captured(1) != target))
             continue;
@@ -105,7 +99,6 @@ QStringList staleTemporaries(const QString& folder, const QString& target = QStr
         if (pid != ::getpid() && !processRuns(pid))
             stale.append(name);
     }
-    ::closedir(dir);
     return stale;
 }
 
@@ -240,17 +233,23 @@ bool SafeFile::open()
 void SafeFile::removeStale()
 {
     const QFileInfo target(m_target);
-    for (const QString& name : staleTemporaries(target.absolutePath(), target.fileName())) {
+    const QString folder = target.absolutePath();
+    for (const QString& name : staleAmong(namesStartingWith(folder, kPrefix), target.fileName())) {
         if (!step(Step::Remove))
             continue;
-        ::unlink(QFile::encodeName(target.absolutePath() + QLatin1Char('/') + name).constData());
+        ::unlink(QFile::encodeName(folder + QLatin1Char('/') + name).constData());
     }
 }
 
 int SafeFile::removeStaleTemporaries(const QString& folder)
 {
+    return removeStaleTemporaries(folder, namesStartingWith(folder, kPrefix));
+}
+
+int SafeFile::removeStaleTemporaries(const QString& folder, const QStringList& names)
+{
     int removed = 0;
-    for (const QString& name : staleTemporaries(folder)) {
+    for (const QString& name : staleAmong(names)) {
         const QString path = QDir(folder).filePath(name);
         if (stepAllowed(path, Step::Remove) && ::unlink(QFile::encodeName(path).constData()) == 0)
             ++removed;

@@ -61,6 +61,8 @@ public:
     // Removes the temporary files in folder (not below it) that processes which no longer run left behind; a
     // live writer's file stays. Returns how many were removed.
     static int removeStaleTemporaries(const QString& folder);
+    // The same among names of folder listed already (namesStartingWith "~$"), for a caller that looks at them too.
+    static int removeStaleTemporaries(const QString& folder, const QStringList& names);
 
     // Replaces the file with data in one step; false (file untouched) on any failure.
     static bool writeWhole(const QString& path, const QByteArray& data, QString* error = nullptr);
