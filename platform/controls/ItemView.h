@@ -65,12 +65,13 @@ protected:
         reportDoubleClick();
     }
 
+    // A key that moves to another column of the same row has not moved to another item.
     void keyPressEvent(QKeyEvent* event) override
     {
-        const QPersistentModelIndex before = this->currentIndex();
+        const QPersistentModelIndex before = this->currentIndex().siblingAtColumn(0);
         View::keyPressEvent(event);
         const QModelIndex after = this->currentIndex();
-        if (after.isValid() && after != before && isSelectedIndex(after))
+        if (after.isValid() && after.siblingAtColumn(0) != before && isSelectedIndex(after))
             reportClick(after);
     }
 };

@@ -12,8 +12,7 @@ namespace {
 using win::kErrObjectNotSet;
 
 constexpr quint32 kNone = 0xFFFFFFFFu;
-constexpr quint32 kTomb = 0xFFFFFFFFu; // a removed key in the key table
-
+constexpr quint32 kTomb = 0xFFFFFFFFu; // a removed entry of an index
 
 [[noreturn]] void notFound(const QString& what)
 {

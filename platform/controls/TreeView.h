@@ -99,7 +99,6 @@ public:
 private:
     friend class TreeView;
     friend class TreeNode;
-    friend class TreeIcons;
     explicit TreeNodes(TreeView& view);
     quint32 slotOf(const QString& key) const; // missing key: kErrElementNotFound
     TreeNode handle(quint32 slot) const;
@@ -168,7 +167,6 @@ protected:
 
 private:
     friend class TreeNodes;
-    friend class TreeIcons;
     friend class TreeNode;
     class Model;
     TreeNode handleOf(const QModelIndex& index) const;
