@@ -145,8 +145,6 @@ public:
 
     // The viewport position of a node's text, for tests and popups.
     QPoint nodePosition(const TreeNode& node) const;
-    // The node's row in the Qt view's model, for tests.
-    QModelIndex indexOf(const TreeNode& node) const;
 
 signals:
     void NodeClick(controls::TreeNode node);
@@ -170,6 +168,7 @@ private:
     friend class TreeNode;
     class Model;
     TreeNode handleOf(const QModelIndex& index) const;
+    QModelIndex indexOf(const TreeNode& node) const;
     QModelIndex indexOfSlot(quint32 slot) const; // announces pending nodes first
 
     TreeNodes m_nodes;
