@@ -10,8 +10,11 @@
 
 #include <QProcess>
 #include <QThread>
+#include <atomic>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using testsupport::patternBytes;
@@ -342,4 +345,60 @@ TEST_F(ReKey, AGroupOfManyDocumentsIsChangedWholeAndNamesEachDocumentLeftAlone)
         EXPECT_EQ(named, i % 10 == 3);
     }
     EXPECT_EQ(library()->openPassword(), kNew);
+}
+
+TEST_F(ReKey, AKillWhileAGroupIsWrittenOnThreadsLeavesEveryDocumentOldOrNew)
+{
+    // A group large enough to be written on several threads, killed at ever later steps (other threads being in
+    // the middle of their writes), then walked to its end. The new lock is a little shorter than the old one:
+    // each end takes a write and a cut.
+    constexpr int kDocuments = 300;
+    const QString old = kOld + "0";
+    auto name = [](int i) { return QStringLiteral("F%1/d%2.doc").arg(i % 4).arg(i); };
+    for (int i = 0; i < kDocuments; ++i)
+        encrypted(name(i), patternBytes(900 + i, i), old);
+    auto check = [&](const char* when) {
+        int changed = 0;
+        for (int i = 0; i < kDocuments; ++i) {
+            const TCryptVO vo = trailer(name(i));
+            EXPECT_TRUE(vo.openPassword == kNew || vo.openPassword == old) << name(i).toStdString() << " " << when;
+            EXPECT_EQ(body(name(i)), patternBytes(900 + i, i)) << name(i).toStdString() << " " << when;
+            changed += vo.openPassword == kNew;
+        }
+        return changed;
+    };
+    int kills = 0;
+    for (int step : {1, 60, 180, 400, 0}) {
+        SCOPED_TRACE(step);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::atomic<int> seen{0};
+            win::SafeFile::setStepHook([&seen, step](const QString&, win::SafeFile::Step s) {
+                if (s != win::SafeFile::Step::Remove && ++seen == step)
+                    ::kill(::getpid(), SIGKILL);
+                return true;
+            });
+            PChangePassword::setBatchSize(4096);
+            LockChangeJournal journal(*config);
+            PChangePassword walk(programFolder());
+            walk.setJournal(&journal);
+            for (int i = 0; i < kDocuments; ++i)
+                walk.ChangeFilePassword(root() + name(i), old, kNew);
+            walk.finish();
+            ::_exit(walk.unchanged().empty() ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        check("after the run");
+        if (!WIFSIGNALED(status)) {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            break;
+        }
+        ASSERT_EQ(WTERMSIG(status), SIGKILL);
+        ++kills;
+    }
+    EXPECT_GE(kills, 3);
+    EXPECT_EQ(check("at the end"), kDocuments);
+    EXPECT_TRUE(LockChangeJournal(*config).trailers().empty());
 }
