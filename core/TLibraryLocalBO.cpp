@@ -534,17 +534,15 @@ void TLibraryLocalBO::ListTree(FolderListing& root, const TConfigVO& config)
             changed.notify_all();
         }
     };
-    {
-        std::vector<std::jthread> helpers;
-        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-        try {
-            for (unsigned i = 1; i < threads; ++i)
-                helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            // No further thread to be had: the threads there are list the whole tree.
-        }
-        work();
+    std::vector<std::jthread> helpers; // joined on the way out
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    try {
+        for (unsigned i = 1; i < threads; ++i)
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No further thread to be had: the threads there are list the whole tree.
     }
+    work();
 }
 
 void TLibraryLocalBO::LoadRootNode(const TConfigLibVO& lib, TLibraryTreeSink& tree, const QString& rootkey)

@@ -22,13 +22,7 @@ struct TLibraryNode
     QString text;
     int image = 0;
 
-    QString key() const
-    {
-        QString key;
-        writeKey(key);
-        return key;
-    }
-    // The key into `key`, in the room it has: a fill of many nodes makes one string for all of them.
+    // The node's key into `key`, in the room it has: a fill of many nodes makes one string for all of them.
     void writeKey(QString& key) const
     {
         key.resize(0);
