@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -287,6 +288,96 @@ TEST(TreeView, RemovingAndClearingTellTheSelection)
     tree.Nodes().Clear();
     EXPECT_EQ(changes.count(), 4);
     EXPECT_TRUE(tree.SelectedItem().isNothing());
+}
+
+// A long run of mixed changes, checked after each against a plain list of what the tree should hold: keys made
+// from their parents' and keys of their own, renames, re-keyed folders, removals with their descendants.
+TEST(TreeView, ManyChangesKeepEveryKeyFoundAndTheOrderOfAdding)
+{
+    struct Expected
+    {
+        TreeNode node;
+        QString key;
+        int parent; // index in `all`, -1 for the root
+        bool alive = true;
+    };
+    TreeView tree;
+    std::vector<Expected> all{{tree.Nodes().Add("", 0, "\\", "Lib", 1), "\\", -1}};
+    const auto holder = [&](int i) {
+        for (int up = all[i].parent; up >= 0; up = all[up].parent)
+            if (!all[up].alive)
+                return false;
+        return all[i].alive;
+    };
+    quint32 seed = 7;
+    const auto next = [&](int below) { return static_cast<int>((seed = seed * 1103515245u + 12345u) >> 8) % below; };
+    for (int step = 0; step < 1500; ++step) {
+        const int at = next(static_cast<int>(all.size()));
+        if (!holder(at))
+            continue;
+        const QString name = QString("n%1").arg(next(40));
+        switch (next(6)) {
+        case 0:
+        case 1: { // a child whose key is made from its parent's, or would be taken
+            const bool folder = next(2) == 0;
+            const QString key = all[at].key + name + (folder ? "\\" : "");
+            const bool taken = std::any_of(all.begin(), all.end(),
+                                           [&](const Expected& e) { return e.alive && e.key == key; });
+            const int error = errorOf([&] { tree.Nodes().Add(all[at].key, controls::tvwChild, key, name, 2); });
+            ASSERT_EQ(error, taken ? controls::kErrKeyNotUnique : 0) << key.toStdString();
+            if (!taken)
+                all.push_back({tree.Nodes()(key), key, at});
+            break;
+        }
+        case 2: { // a key of its own
+            const QString key = QString("own%1").arg(next(60));
+            const bool taken = std::any_of(all.begin(), all.end(),
+                                           [&](const Expected& e) { return e.alive && e.key == key; });
+            ASSERT_EQ(errorOf([&] { tree.Nodes().Add(all[at].key, controls::tvwChild, key, name, 4); }),
+                      taken ? controls::kErrKeyNotUnique : 0);
+            if (!taken)
+                all.push_back({tree.Nodes()(key), key, at});
+            break;
+        }
+        case 3: // a new text, the key kept
+            all[at].node.setText(name);
+            break;
+        case 4: { // a new key (a folder's rename), the children's kept
+            if (at == 0)
+                break;
+            const QString key = all[all[at].parent].key + name + "\\";
+            const bool taken = std::any_of(all.begin(), all.end(),
+                                           [&](const Expected& e) { return e.alive && e.key == key; });
+            const int error = errorOf([&] { all[at].node.setKey(key); });
+            ASSERT_EQ(error, taken && key != all[at].key ? controls::kErrKeyNotUnique : 0);
+            if (!taken)
+                all[at].key = key;
+            break;
+        }
+        case 5:
+            if (at != 0 && next(3) == 0) {
+                tree.Nodes().Remove(all[at].key);
+                all[at].alive = false;
+            }
+            break;
+        }
+        for (Expected& e : all)
+            e.alive = holder(static_cast<int>(&e - all.data()));
+        if (step % 50 != 49)
+            continue;
+        QStringList keys;
+        for (const Expected& e : all) {
+            if (!e.alive) {
+                EXPECT_EQ(errorOf([&] { e.node.Key(); }), controls::kErrNodeRemoved);
+                continue;
+            }
+            keys << e.key;
+            ASSERT_EQ(tree.Nodes()(e.key), e.node) << e.key.toStdString();
+            ASSERT_EQ(e.node.Key(), e.key);
+        }
+        ASSERT_EQ(keysInOrder(tree), keys);
+    }
+    EXPECT_GT(tree.Nodes().Count(), 50);
 }
 
 class TreeViewPointer : public ::testing::Test
