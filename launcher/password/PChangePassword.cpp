@@ -332,7 +332,7 @@ void PChangePassword::ReKey(const QString& file, const QString& oldpassword, con
         writeTrailer(m_crypt, {file, end.read, std::move(end.change), m_current, end.stored, newpassword}, opened);
 }
 
-void PChangePassword::readGroup()
+std::vector<PChangePassword::PendingTrailer> PChangePassword::readGroup()
 {
     std::vector<PendingRead> reads;
     reads.swap(m_toRead);
@@ -347,21 +347,21 @@ void PChangePassword::readGroup()
             ends[i] = EndRead(EndRead::Kind::Failed, win::currentErrorDescription(kNotChanged));
         }
     });
+    std::vector<PendingTrailer> group;
     for (std::size_t i = 0; i < reads.size(); ++i) {
         PendingRead& r = reads[i];
         if (needsTrailer(r.document, ends[i]))
-            m_pending.push_back({std::move(r.path), ends[i].read, std::move(ends[i].change), std::move(r.document),
-                                 std::move(ends[i].stored), std::move(r.newPassword)});
+            group.push_back({std::move(r.path), ends[i].read, std::move(ends[i].change), std::move(r.document),
+                             std::move(ends[i].stored), std::move(r.newPassword)});
     }
+    return group;
 }
 
 void PChangePassword::writeTrailers()
 {
-    readGroup();
-    if (m_pending.empty())
+    const std::vector<PendingTrailer> group = readGroup();
+    if (group.empty())
         return;
-    std::vector<PendingTrailer> group;
-    group.swap(m_pending);
     std::vector<JournaledTrailer> journaled;
     journaled.reserve(group.size());
     for (const PendingTrailer& p : group)

@@ -112,8 +112,9 @@ private:
                            const QString& newpassword);
     // Records what an end asks for, unless that is a new trailer (true).
     bool needsTrailer(const QString& document, const EndRead& end);
-    // Reads the ends of the documents waiting to be read into the pending trailers.
-    void readGroup();
+    // Reads the ends of the documents waiting to be read: the trailers they need.
+    std::vector<PendingTrailer> readGroup();
+    // Reads the waiting group, journals the trailers it needs and writes them.
     void writeTrailers();
     // Writes the new end into the open file (true), or rewrites the document whole where it must.
     static bool writeTrailer(TCryptBO& crypt, const PendingTrailer& pending, win::InPlaceFile& file);
@@ -131,7 +132,6 @@ private:
     TCryptBO m_crypt;
     LockChangeJournal* m_journal = nullptr;
     std::vector<PendingRead> m_toRead;
-    std::vector<PendingTrailer> m_pending;
     bool m_wroteInPlace = false; // trailers wait for the flush of the file system
     QString m_anyDocument;      // on the file system to flush
     std::vector<Unchanged> m_unchanged;
