@@ -142,12 +142,12 @@ void Document::load(const QString& path, const QString& password, bool readOnly)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw openError(m_app->kind(), false, path);
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (PasswordEnvelope::isSealed(bytes)) {
         // PowerPoint's own open takes no password, so it never opens a sealed file.
         const auto body = m_app->kind() == AppKind::PowerPoint && password.isNull()
                               ? std::nullopt
-                              : PasswordEnvelope::open(bytes, password);
+                              : PasswordEnvelope::open(std::move(bytes), password);
         if (!body)
             throw openError(m_app->kind(), true, path);
         m_content = *body;

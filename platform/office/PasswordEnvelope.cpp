@@ -46,7 +46,7 @@ QByteArray PasswordEnvelope::seal(const QByteArray& body, const QString& passwor
     return kMagic + salt + derive(salt, "check", password) + cipher(body, derive(salt, "key", password));
 }
 
-std::optional<QByteArray> PasswordEnvelope::open(const QByteArray& file, const QString& password)
+std::optional<QByteArray> PasswordEnvelope::open(QByteArray file, const QString& password)
 {
     if (!isSealed(file))
         return std::nullopt;
@@ -54,7 +54,9 @@ std::optional<QByteArray> PasswordEnvelope::open(const QByteArray& file, const Q
     const QByteArray check = file.mid(kMagic.size() + kSaltSize, kCheckSize);
     if (derive(salt, "check", password) != check)
         return std::nullopt;
-    return cipher(file.mid(kMagic.size() + kSaltSize + kCheckSize), derive(salt, "key", password));
+    const QByteArray key = derive(salt, "key", password);
+    file.remove(0, kMagic.size() + kSaltSize + kCheckSize);
+    return cipher(std::move(file), key);
 }
 
 } // namespace office

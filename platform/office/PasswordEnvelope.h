@@ -16,8 +16,9 @@ class OFFICE_EXPORT PasswordEnvelope
 public:
     static bool isSealed(const QByteArray& file);
     static QByteArray seal(const QByteArray& body, const QString& password);
-    // The body, or nothing when the password is not the one the file was sealed with.
-    static std::optional<QByteArray> open(const QByteArray& file, const QString& password);
+    // The body, or nothing when the password is not the one the file was sealed with. The body is deciphered in
+    // the file's own buffer: a document may be hundreds of megabytes.
+    static std::optional<QByteArray> open(QByteArray file, const QString& password);
 };
 
 } // namespace office
