@@ -27,14 +27,18 @@ bool callOptional(const com::Object& object, const QString& name, QVariantList& 
 }
 
 AddInHost::AddInHost(OfficeApplication* app)
-    : QObject(app), m_app(app), m_ribbon(new RibbonHost(app)), m_factory(new CTPFactory(app))
+    : QObject(app), m_app(app), m_ribbon(app->ribbon()), m_factory(new CTPFactory(app))
 {
-    m_ribbon->setParent(this);
     m_factory->setParent(this);
     connect(app, &OfficeApplication::quitting, this, &AddInHost::disconnectAll);
 }
 
-AddInHost::~AddInHost() = default;
+AddInHost::~AddInHost()
+{
+    // The strip stays with the application; the group of an add-in this host loaded does not.
+    if (m_ribbon)
+        m_ribbon->clear();
+}
 
 QString AddInHost::addInsKey(OfficeApplication* app)
 {

@@ -3,6 +3,7 @@
 #include "office/OfficeExport.h"
 
 #include "com/Object.h"
+#include "office/RibbonHost.h"
 
 #include <QList>
 #include <QObject>
@@ -15,7 +16,6 @@ namespace office {
 class COMAddIn;
 class CTPFactory;
 class OfficeApplication;
-class RibbonHost;
 
 // Loads the COM add-ins registered for an application and connects them in Office's order: OnConnection,
 // OnAddInsUpdate, OnStartupComplete, CTPFactoryAvailable (version 12 and later), then the ribbon markup
@@ -57,7 +57,8 @@ private:
         com::Object object;
     };
     OfficeApplication* m_app;
-    RibbonHost* m_ribbon;
+    // The application's; an add-in's markup is cleared from it when this host goes.
+    QPointer<RibbonHost> m_ribbon;
     CTPFactory* m_factory;
     QList<Loaded> m_loaded;
     bool m_disconnected = false;

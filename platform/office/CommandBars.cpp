@@ -222,8 +222,7 @@ void CommandBars::closeFromCommand(Document& document)
 
 bool CommandBars::ribbonDisables(const QString& idMso) const
 {
-    const RibbonHost* ribbon = m_app->findChild<RibbonHost*>();
-    return ribbon && !ribbon->commandEnabled(idMso);
+    return !m_app->ribbon()->commandEnabled(idMso);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "office/Documents.h"
 #include "office/FileDialog.h"
 #include "office/MainFrame.h"
+#include "office/RibbonHost.h"
 #include "Logging.h"
 #include "controls/MessageBox.h"
 #include "win/Error.h"
@@ -28,6 +29,7 @@ OfficeApplication::OfficeApplication(AppKind kind, const QString& version, QObje
     m_addIns = new office::COMAddIns(this);
     m_commandBars = new office::CommandBars(this);
     m_documents = new Documents(this);
+    m_ribbon = new RibbonHost(this);
     // The main windows' titles name the window in front.
     connect(this, &OfficeApplication::windowsChanged, this, [this] {
         for (MainFrame* frame : frames())
@@ -332,12 +334,6 @@ void OfficeApplication::relayout()
         frame->refresh();
 }
 
-void OfficeApplication::setFrameDecorator(std::function<void(MainFrame*)> decorator)
-{
-    m_decorator = std::move(decorator);
-    relayout();
-}
-
 void OfficeApplication::updateFrames()
 {
     QList<DocumentWindow*> live;
@@ -389,8 +385,7 @@ void OfficeApplication::updateFrames()
         }
     }
     for (MainFrame* frame : frames()) {
-        if (m_decorator)
-            m_decorator(frame);
+        m_ribbon->decorate(frame);
         const bool show = m_visible && (!frame->wordWindow() || frame->wordWindow()->Visible());
         frame->setVisible(show);
         frame->updateTitle();

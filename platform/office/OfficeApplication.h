@@ -23,6 +23,7 @@ class DocumentWindow;
 class Documents;
 class FileDialog;
 class MainFrame;
+class RibbonHost;
 
 enum class AppKind
 {
@@ -87,6 +88,9 @@ public:
     office::CommandBars* commandBars() const { return m_commandBars; }
     QObject* commandBarsObject() const;
     Documents* documents() const { return m_documents; }
+    // From version 12 on every main window shows its ribbon strip: the Home tab's commands, and the group of an
+    // add-in while one supplies custom UI.
+    RibbonHost* ribbon() const { return m_ribbon; }
     QList<Document*> documentList() const;
     DocumentWindow* activeWindow() const { return m_activeWindow; }
     Document* activeDocument() const;
@@ -137,8 +141,6 @@ public:
     Document* openDocument(const QString& path, const QString& password, bool withWindow, bool readOnly);
     Document* addDocument(bool withWindow);
     void relayout();
-    // Called for every main window, those there are and those still to come (the ribbon strip is added so).
-    void setFrameDecorator(std::function<void(MainFrame*)> decorator);
 
 signals:
     // After Quit has closed every document: add-ins disconnect here, then the windows go.
@@ -167,13 +169,13 @@ private:
     office::COMAddIns* m_addIns = nullptr;
     office::CommandBars* m_commandBars = nullptr;
     Documents* m_documents = nullptr;
+    RibbonHost* m_ribbon = nullptr;
     QPointer<DocumentWindow> m_activeWindow;
     QList<QPointer<DocumentWindow>> m_windows;
     QList<MainFrame*> m_frames;
     MainFrame* m_idleFrame = nullptr;
     FileDialogHandler m_fileDialogHandler;
     SavePromptHandler m_savePromptHandler;
-    std::function<void(MainFrame*)> m_decorator;
 };
 
 } // namespace office

@@ -252,7 +252,6 @@ void RibbonHost::load(const QString& markup, const com::Object& addIn)
     if (!m_onLoad.isEmpty())
         callback(m_onLoad, {QVariant::fromValue(com::Object::unowned(m_ui))});
     refresh();
-    m_app->setFrameDecorator([this](MainFrame* frame) { decorate(frame); });
 }
 
 void RibbonHost::clear()

@@ -52,9 +52,10 @@ signals:
     void invalidated();
 };
 
-// The ribbon of an application: parses an add-in's markup (customUI with onLoad and loadImage; commands with
-// idMso and getEnabled; ribbon, tabs, tab, group and button with their attributes), shows its tab, group and
-// buttons in every main window, and calls the callbacks the markup names on the add-in by name. getEnabled of a
+// The ribbon of an application, version 12 and later: every main window shows the built-in Home tab's commands,
+// add-in or not. It parses an add-in's markup (customUI with onLoad and loadImage; commands with idMso and
+// getEnabled; ribbon, tabs, tab, group and button with their attributes), shows its group and buttons beside them
+// until the markup is cleared, and calls the callbacks the markup names on the add-in by name. getEnabled of a
 // command applies to the built-in command of that idMso.
 class OFFICE_EXPORT RibbonHost : public QObject
 {
@@ -63,6 +64,9 @@ class OFFICE_EXPORT RibbonHost : public QObject
 public:
     explicit RibbonHost(OfficeApplication* app);
     ~RibbonHost() override;
+
+    // Gives a main window of version 12 or later its strip, once.
+    void decorate(MainFrame* frame);
 
     // Throws win::Error when the markup is not well-formed.
     void load(const QString& markup, const com::Object& addIn);
@@ -100,7 +104,6 @@ private:
     };
     QVariant callback(const QString& name, const QVariantList& args);
     RibbonControl* controlFor(const Item& item);
-    void decorate(MainFrame* frame);
 
     OfficeApplication* m_app;
     com::Object m_addIn;

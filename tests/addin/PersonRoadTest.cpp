@@ -219,3 +219,38 @@ TEST_F(WordRoad, Office2003SavesByTheCommandBarAndClosesByKey)
     EXPECT_EQ(m_lib.content("\\Memo.doc"), "memo one two");
     EXPECT_EQ(host.quit(), 0);
 }
+
+namespace {
+
+class PlainHost : public testsupport::IsolatedTest
+{
+};
+
+} // namespace
+
+// A host without any add-in: from version 12 on its ribbon's Home tab is there, and Save As by a click on it
+// writes the typed document; Office 2003 has command bars and no ribbon.
+TEST_F(PlainHost, HomeTabSaveAsWorksWithoutAnyAddIn)
+{
+    for (const auto& [version, ribbon] : {std::pair{"16.0", true}, std::pair{"12.0", true}, std::pair{"11.0", false}}) {
+        SCOPED_TRACE(version);
+        HostProcess host("word", QString::fromLatin1(version), kBin, HostProcess::Windows::Shown);
+        const com::Object app = host.application();
+        ASSERT_FALSE(app.isNull());
+        const com::Object driver = host.driver();
+        ASSERT_FALSE(driver.isNull());
+        EXPECT_TRUE(host.addinEntries().isEmpty());
+        ASSERT_TRUE(driver.call("PressKeys", {"Ctrl+N"}).toBool());
+        ASSERT_TRUE(driver.call("TypeText", {"plain"}).toBool());
+        const QString path = work() + "Plain" + QString::fromLatin1(version) + ".doc";
+        driver.call("AnswerFileDialog", {path});
+        EXPECT_EQ(driver.call("ClickRibbonButton", {"FileSaveAs"}).toBool(), ribbon);
+        EXPECT_EQ(QFileInfo::exists(path), ribbon);
+        if (ribbon) {
+            EXPECT_EQ(testsupport::readFile(path), "plain");
+            EXPECT_TRUE(app.getObject("ActiveDocument").get("Saved").toBool());
+            EXPECT_FALSE(driver.call("ClickRibbonButton", {kButton}).toBool());
+        }
+        EXPECT_EQ(host.quit(), 0);
+    }
+}

@@ -202,6 +202,15 @@ TEST_F(AddIns, RibbonCallbacksBuiltInCommandsAndInvalidate)
     // Markup that is not XML: an error of the load, the ribbon stays as it was.
     EXPECT_THROW(ribbon->load("<customUI><commands>", last->application), win::Error);
     EXPECT_TRUE(ribbon->loaded());
+
+    // Unloaded, the add-in's group goes from the strip; the Home tab's commands stay.
+    QWidget* strip = word.frames().first()->ribbonArea();
+    ASSERT_TRUE(strip);
+    ASSERT_TRUE(strip->findChild<QWidget*>("LibButton"));
+    host.disconnectAll();
+    EXPECT_FALSE(strip->findChild<QWidget*>("LibGroup"));
+    EXPECT_FALSE(strip->findChild<QWidget*>("LibButton"));
+    EXPECT_TRUE(strip->findChild<QWidget*>("FileSaveAs"));
 }
 
 TEST_F(AddIns, TaskPaneHostsAControlMadeByProgId)
