@@ -68,7 +68,8 @@ public:
     QHBoxLayout* controls = nullptr;
 };
 
-// The strip a main window shows from version 12 on: the built-in Home tab's file commands and the add-in's group.
+// The strip a main window shows from version 12 on: the built-in Home tab's file commands, made once, and the
+// add-in's groups, made again whenever the ribbon changes.
 class RibbonStrip : public QWidget
 {
 public:
@@ -79,23 +80,15 @@ public:
         QPalette p = palette();
         p.setColor(QPalette::Window, QColor(0xDF, 0xE9, 0xF5));
         setPalette(p);
-        connect(host, &RibbonHost::changed, this, &RibbonStrip::rebuild);
-        rebuild();
-    }
-
-    void rebuild()
-    {
-        delete layout();
-        qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(6, 0, 6, 2);
+        m_row = new QHBoxLayout(this);
+        m_row->setContentsMargins(6, 0, 6, 2);
         auto* tab = new QLabel(QStringLiteral("Home"), this);
         // A bold font, not a style sheet: the host's first style sheet cost its start about a millisecond.
         QFont bold = tab->font();
         bold.setBold(true);
         tab->setFont(bold);
         tab->setContentsMargins(10, 0, 10, 0);
-        row->addWidget(tab);
+        m_row->addWidget(tab);
         auto* file = new RibbonGroup(QStringLiteral("File"), this);
         QHBoxLayout* fileRow = file->controls;
         for (const auto& [id, command] : {std::pair{"FileSaveAs", kCommandSaveAs}, std::pair{"FileSendMenu", 0},
@@ -103,7 +96,6 @@ public:
             auto* b = new QToolButton(file);
             b->setObjectName(QString::fromLatin1(id));
             b->setText(QString::fromLatin1(id).mid(4).replace(QLatin1String("Menu"), QString()));
-            b->setEnabled(m_host->commandEnabled(QString::fromLatin1(id)));
             if (command) {
                 connect(b, &QToolButton::clicked, this, [this, command] { run(command); });
             } else {
@@ -118,8 +110,22 @@ public:
                 b->setPopupMode(QToolButton::InstantPopup);
             }
             fileRow->addWidget(b);
+            m_commands << b;
         }
-        row->addWidget(file);
+        m_row->addWidget(file);
+        m_row->addStretch();
+        connect(host, &RibbonHost::changed, this, &RibbonStrip::rebuild);
+        rebuild();
+    }
+
+    void rebuild()
+    {
+        for (QToolButton* b : std::as_const(m_commands))
+            b->setEnabled(m_host->commandEnabled(b->objectName()));
+        qDeleteAll(m_groups);
+        m_groups.clear();
+        // The add-in's groups stand after the built-in ones, before the stretch.
+        int at = m_row->count() - 1;
         for (const QString& group : m_host->groupIds()) {
             auto* box = new RibbonGroup(m_host->label(group), this);
             box->setObjectName(group);
@@ -138,10 +144,10 @@ public:
                 connect(b, &QToolButton::clicked, this, [host = m_host, id] { host->click(id); });
                 inner->addWidget(b);
             }
-            row->addWidget(box);
+            m_row->insertWidget(at++, box);
+            m_groups << box;
         }
-        row->addStretch();
-        row->activate();
+        m_row->activate();
         for (QWidget* w : findChildren<QWidget*>()) {
             w->setProperty("_office_own", true);
             // The Send menu is a window of its own: it opens when its button is pressed.
@@ -158,6 +164,9 @@ private:
     }
 
     RibbonHost* m_host;
+    QHBoxLayout* m_row;
+    QList<QToolButton*> m_commands;
+    QList<RibbonGroup*> m_groups;
 };
 
 } // namespace
@@ -239,7 +248,8 @@ void RibbonHost::load(const QString& markup, const com::Object& addIn)
         throw win::Error(win::kErrInvalidArgument, QStringLiteral("The ribbon markup is not valid: %1 (line %2)")
                                                        .arg(xml.errorString())
                                                        .arg(xml.lineNumber()));
-    clear();
+    // The strips change once, when the callbacks have answered.
+    reset();
     m_addIn = addIn;
     m_commands = commands;
     m_groups = groups;
@@ -256,6 +266,12 @@ void RibbonHost::load(const QString& markup, const com::Object& addIn)
 
 void RibbonHost::clear()
 {
+    reset();
+    emit changed();
+}
+
+void RibbonHost::reset()
+{
     m_addIn = com::Object();
     m_commands.clear();
     m_groups.clear();
@@ -263,7 +279,6 @@ void RibbonHost::clear()
     m_labels.clear();
     m_enabled.clear();
     m_images.clear();
-    emit changed();
 }
 
 void RibbonHost::decorate(MainFrame* frame)

@@ -104,6 +104,7 @@ private:
     };
     QVariant callback(const QString& name, const QVariantList& args);
     RibbonControl* controlFor(const Item& item);
+    void reset();
 
     OfficeApplication* m_app;
     com::Object m_addIn;
