@@ -14,6 +14,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <time.h>
 
 namespace win {
 namespace {
@@ -68,6 +69,40 @@ QString join(const QString& a, const QString& b)
 // Why the last call of this thread failed on a store that cannot be read or a value that does not fit.
 thread_local QString t_failure;
 
+// The keys of a hive file as last parsed, with what stat told of the file it was read from.
+struct Parsed
+{
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    timespec changed;
+    QJsonObject keys;
+};
+
+// Parsed hives by file name (under g_mutex). The hive files are shared with every other process of the user: a
+// parse is taken again only while stat tells of the very file it was read from (a write replaces the file), and
+// not at all for a file changed less than a second before it was read, which could change again within the same
+// tick of the file system's clock and keep its times.
+std::map<QString, Parsed> g_parsed;
+constexpr qint64 kSettledNs = 1000000000;
+
+bool same(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool sameFile(const Parsed& p, const struct stat& st)
+{
+    return p.device == st.st_dev && p.inode == st.st_ino && p.size == st.st_size && same(p.modified, st.st_mtim) &&
+           same(p.changed, st.st_ctim);
+}
+
+qint64 nanoseconds(const timespec& t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // One hive: keys by lower-case path, each {"name": path as created, "values": {lower name: {name, type, data}}}.
 // A file that does not parse is not taken for an empty hive: every call on it fails with ERROR_BADDB and the
 // file stays as it is, so that nothing it holds is lost by a write over it.
@@ -76,6 +111,16 @@ class Hive
 public:
     explicit Hive(HKEY hive) : m_file(QDir(registryRoot()).filePath(hiveFileName(hive)))
     {
+        const QByteArray name = QFile::encodeName(m_file);
+        struct stat before {};
+        if (::stat(name.constData(), &before) == 0) {
+            const auto parsed = g_parsed.find(m_file);
+            if (parsed != g_parsed.end() && sameFile(parsed->second, before)) {
+                m_keys = parsed->second.keys;
+                return;
+            }
+        }
+        g_parsed.erase(m_file);
         QFile f(m_file);
         if (!f.exists())
             return;
@@ -83,6 +128,10 @@ public:
             damaged(f.errorString());
             return;
         }
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        struct stat st {};
+        const bool known = ::fstat(f.handle(), &st) == 0;
         const QByteArray bytes = f.readAll();
         if (f.error() != QFileDevice::NoError) {
             damaged(f.errorString());
@@ -90,12 +139,16 @@ public:
         }
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-        if (error.error != QJsonParseError::NoError)
+        if (error.error != QJsonParseError::NoError) {
             damaged(QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset));
-        else if (!document.isObject())
+        } else if (!document.isObject()) {
             damaged(QStringLiteral("it holds no keys"));
-        else
+        } else {
             m_keys = document.object();
+            if (known && nanoseconds(now) - nanoseconds(st.st_mtim) > kSettledNs &&
+                nanoseconds(now) - nanoseconds(st.st_ctim) > kSettledNs)
+                g_parsed[m_file] = Parsed{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, m_keys};
+        }
     }
     // Whether the store can be used; when not, the reason is the thread's failure text.
     bool readable() const { return m_readable; }
@@ -149,6 +202,8 @@ public:
             t_failure = QStringLiteral("The registry folder %1 cannot be made the owner's alone.").arg(folder);
             return false;
         }
+        // Whatever becomes of the write, the parse of the file as it was is not taken again.
+        g_parsed.erase(m_file);
         SafeFile f(m_file);
         if (!f.open() || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
             !f.write(QJsonDocument(m_keys).toJson()) || !f.commit()) {

@@ -6,8 +6,12 @@
 #include "win/SpecialFolders.h"
 #include "win/TempFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
+#include <QThread>
 #include <QTimer>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -131,6 +135,71 @@ TEST_F(RegistryTest, StoredNumberThatDoesNotFitIsAnErrorNamingTheKey)
     QVariant data;
     EXPECT_EQ(RegQueryValueEx(key, "Build", nullptr, &data, nullptr), ERROR_SUCCESS);
     EXPECT_EQ(data.toUInt(), 4294967295u);
+    RegCloseKey(key);
+}
+
+// A hive read once is read again after another process or an editor changed it, however little the change.
+TEST_F(RegistryTest, AChangeFromOutsideIsSeenAtTheNextCall)
+{
+    const char* const kWrite = "DOSSARA_REGISTRY_WRITE";
+    const auto open = [] {
+        HKEY key = 0;
+        EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Suite", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        return key;
+    };
+    if (const QString value = qEnvironmentVariable(kWrite); !value.isEmpty()) {
+        // The writer: another process, on the registry of the test that started it.
+        qputenv("WIN_REGISTRY_ROOT", qgetenv("DOSSARA_REGISTRY_WRITE_ROOT"));
+        const HKEY key = open();
+        ASSERT_EQ(RegSetValueEx(key, "Name", REG_SZ, value), ERROR_SUCCESS);
+        RegCloseKey(key);
+        return;
+    }
+    const HKEY key = open();
+    ASSERT_EQ(RegSetValueEx(key, "Name", REG_SZ, QString("one")), ERROR_SUCCESS);
+    const QString file = registryRoot() + "/HKEY_CURRENT_USER.json";
+    const QByteArray path = QFile::encodeName(file);
+    // Written long ago as far as its modification time tells, and left to settle, so that its parse is kept; the
+    // changes below keep its size and are given the same modification time again.
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), old, 0), 0);
+    QThread::msleep(1100);
+    const auto name = [key] {
+        QVariant data;
+        EXPECT_EQ(RegQueryValueEx(key, "Name", nullptr, &data, nullptr), ERROR_SUCCESS);
+        return data.toString();
+    };
+    EXPECT_EQ(name(), "one");
+    EXPECT_EQ(name(), "one");
+
+    // Changed in place: the same file, size and modification time.
+    QByteArray bytes = testsupport::readFile(file);
+    bytes.replace("\"one\"", "\"six\"");
+    QFile same(file);
+    ASSERT_TRUE(same.open(QIODevice::ReadWrite));
+    ASSERT_EQ(same.write(bytes), bytes.size());
+    same.close();
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), old, 0), 0);
+    EXPECT_EQ(name(), "six");
+
+    QProcess writer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kWrite), "two");
+    environment.insert("DOSSARA_REGISTRY_WRITE_ROOT", registryRoot());
+    writer.setProcessEnvironment(environment);
+    writer.setProcessChannelMode(QProcess::MergedChannels);
+    writer.start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_filter=RegistryTest.AChangeFromOutsideIsSeenAtTheNextCall"});
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_EQ(writer.exitCode(), 0) << writer.readAll().toStdString();
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), old, 0), 0);
+    EXPECT_EQ(name(), "two");
+
+    // Its own writes, and a hive that went.
+    ASSERT_EQ(RegSetValueEx(key, "Name", REG_SZ, QString("ten")), ERROR_SUCCESS);
+    EXPECT_EQ(name(), "ten");
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(RegQueryValueEx(key, "Name", nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);
 }
 
