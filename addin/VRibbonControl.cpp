@@ -12,8 +12,9 @@
 #include "win/Swallowed.h"
 
 #include <QFile>
-#include <QImageReader>
 #include <QLoggingCategory>
+#include <QSysInfo>
+#include <png.h>
 
 namespace {
 
@@ -77,10 +78,21 @@ QImage VRibbonControl::ribbonImage(const QVariant& imageId)
     QFile file(QStringLiteral(":/res/RIBBON/%1.png").arg(name));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    // Our images are PNG: read by Qt's own reader, without loading every image plugin to ask it first.
-    QImageReader reader(&file, "png");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    // Our images are PNG, decoded by libpng itself: Qt's image reader first reads the description of every image
+    // plugin installed, whatever the format it is told (about 0.3 ms of the host's start).
+    const QByteArray data = file.readAll();
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, data.constData(), size_t(data.size())))
+        return {};
+    png.format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    QImage image(int(png.width), int(png.height), QImage::Format_ARGB32);
+    if (image.isNull() ||
+        !png_image_finish_read(&png, nullptr, image.bits(), png_int_32(image.bytesPerLine()), nullptr)) {
+        png_image_free(&png);
+        return {};
+    }
+    return image;
 }
 
 QString VRibbonControl::GetLabel(const com::Object& control)

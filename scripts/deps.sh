@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libcurl4-openssl-dev libssl-dev libgtest-dev
+packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libcurl4-openssl-dev libssl-dev libpng-dev libgtest-dev
           libgmock-dev libbenchmark-dev python3-pyftpdlib dbus xvfb openssl)
 missing=()
 for p in "${packages[@]}"; do

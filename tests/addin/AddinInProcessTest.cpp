@@ -210,6 +210,9 @@ TEST_F(AddinInProcess, RibbonOfEachHostListsItsCommandsAndTheLibraryButton)
         const QImage picture = ribbon.image("TarnMiniLibrary").value<QImage>();
         EXPECT_EQ(picture.size(), QSize(32, 32));
         EXPECT_TRUE(picture.hasAlphaChannel());
+        // Pixel for pixel the shipped picture as Qt's own reader gives it.
+        EXPECT_EQ(picture.convertToFormat(QImage::Format_ARGB32),
+                  QImage(":/res/RIBBON/LIBRARY.png").convertToFormat(QImage::Format_ARGB32));
         EXPECT_TRUE(ribbon.commandEnabled("FileSaveAs")); // no document open
         EXPECT_TRUE(host->addIns->failures.isEmpty()) << host->addIns->failures.join("; ").toStdString();
     }
