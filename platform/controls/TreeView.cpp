@@ -459,7 +459,8 @@ quint32 TreeNode::slot() const
 
 QString TreeNode::Key() const
 {
-    return m_store->keyOf(slot());
+    const quint32 at = slot();
+    return m_store->keyOf(at);
 }
 
 void TreeNode::setKey(const QString& key)
@@ -486,7 +487,8 @@ void TreeNode::setKey(const QString& key)
 
 QString TreeNode::Text() const
 {
-    return m_store->nodes[slot()].text;
+    const quint32 at = slot();
+    return m_store->nodes[at].text;
 }
 
 void TreeNode::setText(const QString& text)
@@ -499,7 +501,8 @@ void TreeNode::setText(const QString& text)
 
 int TreeNode::Image() const
 {
-    return m_store->nodes[slot()].image;
+    const quint32 at = slot();
+    return m_store->nodes[at].image;
 }
 
 void TreeNode::setImage(int image)
@@ -511,13 +514,15 @@ void TreeNode::setImage(int image)
 
 TreeNode TreeNode::Parent() const
 {
-    const quint32 up = m_store->nodes[slot()].parent;
+    const quint32 at = slot();
+    const quint32 up = m_store->nodes[at].parent;
     return up == kNone ? TreeNode() : TreeNode(m_store, m_store->base + up);
 }
 
 int TreeNode::Children() const
 {
-    return m_store->childCount(slot());
+    const quint32 at = slot();
+    return m_store->childCount(at);
 }
 
 TreeNode TreeNode::Child() const
@@ -530,7 +535,8 @@ TreeNode TreeNode::Child() const
 
 TreeNode TreeNode::Next() const
 {
-    const Store::Node& n = m_store->nodes[slot()];
+    const quint32 at = slot();
+    const Store::Node& n = m_store->nodes[at];
     const Store::Family& family = m_store->familyOf(n.parent);
     if (n.row + 1 >= family.rows.size())
         return TreeNode();

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <algorithm>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using controls::TreeNode;
@@ -225,6 +226,24 @@ TEST(TreeView, HandlesOutliveTheirTree)
     }
     EXPECT_EQ(errorOf([&] { kept.Text(); }), controls::kErrNodeRemoved);
     EXPECT_EQ(errorOf([&] { kept.setSelected(true); }), controls::kErrNodeRemoved);
+}
+
+// A Nothing handle (an empty selection, say) raises "Object variable not set" from every member, as the pane's
+// commands expect when nothing is selected.
+TEST(TreeView, EveryMemberOfNothingRaisesObjectNotSet)
+{
+    const TreeNode nothing;
+    const std::vector<std::function<void()>> members = {
+        [&] { nothing.Key(); },        [&] { TreeNode(nothing).setKey("\\k"); },
+        [&] { nothing.Text(); },       [&] { TreeNode(nothing).setText("t"); },
+        [&] { nothing.Image(); },      [&] { TreeNode(nothing).setImage(1); },
+        [&] { nothing.Parent(); },     [&] { nothing.Children(); },
+        [&] { nothing.Child(); },      [&] { nothing.Next(); },
+        [&] { nothing.Expanded(); },   [&] { TreeNode(nothing).setExpanded(true); },
+        [&] { nothing.Selected(); },   [&] { TreeNode(nothing).setSelected(true); },
+    };
+    for (size_t i = 0; i < members.size(); ++i)
+        EXPECT_EQ(errorOf(members[i]), win::kErrObjectNotSet) << "member " << i;
 }
 
 // A batch adds many nodes in one go: they are there at once for the collection, and the view hears of them at
