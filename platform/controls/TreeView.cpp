@@ -581,9 +581,10 @@ TreeNodes::TreeNodes(TreeView& view) : m_view(view), m_store(std::make_shared<Tr
 TreeNodes::Batch::Batch(TreeNodes& nodes, qsizetype expected) : m_nodes(nodes)
 {
     TreeNode::Store& s = *m_nodes.m_store;
-    ++s.batches;
+    // Room first: a batch that cannot be made must not leave the tree holding back what is added later.
     if (expected > 0)
         s.nodes.reserve(s.nodes.size() + static_cast<size_t>(expected));
+    ++s.batches;
 }
 
 TreeNodes::Batch::~Batch()

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <QTest>
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 
 using controls::TreeNode;
@@ -289,6 +290,15 @@ TEST(TreeView, BatchAddsManyNodesAndTheViewHearsOfThemOnce)
         EXPECT_TRUE(tree.Nodes()("\\C\\F9\\").Expanded());
         EXPECT_EQ(tree.model()->rowCount(shown(tree, {0, 1, 9})), 51);
     }
+}
+
+// A batch that cannot make its room is not made, and the tree shows what is added after it at once.
+TEST(TreeView, ABatchThatCannotBeMadeHoldsNothingBack)
+{
+    TreeView tree;
+    EXPECT_ANY_THROW(controls::TreeNodes::Batch(tree.Nodes(), std::numeric_limits<qsizetype>::max()));
+    tree.Nodes().Add("", 0, "\\", "Root", 1);
+    EXPECT_EQ(tree.model()->rowCount(), 1);
 }
 
 TEST(TreeView, RemovingAndClearingTellTheSelection)
