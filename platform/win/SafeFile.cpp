@@ -203,6 +203,7 @@ bool SafeFile::open()
         if (S_ISDIR(st.st_mode))
             return fail(QStringLiteral("%1 is a folder").arg(m_target));
         m_mode = st.st_mode & 07777;
+        m_group = st.st_gid;
     } else {
         m_mode = newFileMode();
     }
@@ -326,9 +327,13 @@ bool SafeFile::finish()
     // A file system that has nothing to sync (EINVAL) has written the data already.
     if (m_synced && (!step(Step::Sync) || (::fsync(m_fd) != 0 && errno != EINVAL)))
         return failErrno("cannot write the new file to the disk");
-    // The owner's bits now (an executable stays one after a crash); the others' only once it is in place.
-    const unsigned ownerMode = m_mode & 0700;
-    if (ownerMode != kOwnerOnly && ::fchmod(m_fd, ownerMode) != 0)
+    // The whole content is written: it takes the final group and mode now, before the rename, so that the file in
+    // place has them at every moment (a crash after the rename must not leave it the owner's alone). The group
+    // is the replaced file's, for a folder shared by a group; a writer outside that group keeps its own.
+    struct stat st {};
+    if (m_group != gid_t(-1) && ::fstat(m_fd, &st) == 0 && st.st_gid != m_group)
+        (void)::fchown(m_fd, uid_t(-1), m_group);
+    if (m_mode != kOwnerOnly && ::fchmod(m_fd, m_mode) != 0)
         return failErrno("cannot set the permissions of the new file");
     m_finished = true;
     return true;
@@ -342,8 +347,6 @@ bool SafeFile::commit()
         ::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
         return failErrno("cannot put the new file in place");
     m_temporary.clear();
-    if ((m_mode & 0077) != 0)
-        ::fchmod(m_fd, m_mode); // the file is in place; a failure here changes nobody's data
     ::close(m_fd);
     m_fd = -1;
     if (!m_synced)

@@ -6,6 +6,7 @@
 #include <QFileDevice>
 #include <QString>
 #include <functional>
+#include <sys/types.h>
 
 namespace win {
 
@@ -28,8 +29,9 @@ public:
     bool open();
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
-    // Permissions the file gets when it is renamed into place (by default those of the file it replaces, or
-    // the usual ones of a new file). Until then the new content is readable by its owner only.
+    // Permissions the file has once it is in place (by default those of the file it replaces, or the usual ones
+    // of a new file). While it is written the new content is readable by its owner only; finish gives it these
+    // permissions, and the replaced file's group, before the rename.
     bool setPermissions(QFileDevice::Permissions permissions);
     // A file that only copies what is kept durably elsewhere (a working copy made from its library) need not
     // reach the disk before it is used: unsynced, commit still puts the complete new content in place in one
@@ -85,6 +87,7 @@ private:
     QString m_temporary; // the new content until commit
     int m_fd = -1;
     unsigned m_mode = 0; // of the target after commit
+    gid_t m_group = gid_t(-1); // of the file replaced; none for a new file
     QByteArray m_buffer;
     qint64 m_written = 0;
     bool m_failed = false;

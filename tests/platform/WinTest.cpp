@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -335,7 +336,6 @@ TEST_F(FoldersTest, SafeFileWritesBesideTheTargetOwnerOnlyAndRemovesWhatDeadWrit
     SafeFile f(path);
     ASSERT_TRUE(f.open());
     ASSERT_TRUE(f.write(QByteArray("new")));
-    ASSERT_TRUE(f.finish());
     QStringList temporary;
     for (const QString& name : QDir(work()).entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (SafeFile::isTemporaryName(name))
@@ -344,7 +344,9 @@ TEST_F(FoldersTest, SafeFileWritesBesideTheTargetOwnerOnlyAndRemovesWhatDeadWrit
     temporary.removeAll(QFileInfo(running).fileName());
     temporary.removeAll(QFileInfo(otherTarget).fileName());
     ASSERT_EQ(temporary.size(), 1);
-    EXPECT_EQ(mode(work() + temporary[0]), 0600u);
+    EXPECT_EQ(mode(work() + temporary[0]), 0600u); // while it is written
+    ASSERT_TRUE(f.finish());
+    EXPECT_EQ(mode(work() + temporary[0]), 0644u); // whole, before it is renamed into place
     EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
 
     ASSERT_TRUE(f.commit());
@@ -354,6 +356,59 @@ TEST_F(FoldersTest, SafeFileWritesBesideTheTargetOwnerOnlyAndRemovesWhatDeadWrit
     EXPECT_FALSE(QFileInfo::exists(stale));
     EXPECT_TRUE(QFileInfo::exists(running));
     EXPECT_TRUE(QFileInfo::exists(otherTarget));
+}
+
+// A writer killed at any moment of its replacing writes, right after a rename included, leaves the file with the
+// permissions and group it had: a document of a shared folder stays readable by everyone who could read it.
+TEST_F(FoldersTest, AKilledReplacingWriterNeverChangesTheFilesModeOrGroup)
+{
+    const QString path = work() + "shared.doc";
+    const QByteArray name = QFile::encodeName(path);
+    // A group other than the writer's own: any for root, else one of its other groups when it has one.
+    gid_t group = ::getegid();
+    if (::geteuid() == 0) {
+        group = ::getegid() + 4242;
+    } else {
+        gid_t groups[64];
+        const int n = ::getgroups(64, groups);
+        for (int i = 0; i < n; ++i)
+            if (groups[i] != ::getegid())
+                group = groups[i];
+    }
+    constexpr qsizetype kSize = 4096;
+    auto version = [](int n) { return QByteArray::number(n).leftJustified(kSize, '.'); };
+    for (const unsigned fileMode : {0644u, 0660u, 0604u}) {
+        SCOPED_TRACE(fileMode);
+        testsupport::writeFile(path, version(0));
+        ASSERT_EQ(::chmod(name.constData(), fileMode), 0);
+        ASSERT_EQ(::chown(name.constData(), uid_t(-1), group), 0);
+        int saves = 0;
+        for (int round = 0; round < 150; ++round) {
+            const pid_t writer = ::fork();
+            if (writer == 0) {
+                // Replacements one after the other, unsynced so that the renames come thick and fast.
+                for (int n = 1;; ++n) {
+                    SafeFile f(path);
+                    f.setSynced(false);
+                    if (!f.open() || !f.write(version(n)) || !f.commit())
+                        ::_exit(1);
+                }
+            }
+            ::usleep(useconds_t(500 + (round * 7919) % 2500));
+            ::kill(writer, SIGKILL);
+            int status = 0;
+            ::waitpid(writer, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed";
+            struct stat st {};
+            ASSERT_EQ(::stat(name.constData(), &st), 0);
+            ASSERT_EQ(st.st_mode & 07777, fileMode) << "after kill " << round;
+            ASSERT_EQ(st.st_gid, group) << "after kill " << round;
+            const QByteArray content = testsupport::readFile(path);
+            ASSERT_EQ(content.size(), kSize);
+            saves += content.left(content.indexOf('.')).toInt();
+        }
+        EXPECT_GT(saves, 150) << "the writers replaced the file";
+    }
 }
 
 TEST(MessageLoop, OnePassRunsPendingEvents)
