@@ -1,9 +1,6 @@
 #include "LockChangeJournal.h"
 
-#include "Settings.h"
 #include "TConfigBO.h"
-#include "clsRC4.h"
-#include "modString.h"
 #include "win/Error.h"
 #include "win/SafeFile.h"
 
@@ -14,23 +11,10 @@
 
 namespace {
 
-const QString kJournalName = QStringLiteral("lockchange.dat");
 // lockchange-<n>.tails beside it: the trailers of one group of documents.
 const QString kTrailersPrefix = QStringLiteral("lockchange-");
 const QString kTrailersSuffix = QStringLiteral(".tails");
 constexpr quint32 kTrailersMagic = 0x444c5431; // "DLT1"
-
-// Values are hex of their UTF-8 bytes inside the tags, so that no password text can break the record apart or
-// lose characters to the code page.
-QString pack(const QString& value)
-{
-    return QString::fromLatin1(value.toUtf8().toHex());
-}
-
-QString unpack(const QString& text)
-{
-    return QString::fromUtf8(QByteArray::fromHex(text.toLatin1()));
-}
 
 QString folderOf(const QString& path)
 {
@@ -53,61 +37,21 @@ void removeDurably(const QStringList& paths)
 
 } // namespace
 
-bool PendingLockChange::names(const TConfigLibVO& lib) const
-{
-    return lib.name() == name && lib.isFtp() == isFtp && lib.rootFolder() == rootFolder &&
-           (!isFtp || lib.ftpServer() == ftpServer);
-}
-
 LockChangeJournal::LockChangeJournal(TConfigBO& config) : m_config(config) {}
 
 QString LockChangeJournal::path() const
 {
-    return m_config.GetDataFolder(m_config.getConfigVO()->productName()) + kJournalName;
+    return PLockChange::recordPath(m_config);
 }
 
 std::optional<PendingLockChange> LockChangeJournal::read()
 {
-    QFile file(path());
-    if (!file.exists())
-        return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        throw win::pathFileAccessError(path(), file.errorString());
-    QByteArray bytes = file.readAll();
-    clsRC4 rc4;
-    rc4.DecryptByte(bytes, settings().configKeyText);
-    const QString text = QString::fromLatin1(bytes);
-    if (modString::ReadTag(text, QStringLiteral("lockchange")).isEmpty())
-        throw win::Error(win::kErrPathFileAccess,
-                         QStringLiteral("The record of the pending lock-password change (%1) cannot be read.")
-                             .arg(path()));
-    PendingLockChange change;
-    change.libNumber = static_cast<qint16>(modString::ReadTag(text, QStringLiteral("n")).toInt());
-    change.name = unpack(modString::ReadTag(text, QStringLiteral("name")));
-    change.isFtp = modString::ReadTag(text, QStringLiteral("ftp")) == QLatin1String("1");
-    change.rootFolder = unpack(modString::ReadTag(text, QStringLiteral("root")));
-    change.ftpServer = unpack(modString::ReadTag(text, QStringLiteral("server")));
-    change.oldPassword = unpack(modString::ReadTag(text, QStringLiteral("o")));
-    change.newPassword = unpack(modString::ReadTag(text, QStringLiteral("d")));
-    change.staysEncrypted = modString::ReadTag(text, QStringLiteral("enc")) == QLatin1String("1");
-    return change;
+    return PLockChange::read(m_config);
 }
 
 void LockChangeJournal::write(const PendingLockChange& change)
 {
-    using modString::MakeTag;
-    const QString body = MakeTag(QStringLiteral("n"), QString::number(change.libNumber)) +
-                         MakeTag(QStringLiteral("name"), pack(change.name)) +
-                         MakeTag(QStringLiteral("ftp"), change.isFtp ? QStringLiteral("1") : QStringLiteral("0")) +
-                         MakeTag(QStringLiteral("root"), pack(change.rootFolder)) +
-                         MakeTag(QStringLiteral("server"), pack(change.ftpServer)) +
-                         MakeTag(QStringLiteral("o"), pack(change.oldPassword)) +
-                         MakeTag(QStringLiteral("d"), pack(change.newPassword)) +
-                         MakeTag(QStringLiteral("enc"), change.staysEncrypted ? QStringLiteral("1") : QString());
-    QByteArray bytes = MakeTag(QStringLiteral("lockchange"), body).toLatin1();
-    clsRC4 rc4;
-    rc4.EncryptByte(bytes, settings().configKeyText);
-    writeDurably(path(), bytes);
+    PLockChange::write(m_config, change);
 }
 
 void LockChangeJournal::remove()

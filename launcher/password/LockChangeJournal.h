@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PLockChange.h"
 #include "TCryptBO.h"
 
 #include <QString>
@@ -7,30 +8,6 @@
 #include <vector>
 
 class TConfigBO;
-class TConfigLibVO;
-
-// The lock-password change that has been started but not yet finished over every document of its library,
-// kept in the data folder beside lib.dat (owner only, enciphered under the configuration key as lib.dat is), so
-// that a change cut short by a crash or a kill is known at the next start and can be completed. While it
-// exists, the library's documents may carry either password.
-struct PendingLockChange
-{
-    qint16 libNumber = 0; // 1-based number in the library list when the change began
-    // What identifies the library if the list changed meanwhile.
-    QString name;
-    bool isFtp = false;
-    QString rootFolder;
-    QString ftpServer;
-    QString oldPassword;
-    QString newPassword;
-    // The library stays marked encrypted under an empty lock password.
-    bool staysEncrypted = false;
-
-    // Whether this change belongs to that library record.
-    bool names(const TConfigLibVO& lib) const;
-    // The lock flag the record holds together with the lock password.
-    bool encryptedWith(const QString& password) const { return staysEncrypted || !password.isEmpty(); }
-};
 
 // A trailer about to be written in place, kept until the file system has it on its disk: after a power loss
 // the document's end may be neither the old nor the new one, and this is what puts the new one there.
@@ -40,7 +17,8 @@ struct JournaledTrailer
     TCryptBO::TrailerChange change;
 };
 
-// Every operation throws win::Error when the journal cannot be read or written.
+// The pending change (PLockChange) and the trailers being written under it. Every operation throws win::Error
+// when the journal cannot be read or written.
 class LockChangeJournal
 {
 public:

@@ -1,6 +1,7 @@
 #include "CFtp.h"
 #include "ExpectWinError.h"
 #include "FtpServer.h"
+#include "PLockChange.h"
 #include "TConfigBO.h"
 #include "TCryptBO.h"
 #include "TMemoryBO.h"
@@ -824,4 +825,60 @@ TEST_F(WorkingCopiesTest, RecordKeepsItsLibraryAsItWasReadWhenAnotherProgramMove
     m_memory->saveMemoryVO(*vo);
     EXPECT_EQ(decrypted(stored), "edited");
     EXPECT_FALSE(QFileInfo::exists(work() + "moved/Plan.xls"));
+}
+
+// What a write-back must encipher under follows the launcher: the record another program saved, and a change
+// recorded as pending over the library.
+TEST_F(WorkingCopiesTest, TheLockOfAWriteBackIsTheLibrarysAsItStandsNow)
+{
+    addLib("other", true, false, "o1");
+    addLib("secret", true);
+    const auto asRead = lib()->clone();
+    m_config->saveConfigVO(m_vo);
+    TConfigBO& launcher = *m_config; // saves as the launcher does
+    const auto relock = [&](const QString& password, bool encrypted) {
+        auto changed = launcher.getConfigVO()->clone();
+        changed->libList()[1]->setOpenPassword(password);
+        changed->libList()[1]->setIsEncrypted(encrypted);
+        launcher.saveConfigVO(changed);
+    };
+    const auto pending = [&](const QString& name, const QString& from, const QString& to) {
+        PendingLockChange change;
+        change.libNumber = 2;
+        change.name = name;
+        change.rootFolder = work() + name;
+        change.oldPassword = from;
+        change.newPassword = to;
+        PLockChange::write(launcher, change);
+    };
+    EXPECT_EQ(PLockChange::currentLock(*m_config, *asRead), (LibraryLock{true, kLock}));
+
+    relock("n2", true);
+    EXPECT_EQ(PLockChange::currentLock(*m_config, *asRead), (LibraryLock{true, "n2"}));
+
+    struct Case
+    {
+        const char* library;
+        const char* from;
+        const char* to;
+        LibraryLock lock;
+    };
+    for (const Case& c : {Case{"secret", "n2", "n3", {true, "n3"}},   // a re-key under way
+                          Case{"secret", "n2", "", {true, "n2"}},     // unlocking: the walk unlocks it later
+                          Case{"other", "o1", "o2", {true, "n2"}}}) { // another library's change
+        pending(c.library, c.from, c.to);
+        EXPECT_EQ(PLockChange::currentLock(*m_config, *asRead), c.lock) << c.library << " " << c.to;
+    }
+    QFile::remove(PLockChange::recordPath(launcher));
+    relock("", false);
+    EXPECT_EQ(PLockChange::currentLock(*m_config, *asRead), (LibraryLock{false, ""}));
+
+    // A library the list no longer holds keeps the lock it was read with.
+    auto gone = asRead->clone();
+    gone->setRootFolder(work() + "elsewhere");
+    EXPECT_EQ(PLockChange::currentLock(*m_config, *gone), (LibraryLock{true, kLock}));
+
+    // A record that cannot be read is not guessed around.
+    writeFile(PLockChange::recordPath(launcher), "not a record");
+    EXPECT_WIN_ERROR(PLockChange::currentLock(*m_config, *asRead), win::kErrPathFileAccess);
 }
