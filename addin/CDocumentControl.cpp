@@ -100,8 +100,17 @@ void CDocumentControl::DoOpen(const QString& key, const std::shared_ptr<TConfigL
         QString keptAs;
         const auto registered = memory.getVOByRealName(*library, key);
         const bool hadEdits = registered && registered->writeBackFailed;
-        const auto vo = registered ? memory.currentMemoryVO(registered, &why, &keptAs) : memory.newMemoryVO(library, key, &why);
         const QString caption = captionOf(key);
+        std::shared_ptr<TMemoryVO> vo;
+        try {
+            vo = registered ? memory.currentMemoryVO(registered, &why, &keptAs) : memory.newMemoryVO(library, key, &why);
+        } catch (...) {
+            // The library's file could not be read (gone, unreadable, not a regular file): nothing opens.
+            const QString reason = win::currentErrorDescription();
+            qCWarning(lcDocuments).noquote() << "no working copy of" << key << "reason:" << reason;
+            report(QStringLiteral("%1 could not be opened.\n%2").arg(caption, reason));
+            return;
+        }
         if (!keptAs.isEmpty())
             report(QStringLiteral("%1 was changed in the library since it was opened here, and the edits made here "
                                   "never reached the library. They are kept in %2.")

@@ -4,11 +4,13 @@
 #include "crypt/Rc4.h"
 #include "win/CodePage.h"
 #include "win/Error.h"
+#include "win/RegularFile.h"
 #include "win/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -21,12 +23,15 @@ constexpr qint64 kBlock = 1 << 20;
     throw win::pathFileAccessError(path, reason);
 }
 
+// Only a regular file: a FIFO in the library would hold the caller for good.
 void openForReading(QFile& file)
 {
-    if (!QFileInfo::exists(file.fileName()))
+    QString reason;
+    if (win::openRegularFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered, &reason))
+        return;
+    if (errno == ENOENT)
         throw win::Error(win::kErrFileNotFound, QStringLiteral("File not found: %1").arg(file.fileName()));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        accessError(file.fileName(), file.errorString());
+    accessError(file.fileName(), reason);
 }
 
 void openForReplacing(win::SafeFile& out, const QString& path)

@@ -8,6 +8,7 @@
 #include "Logging.h"
 #include "win/Swallowed.h"
 #include "modString.h"
+#include "win/RegularFile.h"
 #include "win/SafeFile.h"
 #include "win/TempFolder.h"
 
@@ -135,10 +136,11 @@ bool isPlainName(const QString& name)
 void copyWhole(const QString& source, const QString& target, bool synced = true)
 {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        if (!in.exists())
+    QString reason;
+    if (!win::openRegularFile(in, QIODevice::ReadOnly | QIODevice::Unbuffered, &reason)) {
+        if (errno == ENOENT)
             throw win::Error(win::kErrFileNotFound, QStringLiteral("File not found: %1").arg(source));
-        accessError(source, in.errorString());
+        accessError(source, reason);
     }
     win::SafeFile out(target);
     out.setSynced(synced);
@@ -317,6 +319,10 @@ std::shared_ptr<TMemoryVO> TMemoryBO::newMemoryVO(const std::shared_ptr<TConfigL
     } else {
         source = libraryFile(*lib, realname);
         vo->fetched = localStamp(source);
+        // Office opens a plain library's document where it stands, and would wait on a FIFO for good.
+        if (!lib->isEncrypted())
+            if (struct stat st {}; ::stat(QFile::encodeName(source).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+                accessError(source, QStringLiteral("it is not a regular file"));
     }
 
     if (lib->isEncrypted()) {

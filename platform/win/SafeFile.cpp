@@ -1,6 +1,7 @@
 #include "SafeFile.h"
 
 #include "Process.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -442,17 +443,11 @@ bool InPlaceFile::open()
     close();
     // Without the access time where the owner may: a read of the end would otherwise change the file's record
     // on the disk as well.
-    const QByteArray native = QFile::encodeName(m_path);
-    m_fd = ::open(native.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOATIME);
-    if (m_fd < 0 && errno == EPERM)
-        m_fd = ::open(native.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    m_fd = openRegularFile(m_path, O_RDWR | O_NOFOLLOW | O_NOATIME);
     if (m_fd < 0)
         return failErrno("cannot open the file");
     struct stat st {};
-    const bool stated = ::fstat(m_fd, &st) == 0;
-    if (!stated || !S_ISREG(st.st_mode)) {
-        if (stated)
-            errno = EINVAL;
+    if (::fstat(m_fd, &st) != 0) {
         failErrno("cannot open the file");
         close();
         return false;

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -409,6 +410,48 @@ TEST_P(ReopenInHost, ServerDownOpensNothingAndSaysSo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, ReopenInHost, ::testing::ValuesIn(kLibraries),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+namespace {
+
+class FifoInHost : public WordWithPane, public ::testing::WithParamInterface<Library>
+{
+protected:
+    void SetUp() override { start(GetParam()); }
+    static bool makeFifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+};
+
+} // namespace
+
+// A FIFO under a document's name would hold the host for good at its first read: put in place of a listed
+// document, or named to the automation object, it opens nothing, the person is told why, and the host goes on.
+TEST_P(FifoInHost, OpensNothingAndTheHostGoesOn)
+{
+    const QString listed = m_lib.path(key());
+    ASSERT_TRUE(QFile::remove(listed));
+    ASSERT_TRUE(makeFifo(listed));
+    m_driver.call("AnswerMessageBoxes", {QStringList{"OK"}});
+    EXPECT_TRUE(openFromPane().isNull());
+    ASSERT_TRUE(makeFifo(m_lib.path("\\Docs\\fifo.doc")));
+    m_driver.call("AnswerMessageBoxes", {QStringList{"OK"}});
+    m_host->addinObject().call("DoOpen", {"\\Docs\\fifo.doc", 1, kLock});
+    EXPECT_TRUE(noneOpen());
+    const QStringList told = messages();
+    ASSERT_EQ(told.size(), 2) << m_host->errors().toStdString();
+    EXPECT_TRUE(told[0].startsWith("Dup.doc could not be opened.")) << told[0].toStdString();
+    EXPECT_TRUE(told[1].startsWith("fifo.doc could not be opened.")) << told[1].toStdString();
+    for (const QString& text : told)
+        EXPECT_TRUE(text.contains("not a regular file")) << text.toStdString();
+
+    ASSERT_TRUE(QFile::remove(listed));
+    m_lib.put(key(), "mine");
+    const com::Object doc = openFromPane();
+    ASSERT_FALSE(doc.isNull()) << m_host->errors().toStdString();
+    EXPECT_EQ(doc.get("Content").toByteArray(), "mine");
+    EXPECT_EQ(m_host->quit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LocalLibraries, FifoInHost, ::testing::Values(kLibraries[0], kLibraries[1]),
                          [](const auto& param) { return std::string(param.param.name); });
 
 namespace {

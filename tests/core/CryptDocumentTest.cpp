@@ -7,11 +7,14 @@
 #include "modString.h"
 #include "win/CodePage.h"
 #include "win/Error.h"
+#include "win/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using testsupport::patternBytes;
 using testsupport::readFile;
@@ -320,6 +323,35 @@ TEST_F(CryptDocument, MissingFileIsAFileSystemError)
     EXPECT_EQ(readFile(path("target")), QByteArray("target stays"));
     EXPECT_FALSE(QFile::exists(absent));
     EXPECT_WIN_ERROR(bo.checkCrypted(work()), win::kErrPathFileAccess); // a folder
+}
+
+// A FIFO under a document's name would hold every reader until some writer came: each is refused at once.
+TEST_F(CryptDocument, FifoIsRefusedWithoutWaiting)
+{
+    const QString fifo = path("fifo.doc");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    writeFile(path("target"), "target stays");
+    const std::vector<std::pair<const char*, std::function<void()>>> reads = {
+        {"checkCrypted", [&] { bo.checkCrypted(fifo); }},
+        {"trailerState", [&] { bo.trailerState(fifo); }},
+        {"DecryptFile", [&] { bo.DecryptFile(fifo, path("target")); }},
+        {"ChangeCryptPassword", [&] { bo.ChangeCryptPassword(fifo, "lock", "new"); }},
+        {"EncryptFile", [&] { bo.EncryptFile(fifo, path("target"), libraryRecord()); }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        try {
+            read();
+            ADD_FAILURE() << "no error";
+        } catch (const win::Error& e) {
+            EXPECT_EQ(e.number(), win::kErrPathFileAccess);
+            EXPECT_TRUE(e.description().contains("not a regular file")) << e.description().toStdString();
+        }
+    }
+    win::InPlaceFile inPlace(fifo);
+    EXPECT_FALSE(inPlace.open());
+    EXPECT_EQ(readFile(path("target")), QByteArray("target stays"));
+    EXPECT_TRUE(QFileInfo(fifo).exists());
 }
 
 TEST_F(CryptDocument, FailureHalfWayLeavesTheFileWhole)
