@@ -54,6 +54,56 @@ bool samePlace(const TConfigLibVO& a, const TConfigLibVO& b)
            (!a.isFtp() || (a.ftpServer() == b.ftpServer() && a.ftpUser() == b.ftpUser()));
 }
 
+// A name as a message may show it: control and format characters (line breaks, direction overrides) as escapes,
+// so that a name cannot change how the rest of the message reads.
+QString shownName(const QString& name)
+{
+    QString shown;
+    shown.reserve(name.size());
+    for (const QChar c : name) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            shown += c.unicode() < 0x100 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                                         : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+// "Fail to Delete!" for a folder, and when the storage kept it for what it holds, what that is.
+QString folderNotDeleted(const TFolderKept& kept)
+{
+    QString text = LoadResString(2503);
+    if (kept.items.empty())
+        return text;
+    text += QStringLiteral("\r\n\r\nThe folder holds files that the library does not show or may not delete, so "
+                           "it was kept with everything in it:");
+    for (const TFolderKept::Item& item : kept.items) {
+        text += QStringLiteral("\r\n    ") + shownName(item.path);
+        switch (item.reason) {
+        case TFolderKept::Reason::NotShown:
+            break;
+        case TFolderKept::Reason::ReadOnly:
+            text += QStringLiteral(" (read-only)");
+            break;
+        case TFolderKept::Reason::Link:
+            text += QStringLiteral(" (a link)");
+            break;
+        case TFolderKept::Reason::NotAFile:
+            text += QStringLiteral(" (not a plain file)");
+            break;
+        case TFolderKept::Reason::Unreadable:
+            text += QStringLiteral(" (cannot be read)");
+            break;
+        }
+    }
+    if (kept.more)
+        text += QStringLiteral("\r\n    and more");
+    return text;
+}
+
 bool confirmDelete(ConnectionState& g)
 {
     return controls::MsgBox(LoadResString(2502), controls::MsgButtons::YesNo, g.gConfigBO->getCaption()) ==
@@ -230,13 +280,14 @@ void CLibraryPane::DoDeleteFolder()
         const QStringList shown = keysBelow(node);
         ReloadFolder(g, node);
         const bool asShown = keysBelow(node) == shown;
-        if (asShown && g.gLibraryBO->DeleteFolder(*m_library, parent, nameOf(node, parent))) {
+        TFolderKept kept;
+        if (asShown && g.gLibraryBO->DeleteFolder(*m_library, parent, nameOf(node, parent), &kept)) {
             tree->Nodes().Remove(node.Key());
             return;
         }
         if (asShown)
             ReloadFolder(g, node); // what kept it, as far as the tree shows it
-        g.ShowMessage(LoadResString(2503));
+        g.ShowMessage(folderNotDeleted(kept));
     });
 }
 

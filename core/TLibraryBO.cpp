@@ -63,10 +63,11 @@ bool TLibraryBO::ModifyFolder(const TConfigLibVO& lib, const QString& parent, co
                    [&](TLibraryStorage& s) { return s.ModifyFolder(lib, parent, OldName, NewName); });
 }
 
-bool TLibraryBO::DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name)
+bool TLibraryBO::DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name,
+                              TFolderKept* kept)
 {
     return quietly(lib, "TLibraryBO::DeleteFolder",
-                   [&](TLibraryStorage& s) { return s.DeleteFolder(lib, parent, name); });
+                   [&](TLibraryStorage& s) { return s.DeleteFolder(lib, parent, name, kept); });
 }
 
 bool TLibraryBO::ModifyFile(const TConfigLibVO& lib, const QString& parent, const QString& OldName,

@@ -39,7 +39,8 @@ public:
     // True when the storage did it (TLibraryStorage); false on every failure, never an error.
     bool AddFolder(const TConfigLibVO& lib, const QString& parent, const QString& name);
     bool ModifyFolder(const TConfigLibVO& lib, const QString& parent, const QString& OldName, const QString& NewName);
-    bool DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name);
+    bool DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name,
+                      TFolderKept* kept = nullptr);
     bool ModifyFile(const TConfigLibVO& lib, const QString& parent, const QString& OldName, const QString& NewName);
     bool DeleteFile(const TConfigLibVO& lib, const QString& parent, const QString& name);
     // Unlike the operations above, raises when the storage cannot tell: callers about to save must not guess.

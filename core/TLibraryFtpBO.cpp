@@ -126,10 +126,66 @@ bool TLibraryFtpBO::ModifyFolder(const TConfigLibVO& lib, const QString& parent,
                     [&](CFtp& client) { return client.RenameFile(parent, OldName, NewName); });
 }
 
-bool TLibraryFtpBO::DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name)
+bool TLibraryFtpBO::DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name,
+                                 TFolderKept* kept)
 {
-    return OnServer(lib, "TLibraryFtpBO::DeleteFolder", validFolderKey(parent) && validName(name),
-                    [&](CFtp& client) { return client.DeleteDirectory(parent + name); });
+    const bool valid = validFolderKey(parent) && validName(name);
+    if (OnServer(lib, "TLibraryFtpBO::DeleteFolder", valid,
+                 [&](CFtp& client) { return client.DeleteDirectory(parent + name); }))
+        return true;
+    if (!valid || !kept)
+        return false;
+    // The server keeps a folder that is not empty; what in it the tree does not show is what the user cannot
+    // see there.
+    try {
+        const auto config = m_config.getConfigVO();
+        FTPClass client;
+        if (OpenFtp(client, lib)) {
+            if (client.SetCurrentFolder(lib.rootFolder() + parent + name))
+                CollectKept(client, QString(), *config, *kept);
+            client.CloseFTP();
+        }
+    } catch (...) {
+        win::logSwallowed(lcFtpClient(), "TLibraryFtpBO::DeleteFolder", "what kept the folder is named as far as listed");
+    }
+    return false;
+}
+
+bool TLibraryFtpBO::CollectKept(FTPClass& client, const QString& below, const TConfigVO& config, TFolderKept& kept)
+{
+    using Reason = TFolderKept::Reason;
+    const auto pathOf = [&](const QString& name) { return below.isEmpty() ? name : below + u'\\' + name; };
+    const QString current = client.CurrentFolder();
+    FTPFileCollection files = client.Files();
+    FTPFileCollection folders = client.Folders();
+    const auto byName = [](const FTPFileClass& a, const FTPFileClass& b) { return a.filename < b.filename; };
+    std::sort(files.begin(), files.end(), byName);
+    std::sort(folders.begin(), folders.end(), byName);
+    for (const FTPFileClass& file : files) {
+        const int image = kindOf(file.filename);
+        if (image != 0 && listable(file.filename) && librarynodes::IsShown(image, config))
+            continue;
+        if (!kept.add(pathOf(file.filename), Reason::NotShown))
+            return false;
+    }
+    for (const FTPFileClass& folder : folders) {
+        if (isDotEntry(folder.filename))
+            continue;
+        const QString path = pathOf(folder.filename);
+        if (!listable(folder.filename)) {
+            if (!kept.add(path, Reason::NotShown))
+                return false;
+            continue;
+        }
+        if (current.isEmpty() || !client.SetCurrentFolder(current + u'\\' + folder.filename)) {
+            if (!kept.add(path, Reason::Unreadable))
+                return false;
+            continue;
+        }
+        if (!CollectKept(client, path, config, kept))
+            return false;
+    }
+    return true;
 }
 
 bool TLibraryFtpBO::ModifyFile(const TConfigLibVO& lib, const QString& parent, const QString& OldName,

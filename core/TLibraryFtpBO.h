@@ -35,8 +35,10 @@ public:
     bool AddFolder(const TConfigLibVO& lib, const QString& parent, const QString& name) override;
     bool ModifyFolder(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
                       const QString& NewName) override;
-    // Only an empty folder goes (the server's rule).
-    bool DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name) override;
+    // Only an empty folder goes (the server's rule); when one is kept, `kept` learns what in it the tree does not
+    // show.
+    bool DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name,
+                      TFolderKept* kept = nullptr) override;
     bool ModifyFile(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
                     const QString& NewName) override;
     bool DeleteFile(const TConfigLibVO& lib, const QString& parent, const QString& name) override;
@@ -77,6 +79,9 @@ private:
     void LoadFolderNodes(std::vector<TLibraryNode>& nodes, FTPClass& client, const QString& key, const TConfigVO& config);
     void ChangeFolderPassword(FTPClass& client, const QString& key, Walk& walk);
     qint32 CountFolderFiles(FTPClass& client);
+    // Adds to `kept` what below the current folder the tree does not show (paths from `below`); false once it is
+    // full.
+    bool CollectKept(FTPClass& client, const QString& below, const TConfigVO& config, TFolderKept& kept);
     void ShowMessage(int id);
 
     TConfigBO& m_config;

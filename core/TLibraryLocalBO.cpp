@@ -210,32 +210,60 @@ void removeTree(const QByteArray& folder)
 }
 
 // Whether a folder's tree holds only what the tree shows: folders and documents of shown kinds, none of them
-// read-only, every name one a tree key can carry.
-bool holdsOnlyShown(const QByteArray& folder, const TConfigVO& config)
+// read-only, every name one a tree key can carry. What does not goes into `kept` (paths from `below`), each folder's
+// files before its subfolders, by name; the look stops when `kept` is full, or at the first without one.
+bool holdsOnlyShown(const QByteArray& folder, const QString& below, const TConfigVO& config, TFolderKept* kept)
 {
+    using Reason = TFolderKept::Reason;
     std::vector<QByteArray> names;
-    if (!rawNames(folder, names))
+    if (!rawNames(folder, names)) {
+        if (kept)
+            kept->add(below.isEmpty() ? QStringLiteral(".") : below, Reason::Unreadable);
         return false;
+    }
+    std::sort(names.begin(), names.end());
+    bool only = true;
+    std::vector<std::pair<QByteArray, QString>> folders;
     for (const QByteArray& raw : names) {
         const QString name = QFile::decodeName(raw);
-        if (raw.contains('\\') || QFile::encodeName(name) != raw)
-            return false;
-        const QByteArray path = folder + '/' + raw;
+        const QString path = below.isEmpty() ? name : below + u'\\' + name;
         struct stat st
         {
         };
-        if (::lstat(path.constData(), &st) != 0)
-            return false;
-        if (S_ISDIR(st.st_mode)) {
-            if (!holdsOnlyShown(path, config))
-                return false;
+        const bool listed = ::lstat((folder + '/' + raw).constData(), &st) == 0;
+        if (listed && S_ISDIR(st.st_mode) && !raw.contains('\\') && QFile::encodeName(name) == raw) {
+            folders.emplace_back(folder + '/' + raw, path);
             continue;
         }
         const int image = TLibraryLocalBO::LocalDocumentImage(name);
-        if (!S_ISREG(st.st_mode) || isReadOnly(st) || image == 0 || !librarynodes::IsShown(image, config))
+        const bool shownKind = image != 0 && librarynodes::IsShown(image, config);
+        Reason reason = Reason::NotShown;
+        if (!listed)
+            reason = Reason::Unreadable;
+        else if (raw.contains('\\') || QFile::encodeName(name) != raw || S_ISDIR(st.st_mode))
+            reason = Reason::NotShown;
+        else if (S_ISLNK(st.st_mode))
+            reason = Reason::Link;
+        else if (!S_ISREG(st.st_mode))
+            reason = Reason::NotAFile;
+        else if (!shownKind)
+            reason = Reason::NotShown;
+        else if (isReadOnly(st))
+            reason = Reason::ReadOnly;
+        else
+            continue; // a document the tree shows
+        only = false;
+        if (!kept || !kept->add(path, reason))
             return false;
     }
-    return true;
+    for (const auto& [path, shown] : folders) {
+        if (!holdsOnlyShown(path, shown, config, kept)) {
+            only = false;
+            if (!kept || kept->more)
+                return false;
+        }
+    }
+    return only;
 }
 
 // Removes what killed saves left in the folder and, with `below`, in every folder under it (links not followed):
@@ -398,7 +426,8 @@ bool TLibraryLocalBO::Rename(const TConfigLibVO& lib, const QString& parent, con
     }
 }
 
-bool TLibraryLocalBO::DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name)
+bool TLibraryLocalBO::DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name,
+                                   TFolderKept* kept)
 {
     try {
         const QString path = ItemPath(lib, parent, name);
@@ -412,7 +441,7 @@ bool TLibraryLocalBO::DeleteFolder(const TConfigLibVO& lib, const QString& paren
         sweepTemporaries(FolderPath(lib, parent), false);
         sweepTemporaries(path, true);
         const std::shared_ptr<TConfigVO> config = m_config.getConfigVO();
-        if (!holdsOnlyShown(QFile::encodeName(path), *config))
+        if (!holdsOnlyShown(QFile::encodeName(path), QString(), *config, kept))
             return false;
         removeTree(QFile::encodeName(path));
         return true;

@@ -26,7 +26,8 @@ public:
                       const QString& NewName) override;
     // Only a folder whose whole tree the tree view shows (folders and documents of shown kinds, none read-only)
     // goes, with everything in it; anything else keeps it whole.
-    bool DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name) override;
+    bool DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name,
+                      TFolderKept* kept = nullptr) override;
     bool ModifyFile(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
                     const QString& NewName) override;
     // A read-only document (no owner write permission) is not deleted.

@@ -52,6 +52,40 @@ public:
     virtual void select(const QString& key) = 0;
 };
 
+// What kept a folder that a delete left in place: the first files below it that the tree does not show or that the
+// delete would stop at, by their paths from the folder ("\" between names): each folder's files before its
+// subfolders, by name.
+struct TFolderKept
+{
+    enum class Reason
+    {
+        NotShown, // a kind that is switched off, no kind, an owner file, a name a tree key cannot carry
+        ReadOnly,
+        Link,
+        NotAFile, // a pipe, socket or device
+        Unreadable, // a folder whose content cannot be listed
+    };
+    struct Item
+    {
+        QString path;
+        Reason reason;
+    };
+    static constexpr int kNamed = 5;
+    std::vector<Item> items; // at most kNamed
+    bool more = false;       // there are others beyond these
+
+    // False once the list is full (and `more` is set): the caller stops looking.
+    bool add(QString path, Reason reason)
+    {
+        if (int(items.size()) >= kNamed) {
+            more = true;
+            return false;
+        }
+        items.push_back({std::move(path), reason});
+        return true;
+    }
+};
+
 // What the lock-password walk tells its host, document by document.
 class TLibraryWalkObserver
 {
@@ -77,11 +111,13 @@ public:
     virtual void checkRootExist(const TConfigLibVO& lib) = 0;
     // The folder and document operations never raise: each reports whether it did what it was asked, so that the
     // caller changes the tree only for what happened. A rename never replaces an existing name; a folder is
-    // deleted only when it holds nothing the tree does not show.
+    // deleted only when it holds nothing the tree does not show; what kept it goes into `kept` when one is given
+    // (left empty when the folder went, or failed for another reason).
     virtual bool AddFolder(const TConfigLibVO& lib, const QString& parent, const QString& name) = 0;
     virtual bool ModifyFolder(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
                               const QString& NewName) = 0;
-    virtual bool DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name) = 0;
+    virtual bool DeleteFolder(const TConfigLibVO& lib, const QString& parent, const QString& name,
+                              TFolderKept* kept = nullptr) = 0;
     virtual bool ModifyFile(const TConfigLibVO& lib, const QString& parent, const QString& OldName,
                             const QString& NewName) = 0;
     virtual bool DeleteFile(const TConfigLibVO& lib, const QString& parent, const QString& name) = 0;

@@ -250,24 +250,54 @@ bool HostDriver::PressTaskPaneButton(int index, const QString& name)
     return true;
 }
 
+namespace {
+
+// Lets the first menu that pops up while it lives choose `item`; any later one (popped up by the item's action)
+// chooses nothing.
+class MenuChoice
+{
+public:
+    explicit MenuChoice(const QString& item)
+    {
+        controls::PopupMenu::setChooser([this, item](const controls::PopupRecord& menu) {
+            if (m_asked)
+                return QString();
+            m_asked = true;
+            m_chosen = menu.enabled().contains(item);
+            return m_chosen ? item : QString();
+        });
+    }
+    ~MenuChoice() { controls::PopupMenu::setChooser({}); }
+    MenuChoice(const MenuChoice&) = delete;
+    MenuChoice& operator=(const MenuChoice&) = delete;
+    bool chosen() const { return m_chosen; }
+
+private:
+    bool m_asked = false;
+    bool m_chosen = false;
+};
+
+} // namespace
+
+bool HostDriver::ChooseTaskPaneNodeMenuItem(int index, const QString& key, const QString& item)
+{
+    if (!ClickTaskPaneNode(index, key))
+        return false;
+    controls::TreeView* tree = treeOf(taskPane(index));
+    const QPointF at(tree->nodePosition(tree->Nodes().Item(key)));
+    const QPointF global = tree->viewport()->mapToGlobal(at);
+    MenuChoice choice(item);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &release);
+    return choice.chosen();
+}
+
 bool HostDriver::ChooseTaskPaneMenuItem(int index, const QString& button, const QString& item)
 {
-    // The first menu the press pops up takes the item; any later one (popped up by the item's action) chooses
-    // nothing.
-    bool asked = false;
-    bool chosen = false;
-    controls::PopupMenu::setChooser([&](const controls::PopupRecord& menu) {
-        if (asked)
-            return QString();
-        asked = true;
-        chosen = menu.enabled().contains(item);
-        return chosen ? item : QString();
-    });
-    struct ChooserGone
-    {
-        ~ChooserGone() { controls::PopupMenu::setChooser({}); }
-    } gone;
-    return PressTaskPaneButton(index, button) && chosen;
+    MenuChoice choice(item);
+    return PressTaskPaneButton(index, button) && choice.chosen();
 }
 
 MainFrame* HostDriver::frontFrame() const

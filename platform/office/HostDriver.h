@@ -69,6 +69,9 @@ public:
     // false when the button cannot be pressed or the menu does not show that item enabled. Returns once the
     // item's action ran.
     Q_INVOKABLE bool ChooseTaskPaneMenuItem(int index, const QString& button, const QString& item);
+    // Clicks the node of that key in pane `index` as ClickTaskPaneNode does, then right-clicks it and chooses
+    // `item` from the menu that pops up; false as ChooseTaskPaneMenuItem is. Returns once the item's action ran.
+    Q_INVOKABLE bool ChooseTaskPaneNodeMenuItem(int index, const QString& key, const QString& item);
     // A person's input, as real key and mouse events on the host's widgets. TypeText types into the editor of the
     // active window; PressKeys presses a key sequence there ("Ctrl+S", "F12", "Ctrl+W"); CloseWindow closes the
     // active window's main window as its title bar's close button does (the main window in front when no

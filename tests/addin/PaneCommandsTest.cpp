@@ -60,6 +60,7 @@ struct Case
     bool onFtp = true;      // the case holds on FTP
     bool onLocal = true;    // ... and on a local disk
     QString selectedAfter = {}; // the node a whole-tree load selects afterwards ("" not checked)
+    QStringList kept = {};      // what the last box names as what kept a folder, in order
 };
 
 // One library of each storage, the add-in's module state over it and a pane with a real tree.
@@ -214,6 +215,10 @@ protected:
         QList<QString> expected;
         for (int m : c.messages)
             expected << LoadResString(m);
+        if (!c.kept.isEmpty())
+            expected.last() += "\r\n\r\nThe folder holds files that the library does not show or may not delete, so "
+                               "it was kept with everything in it:\r\n    " +
+                               c.kept.join("\r\n    ");
         EXPECT_EQ(boxes.texts(), expected);
     }
 
@@ -253,9 +258,10 @@ TEST_P(PaneCommandsTest, FolderAndDocumentCommandsChangeOnlyWhatTheStorageChange
          true, {"!F"}, {"!\\F\\", "!\\F\\a.doc"}, {2502}, false},
         {"delete a folder of shown documents: the server keeps it", {"F/a.doc"}, {}, "\\F\\", "",
          Command::DeleteFolder, "", true, {"F/a.doc=F/a.doc"}, {"\\F\\", "\\F\\a.doc"}, {2502, 2503}, true, false},
-        {"delete a folder holding what the tree does not show", {"F/.keep", "F/notes.txt", "F/a.doc"}, {}, "\\F\\",
-         "", Command::DeleteFolder, "", true, {"F/.keep=F/.keep", "F/notes.txt=F/notes.txt", "F/a.doc=F/a.doc"},
-         {"\\F\\", "\\F\\a.doc"}, {2502, 2503}},
+        {"delete a folder holding what the tree does not show: the box names it",
+         {"F/.keep", "F/notes.txt", "F/a.doc", "F/In/~$a.doc"}, {}, "\\F\\", "", Command::DeleteFolder, "", true,
+         {"F/.keep=F/.keep", "F/notes.txt=F/notes.txt", "F/a.doc=F/a.doc", "F/In/~$a.doc=F/In/~$a.doc"},
+         {"\\F\\", "\\F\\a.doc"}, {2502, 2503}, true, true, "", {".keep", "notes.txt", "In\\~$a.doc"}},
         {"delete a folder whose document came meanwhile: kept, and now shown", {"F/"}, {"F/hidden/new.doc"}, "\\F\\",
          "", Command::DeleteFolder, "", true, {"F/hidden/new.doc=F/hidden/new.doc"},
          {"\\F\\", "\\F\\hidden\\new.doc"}, {2502, 2503}},

@@ -191,6 +191,42 @@ TEST_F(PaneInHost, PaneKeepsItsLibraryWhileTheLauncherChangesTheConfiguration)
     EXPECT_EQ(host.quit(), 0);
 }
 
+// A folder that the pane shows empty holds files the library does not show: Delete keeps it and says which, with
+// a name's line break shown as an escape; once they are gone, the same road deletes it.
+TEST_F(PaneInHost, DeletingAFolderThatHoldsUnshownFilesNamesThem)
+{
+    for (const char* file : {"Old/notes.txt", "Old/README", "Old/~$Memo.doc", "Old/two\nlines.txt"}) {
+        QDir().mkpath(work() + "plain/Old");
+        testsupport::writeFile(work() + "plain/" + file, "unseen");
+    }
+    HostProcess host("excel", "16.0", kBin, HostProcess::Windows::Shown);
+    const com::Object app = host.application();
+    ASSERT_FALSE(app.isNull());
+    app.getObject("Workbooks").call("Add");
+    const com::Object driver = host.driver();
+    ASSERT_TRUE(driver.call("PressRibbonButton", {"TarnMiniLibrary"}).toBool());
+    ASSERT_TRUE(driver.call("TaskPaneTree", {1}).toStringList().contains("  Old [\\Old\\]"));
+
+    driver.call("AnswerMessageBoxes", {QStringList{"Yes", "OK"}});
+    ASSERT_TRUE(driver.call("ChooseTaskPaneNodeMenuItem", {1, "\\Old\\", "miDeleteFolder"}).toBool());
+    const QVariantList boxes = driver.call("MessageBoxesShown").toList();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[1].toMap().value("Text").toString(),
+              "Fail to Delete!\r\n\r\nThe folder holds files that the library does not show or may not delete, so it "
+              "was kept with everything in it:\r\n    README\r\n    notes.txt\r\n    two\\x0alines.txt\r\n    ~$Memo.doc");
+    EXPECT_TRUE(QFileInfo::exists(work() + "plain/Old/two\nlines.txt"));
+    EXPECT_TRUE(driver.call("TaskPaneTree", {1}).toStringList().contains("  Old [\\Old\\]"));
+
+    QDir(work() + "plain/Old").removeRecursively();
+    QDir().mkpath(work() + "plain/Old");
+    driver.call("AnswerMessageBoxes", {QStringList{"Yes"}});
+    ASSERT_TRUE(driver.call("ChooseTaskPaneNodeMenuItem", {1, "\\Old\\", "miDeleteFolder"}).toBool());
+    EXPECT_EQ(driver.call("MessageBoxesShown").toList().size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(work() + "plain/Old"));
+    EXPECT_FALSE(driver.call("TaskPaneTree", {1}).toStringList().contains("  Old [\\Old\\]"));
+    EXPECT_EQ(host.quit(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, PaneEndToEnd,
                          ::testing::Values(PaneHostCase{"excel", "16.0", "Workbooks", "\\Reports\\Budget.xls"},
                                            PaneHostCase{"word", "12.0", "Documents", "\\Reports\\Memo.doc"},

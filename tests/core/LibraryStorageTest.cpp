@@ -391,6 +391,49 @@ TEST_F(LibraryStorageTest, FolderWithWhatTheTreeDoesNotShowIsKeptWhole)
     EXPECT_TRUE(exists("g/x.doc"));
 }
 
+// What kept a folder is told by its path from the folder and why: each folder's files by name, then its
+// subfolders; five at most, and whether there is more.
+TEST_F(LibraryStorageTest, KeptFolderTellsWhatKeptIt)
+{
+    using Reason = TFolderKept::Reason;
+    vo->setIsPowerPointLib(false);
+    config->saveConfigVO(vo);
+    for (const char* file : {"f/shown.doc", "f/a/notes.txt", "f/b.ppt", "f/ro.doc", "f/z/ok.doc"})
+        make(file);
+    QFile::setPermissions(root() + "f/ro.doc", QFile::ReadOwner);
+    QFile::link(root() + "f/shown.doc", root() + "f/link.doc");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root() + "f/pipe.doc").constData(), 0600), 0);
+
+    TFolderKept kept;
+    EXPECT_FALSE(bo->DeleteFolder(*lib, "\\", "f", &kept));
+    const std::vector<std::pair<QString, Reason>> expected = {{"b.ppt", Reason::NotShown},
+                                                              {"link.doc", Reason::Link},
+                                                              {"pipe.doc", Reason::NotAFile},
+                                                              {"ro.doc", Reason::ReadOnly},
+                                                              {"a\\notes.txt", Reason::NotShown}};
+    std::vector<std::pair<QString, Reason>> told;
+    for (const TFolderKept::Item& item : kept.items)
+        told.emplace_back(item.path, item.reason);
+    EXPECT_EQ(told, expected);
+    EXPECT_FALSE(kept.more);
+    EXPECT_TRUE(exists("f/shown.doc") && exists("f/z/ok.doc"));
+
+    make("f/z/notes.txt");
+    TFolderKept full;
+    EXPECT_FALSE(bo->DeleteFolder(*lib, "\\", "f", &full));
+    EXPECT_EQ(full.items.size(), 5u);
+    EXPECT_TRUE(full.more);
+
+    // A folder that went, or one that is not there, tells nothing.
+    for (const char* name : {"f", "gone"}) {
+        QDir(root() + "f").removeRecursively();
+        make("f/shown.doc");
+        TFolderKept none;
+        EXPECT_EQ(bo->DeleteFolder(*lib, "\\", name, &none), QLatin1String(name) == "f");
+        EXPECT_TRUE(none.items.empty() && !none.more) << name;
+    }
+}
+
 TEST(LibraryLocalPath, KeysBecomePathsBelowTheRootOnly)
 {
     const std::pair<const char*, const char*> good[] = {
@@ -480,7 +523,7 @@ public:
     {
         return record("ModifyFolder " + p + o + ">" + n);
     }
-    bool DeleteFolder(const TConfigLibVO&, const QString& p, const QString& n) override
+    bool DeleteFolder(const TConfigLibVO&, const QString& p, const QString& n, TFolderKept*) override
     {
         return record("DeleteFolder " + p + n);
     }
