@@ -362,9 +362,8 @@ bool TConfigBO::readList(const QString& path, TConfigVO& vo)
 {
     if (!modFile::LocalFileExists(path))
         return false;
+    // An empty file is damaged as any other that is not a whole list: only a missing one gets first-run libraries.
     const QString text = readText(path, listKey(vo));
-    if (text.isEmpty())
-        return false;
     if (!TConfigVO::isWholeLibListText(text))
         throw win::Error(kErrDamagedFile,
                          QStringLiteral("The library list %1 is damaged and cannot be read. It was left as it "
@@ -474,8 +473,6 @@ void TConfigBO::keepDamagedAside(const QString& path, const QString& key, bool i
     if (!modFile::LocalFileExists(path))
         return;
     const QString text = readText(path, key);
-    if (text.isEmpty())
-        return;
     if (isList ? TConfigVO::isWholeLibListText(text) : TConfigVO::isWholeConfigText(text))
         return;
     QString aside = path + QStringLiteral(".damaged");
@@ -564,7 +561,7 @@ void TConfigBO::SaveLibList(const TConfigVO& vo)
 void TConfigBO::ReadLibList(TConfigVO& vo)
 {
     const QString path = GetDataFolder(vo.productName()) + kListDat;
-    // First-run libraries only for a list that does not exist or holds nothing: a damaged one is an error.
+    // First-run libraries only for a list that does not exist or holds no library: a damaged one is an error.
     if (readList(path, vo))
         return;
     vo.libList().clear();

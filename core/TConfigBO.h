@@ -19,14 +19,15 @@ struct TConfigHostFolders
 };
 
 // Loads, caches and saves the configuration: the shipped lib.dat of the program folder, the user's lib.dat and
-// list.dat of the data folder, and the first-run libraries of a missing or empty list. Errors are win::Error.
+// list.dat of the data folder, and the first-run libraries of a missing list or one without a library. Errors are
+// win::Error.
 //
 // The launcher and the add-ins of the other Office applications change the files while this service lives, so
 // the cached record follows them: getConfigVO (and so curLib, libIndex, getCaption, checkLibValid) first checks
 // whether either file changed since it was read (size, time and file identity, no read) and reads it again
 // when it did. Changes the caller made to the cached record and has not saved yet are kept (see saveConfigVO).
 //
-// A lib.dat or list.dat that does not decode as a whole (cut short, bytes changed, another key) is an error
+// A lib.dat or list.dat that does not decode as a whole (empty, cut short, bytes changed, another key) is an error
 // naming the file (kErrDamagedFile); it is never replaced by first-run libraries, and a save that replaces it
 // first keeps it aside as "<name>.damaged" (or "<name>.damaged-2", ...). Both files are written owner-only.
 class TConfigBO

@@ -316,7 +316,7 @@ TEST_F(ConfigServiceTest, MissingShippedLibDatIsAnErrorUntilItAppears)
     EXPECT_TRUE(bo->checkLibValid());
 }
 
-TEST_F(ConfigServiceTest, EmptyLibDatIsAnErrorAndAnEmptyListGetsTheFirstLibraries)
+TEST_F(ConfigServiceTest, EmptyLibDatIsAnErrorAndAListWithoutLibrariesGetsTheFirstOnes)
 {
     writeShipped(*record("Acme"));
     makeBO()->saveConfigVO(makeBO()->getConfigVO());
@@ -336,12 +336,32 @@ TEST_F(ConfigServiceTest, EmptyLibDatIsAnErrorAndAnEmptyListGetsTheFirstLibrarie
         EXPECT_EQ(names(bo->getConfigVO()->libList()), QStringList({"PublicLib"}));
     }
 
-    // An empty list.dat, or one holding an empty list, holds nothing to lose.
-    for (const QByteArray& empty : {QByteArray(), rc4("<liblist></liblist>", listKey("Acme"))}) {
-        writeFile(listDat, empty);
-        EXPECT_EQ(names(makeBO()->getConfigVO()->libList()), QStringList({"PublicLib"}));
-        EXPECT_EQ(namesOnDisk("Acme"), QStringList({"PublicLib"}));
-    }
+    // A list.dat holding a list without libraries has nothing to lose.
+    writeFile(listDat, rc4("<liblist></liblist>", listKey("Acme")));
+    EXPECT_EQ(names(makeBO()->getConfigVO()->libList()), QStringList({"PublicLib"}));
+    EXPECT_EQ(namesOnDisk("Acme"), QStringList({"PublicLib"}));
+}
+
+TEST_F(ConfigServiceTest, AnEmptyListDatIsDamagedForAProgramThatReadsIt)
+{
+    writeShipped(*record("Acme", true));
+    auto good = makeBO()->getConfigVO();
+    good->libList()[0]->setName("Mine");
+    makeBO()->saveConfigVO(good);
+    const QString listDat = dataFolder("Acme") + "list.dat";
+    const QByteArray libBefore = readFile(dataFolder("Acme") + "lib.dat");
+    writeFile(listDat, {});
+
+    // A real program: it reads the configuration first and gets no further.
+    QProcess reader;
+    reader.start(CONFIG_SAVER_PATH, {programFolder(), "X", "1"});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    EXPECT_NE(reader.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(reader.readAllStandardError());
+    EXPECT_TRUE(said.contains(listDat) && said.contains("damaged")) << said.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(listDat));
+    EXPECT_EQ(readFile(listDat), QByteArray());
+    EXPECT_EQ(readFile(dataFolder("Acme") + "lib.dat"), libBefore);
 }
 
 TEST_F(ConfigServiceTest, DamagedFilesAreErrorsNamingThemAndAreKeptAsideBeforeASave)
@@ -372,6 +392,7 @@ TEST_F(ConfigServiceTest, DamagedFilesAreErrorsNamingThemAndAreKeptAsideBeforeAS
          rc4(listText.left(listText.indexOf("</lib1>") + 7), listKey("Acme"))},
         {"list: another product's key", listDat, rc4(listText, listKey("Other"))},
         {"list: garbage", listDat, testsupport::patternBytes(300, 7)},
+        {"list: empty", listDat, {}},
         {"lib.dat: one byte", libDat, readFile(libDat).left(1)},
         {"lib.dat: cut inside its last setting", libDat,
          rc4(libText.left(libText.indexOf("<cryptPassword>") + 5), configKey())},
@@ -396,6 +417,7 @@ TEST_F(ConfigServiceTest, DamagedFilesAreErrorsNamingThemAndAreKeptAsideBeforeAS
 
         // A save keeps it aside first.
         bo->saveConfigVO(good);
+        EXPECT_TRUE(QFileInfo::exists(c.path + ".damaged"));
         EXPECT_EQ(readFile(c.path + ".damaged"), c.bytes);
         EXPECT_EQ(names(makeBO()->getConfigVO()->libList()), QStringList({"Mine", "SecretLib"}));
         QFile::remove(c.path + ".damaged");
