@@ -160,8 +160,9 @@ bool mergeLists(const TConfigLibList& base, const TConfigLibList& ours, const TC
 
 // The three-way merge of saveConfigVO into out (settings and list); out's libraries are those of ours where ours
 // kept or changed them. False with the reason, out untouched, when it cannot be done.
+// oursChooses: false when ours' current library is the process's own and never written (the files' stays).
 bool mergeConfig(const TConfigVO& base, const TConfigVO& ours, const TConfigVO& theirs, TConfigVO& out,
-                 QString* conflict)
+                 QString* conflict, bool oursChooses = true)
 {
     TConfigLibList list;
     if (!mergeLists(base.libList(), ours.libList(), theirs.libList(), list, conflict))
@@ -181,9 +182,9 @@ bool mergeConfig(const TConfigVO& base, const TConfigVO& ours, const TConfigVO& 
 #undef DOSSARA_MERGE_SETTING
 
     // The current library is the library that was chosen, wherever the merge put it.
-    const TConfigVO& chooser = ours.libIndex() != base.libIndex()     ? ours
-                               : theirs.libIndex() != base.libIndex() ? theirs
-                                                                      : base;
+    const TConfigVO& chooser = oursChooses && ours.libIndex() != base.libIndex() ? ours
+                               : theirs.libIndex() != base.libIndex()              ? theirs
+                                                                                   : base;
     qint16 index = chooser.libIndex();
     if (index >= 1 && index <= chooser.libList().size()) {
         const auto& chosen = chooser.libList()[index - 1];
@@ -305,9 +306,57 @@ void TConfigBO::setIndexInMemory(qint16 value)
     m_config->setLibIndex(value);
 }
 
+void TConfigBO::seatOwnCurrent()
+{
+    if (!m_ownCurrent || !m_config)
+        return;
+    const TConfigLibList& list = m_config->libList();
+    if (!m_current && !m_currentGone) {
+        if (list.isEmpty())
+            return;
+        qint16 index = m_config->libIndex();
+        if (index < 1 || index > list.size())
+            index = 1;
+        m_current = list[index - 1];
+    }
+    qsizetype at = m_current ? list.indexOf(m_current) : -1;
+    for (qsizetype i = 0; m_current && at < 0 && i < list.size(); ++i)
+        if (list[i]->name() == m_current->name() && list[i]->samePlace(*m_current))
+            at = i;
+    for (qsizetype i = 0; m_current && at < 0 && i < list.size(); ++i)
+        if (list[i]->samePlace(*m_current))
+            at = i;
+    if (at < 0) {
+        if (m_current)
+            qCInfo(lcConfig) << "the current library was removed by another program; none is current";
+        m_current.reset();
+        m_currentGone = true;
+        m_config->setLibIndex(0);
+        return;
+    }
+    m_current = list[at];
+    m_config->setLibIndex(static_cast<qint16>(at + 1));
+}
+
+void TConfigBO::setCurLib(qint16 index)
+{
+    const auto config = getConfigVO();
+    if (index < 1 || index > config->libList().size())
+        return;
+    if (m_ownCurrent) {
+        m_current = config->libList()[index - 1];
+        m_currentGone = false;
+    }
+    config->setLibIndex(index);
+}
+
 std::shared_ptr<TConfigLibVO> TConfigBO::curLib()
 {
     const auto config = getConfigVO();
+    if (m_ownCurrent) {
+        seatOwnCurrent(); // the caller may have changed the cached list
+        return m_current ? m_current : std::make_shared<TConfigLibVO>();
+    }
     const TConfigLibList& list = config->libList();
     if (list.isEmpty())
         return std::make_shared<TConfigLibVO>();
@@ -320,6 +369,10 @@ std::shared_ptr<TConfigLibVO> TConfigBO::curLib()
 qint16 TConfigBO::libIndex()
 {
     const auto config = getConfigVO();
+    if (m_ownCurrent) {
+        seatOwnCurrent();
+        return config->libIndex();
+    }
     if (config->libIndex() > config->libList().size())
         setIndexInMemory(1);
     return config->libIndex();
@@ -436,6 +489,7 @@ std::shared_ptr<TConfigVO> TConfigBO::getConfigVO()
         m_base.reset();
         throw;
     }
+    seatOwnCurrent();
     return m_config;
 }
 
@@ -451,7 +505,7 @@ bool TConfigBO::reloadIfChanged()
             disk.config->setLibList(m_base->clone()->libList()); // a list that vanished is not a change to apply
         TConfigVO merged;
         QString conflict;
-        if (!mergeConfig(*m_base, *m_config, *disk.config, merged, &conflict)) {
+        if (!mergeConfig(*m_base, *m_config, *disk.config, merged, &conflict, !m_ownCurrent)) {
             qCWarning(lcConfig) << "configuration changed by another program not applied:" << conflict;
             return false;
         }
@@ -461,6 +515,7 @@ bool TConfigBO::reloadIfChanged()
         m_listPath = disk.listPath;
         m_libStamp = disk.libStamp;
         m_listStamp = disk.listStamp;
+        seatOwnCurrent();
         return true;
     } catch (const std::exception& e) {
         qCWarning(lcConfig) << "configuration changed by another program not read:" << e.what();
@@ -504,19 +559,24 @@ void TConfigBO::saveConfigVO(const std::shared_ptr<TConfigVO>& vo)
             if (e.number() != kErrDamagedFile)
                 throw;
         }
-        if (disk) {
-            if (!disk->hasList)
-                disk->config->setLibList(m_base->clone()->libList());
-            auto merged = std::make_shared<TConfigVO>();
-            QString conflict;
-            if (!mergeConfig(*m_base, *vo, *disk->config, *merged, &conflict))
-                throw win::Error(kErrChangedElsewhere,
-                                 QStringLiteral("The configuration in %1 was changed by another program since it "
-                                                "was read, and this change cannot be applied to it: %2. Nothing "
-                                                "was saved; read the configuration again and repeat the change.")
-                                     .arg(QDir::toNativeSeparators(folder), conflict));
-            toWrite = merged;
-        }
+        if (disk && !disk->hasList)
+            disk->config->setLibList(m_base->clone()->libList());
+    }
+    // An own current library is not written: the merge keeps the number the files hold, also when no other
+    // program saved meanwhile.
+    const TConfigVO* theirs = disk                                              ? disk->config.get()
+                              : m_ownCurrent && m_base && listPath == m_listPath ? m_base.get()
+                                                                                 : nullptr;
+    if (theirs) {
+        auto merged = std::make_shared<TConfigVO>();
+        QString conflict;
+        if (!mergeConfig(*m_base, *vo, *theirs, *merged, &conflict, !m_ownCurrent))
+            throw win::Error(kErrChangedElsewhere,
+                             QStringLiteral("The configuration in %1 was changed by another program since it "
+                                            "was read, and this change cannot be applied to it: %2. Nothing "
+                                            "was saved; read the configuration again and repeat the change.")
+                                 .arg(QDir::toNativeSeparators(folder), conflict));
+        toWrite = merged;
     }
 
     configtext::checkReadsBack(*toWrite);
@@ -546,6 +606,7 @@ void TConfigBO::saveConfigVO(const std::shared_ptr<TConfigVO>& vo)
         adopt(*vo, *toWrite);
     m_config = vo;
     remember(vo, m_userLibPath.isEmpty() ? libPath : m_userLibPath, listPath);
+    seatOwnCurrent();
 }
 
 void TConfigBO::SaveLibList(const TConfigVO& vo)

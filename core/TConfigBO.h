@@ -51,6 +51,17 @@ public:
     std::shared_ptr<TConfigLibVO> curLib();
     // The current library number; past the end becomes 1 in memory, a stored 0 stays 0.
     qint16 libIndex();
+    // Makes library number `index` (from 1) current, in memory only; a number outside the list changes nothing.
+    void setCurLib(qint16 index);
+
+    // From now on the current library is this process's own (an Office connection shows one library and changes
+    // it only where its lock was passed): setCurLib sets it, what another program saves never does. A save of
+    // another program still changes the list and every record, the current one too, and the current library
+    // follows its record (the same record, else the same name at the same place, else the same place). When
+    // that library was removed there, nothing is current (curLib an empty record, libIndex 0, checkLibValid
+    // False) until setCurLib. The process's own choice is never written: its saves keep the number the files
+    // hold. Called before the first read, the first read's current library is the files'.
+    void keepOwnCurrentLibrary() { m_ownCurrent = true; }
     // The title of every message box: the product name, or "Dossara" when it is empty.
     QString getCaption();
     // The current library names a library, a folder or a server. Never throws.
@@ -123,6 +134,9 @@ private:
     void keepDamagedAside(const QString& path, const QString& key, bool isList);
     void remember(const std::shared_ptr<TConfigVO>& config, const QString& userLibPath, const QString& listPath);
     void setIndexInMemory(qint16 value);
+    // Own current library: finds it again in the cached list after a read or a save and gives the cached record
+    // its number (0 when it is gone). With none chosen yet, the files' current library is taken.
+    void seatOwnCurrent();
 
     void SaveLibList(const TConfigVO& vo);
     void ReadLibList(TConfigVO& vo);
@@ -146,4 +160,8 @@ private:
     FileStamp m_libStamp;
     FileStamp m_listStamp;
     std::unique_ptr<clsRC4> m_rc4;
+    bool m_ownCurrent = false;
+    // Own current library: its record in the cached list; null when none (m_currentGone: removed elsewhere).
+    std::shared_ptr<TConfigLibVO> m_current;
+    bool m_currentGone = false;
 };

@@ -81,3 +81,10 @@ void TConfigLibVO::assign(const TConfigLibVO& other)
     m_isReadOnly = other.m_isReadOnly;
     m_rootFolder = other.m_rootFolder;
 }
+
+bool TConfigLibVO::samePlace(const TConfigLibVO& other) const
+{
+    if (m_isFtp != other.m_isFtp || m_rootFolder != other.m_rootFolder)
+        return false;
+    return !m_isFtp || (m_ftpServer == other.m_ftpServer && m_ftpUser == other.m_ftpUser);
+}

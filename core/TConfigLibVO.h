@@ -59,6 +59,9 @@ public:
     std::shared_ptr<TConfigLibVO> clone() const;
     // Takes every field of other.
     void assign(const TConfigLibVO& other);
+    // Where the documents lie: the same local root folder, or the same server, account and remote root. Name,
+    // lock and flags may differ.
+    bool samePlace(const TConfigLibVO& other) const;
 
 private:
     QString m_name;

@@ -716,6 +716,56 @@ TEST_F(ConfigFollowsTheFilesTest, ChangesToTheSameLibraryOnBothSidesAreAnErrorAn
     EXPECT_EQ(makeBO()->getConfigVO()->libList()[1]->openPassword(), QString("theirs"));
 }
 
+// An Office connection's current library is its own: it follows its record through the other program's saves,
+// is gone with it, comes back only by setCurLib, and is never written by the connection's own saves.
+TEST_F(ConfigFollowsTheFilesTest, OwnCurrentLibraryFollowsItsRecordNotTheOtherProgramsChoice)
+{
+    mine = makeBO();
+    mine->keepOwnCurrentLibrary();
+    ASSERT_EQ(mine->curLib()->name(), QString("PublicLib")); // the files' choice at the first read
+    mine->setCurLib(2);
+    const auto others = [this](const std::function<void(TConfigVO&)>& change) {
+        auto theirs = other->getConfigVO();
+        change(*theirs);
+        other->saveConfigVO(theirs);
+    };
+
+    // Chosen elsewhere, renamed, moved up: still SecretLib here, under its new name and number.
+    others([](TConfigVO& c) {
+        c.libList().prepend(library("First"));
+        c.setLibIndex(1);
+    });
+    EXPECT_EQ(mine->curLib()->name(), QString("SecretLib"));
+    EXPECT_EQ(mine->libIndex(), 3);
+    others([](TConfigVO& c) {
+        c.libList()[2]->setName("Renamed");
+        c.libList()[2]->setOpenPassword("new-lock");
+        c.libList().removeAt(0);
+    });
+    EXPECT_EQ(mine->curLib()->name(), QString("Renamed"));
+    EXPECT_EQ(mine->curLib()->openPassword(), QString("new-lock"));
+    EXPECT_EQ(mine->libIndex(), 2);
+
+    // Its own save writes the number the files hold, and keeps its own.
+    const auto config = mine->getConfigVO();
+    config->setIsRemindPassword(false);
+    mine->saveConfigVO(config);
+    EXPECT_EQ(makeBO()->libIndex(), 1);
+    EXPECT_FALSE(makeBO()->getConfigVO()->isRemindPassword());
+    EXPECT_EQ(mine->curLib()->name(), QString("Renamed"));
+
+    // Removed elsewhere: nothing is current here, whatever the files choose, until setCurLib.
+    others([](TConfigVO& c) {
+        c.libList().removeAt(1);
+        c.setLibIndex(1);
+    });
+    EXPECT_TRUE(mine->curLib()->name().isEmpty());
+    EXPECT_EQ(mine->libIndex(), 0);
+    EXPECT_FALSE(mine->checkLibValid());
+    mine->setCurLib(1);
+    EXPECT_EQ(mine->curLib()->name(), QString("PublicLib"));
+}
+
 TEST_F(ConfigServiceTest, SavesOfSeveralProcessesAtOnceAllApply)
 {
     // Three launchers on a first run, each adding and saving 30 libraries as fast as it can.
