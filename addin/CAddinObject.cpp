@@ -4,6 +4,8 @@
 
 #include "ConnectionState.h"
 #include "MLibraryPane.h"
+#include "TConfigBO.h"
+#include "TConfigLibVO.h"
 #include "TLibraryBO.h"
 #include "TLockBO.h"
 #include "VCtpLibraryPane.h"
@@ -35,10 +37,11 @@ void CAddinObject::DoLock()
 
 bool CAddinObject::stillLocked(ConnectionState& global, qint16 libIndex, const QString& lockPassword)
 {
-    const qint16 before = global.gConfigBO->libIndex();
+    // The library shown before, as this connection holds it: the caller may have saved its choice already.
+    const auto before = global.gConfigBO->curLib();
     if (global.gLockBO->IsLockPassword(libIndex, lockPassword))
         return true;
-    if (global.gConfigBO->libIndex() != before && global.gPaneShown)
+    if (!global.gConfigBO->curLib()->samePlace(*before) && global.gPaneShown)
         global.ClosePanes();
     return false;
 }

@@ -46,6 +46,9 @@ const QString kLibraryChanged = QStringLiteral(
     "The library shown in this pane was changed or removed by another program. The pane now shows the library "
     "as it is; nothing was done. Please choose again.");
 
+const QString kLibraryRemoved = QStringLiteral(
+    "The library shown in this pane was removed by another program; nothing was done. Please choose again.");
+
 // The same library for the pane's commands: the same name at the same place. Its lock, read-only flag and FTP
 // password may change: they are read from the record at each use.
 bool samePlace(const TConfigLibVO& a, const TConfigLibVO& b)
@@ -144,38 +147,64 @@ std::shared_ptr<CLibraryPane> CLibraryPane::make(ConnectionState& global, std::w
     return pane;
 }
 
-void CLibraryPane::Fill(ConnectionState& g, std::shared_ptr<TConfigLibVO> lib)
+bool CLibraryPane::Fill(ConnectionState& g, std::shared_ptr<TConfigLibVO> lib)
 {
+    m_filled = true;
     if (!lib)
         lib = g.gConfigBO->curLib();
+    // Nothing of a library that is not in the list (none is current) or whose lock was not passed: the tree
+    // shows nothing, and the next command fills it anew.
+    if (!g.gConfigBO->getConfigVO()->libList().contains(lib) || g.gLockBO->IsLockedByForm(lib)) {
+        m_library.reset();
+        m_filledAs.reset();
+        if (tree)
+            tree->Nodes().Clear();
+        return false;
+    }
     m_library = lib;
     m_filledAs = lib->clone();
     if (onFilled)
         onFilled(lib);
     if (tree)
         LoadTree(*g.gLibraryBO, *lib, *tree);
+    return true;
 }
 
 std::shared_ptr<TConfigLibVO> CLibraryPane::boundLibrary(ConnectionState& g)
 {
     const TConfigLibList& list = g.gConfigBO->getConfigVO()->libList();
+    if (!m_library && m_filled) { // the pane shows nothing: it is filled, and the command ends
+        Fill(g);
+        return nullptr;
+    }
     if (!m_library) { // never filled: the current library, as before any fill
-        m_library = g.gConfigBO->curLib();
-        m_filledAs = m_library->clone();
-        return m_library;
+        const auto lib = g.gConfigBO->curLib();
+        if (!list.contains(lib) || g.gLockBO->IsLockedByForm(lib))
+            return nullptr;
+        m_library = lib;
+        m_filledAs = lib->clone();
+        return lib;
     }
+    std::shared_ptr<TConfigLibVO> found;
     if (list.contains(m_library) && samePlace(*m_library, *m_filledAs))
-        return m_library;
+        found = m_library;
     // A save of another program may give the same library a new record.
-    for (const auto& lib : list) {
-        if (samePlace(*lib, *m_filledAs)) {
-            m_library = lib;
-            return lib;
-        }
+    for (qsizetype i = 0; !found && i < list.size(); ++i) {
+        if (samePlace(*list[i], *m_filledAs))
+            found = list[i];
     }
-    g.ShowMessage(kLibraryChanged);
-    // A record changed in place is still this pane's library; one that is gone leaves the current one.
-    Fill(g, list.contains(m_library) ? m_library : nullptr);
+    if (found) {
+        // Its lock may have changed since the fill, or been taken back.
+        if (g.gLockBO->IsLockedByForm(found))
+            return nullptr;
+        m_library = found;
+        return found;
+    }
+    const bool changed = list.contains(m_library);
+    g.ShowMessage(changed ? kLibraryChanged : kLibraryRemoved);
+    // A record changed in place is still this pane's library; one that is gone leaves the current one, behind
+    // its own lock.
+    Fill(g, changed ? m_library : nullptr);
     return nullptr;
 }
 

@@ -26,13 +26,17 @@ class TreeNode;
 // another program (the launcher's Add, a row click saved later) may make another library current without this
 // pane's knowledge. Only a fill binds another library (the pane's owner fills when the Library button, Switch or
 // the launcher's DoLibrary show it). When the bound library was changed (another place under its name) or
-// removed elsewhere, the next command that works on the library says so and refills instead of acting.
+// removed elsewhere, the next command that works on the library says so and refills instead of acting. Every
+// fill and every command first asks the lock of its library (TLockBO::IsLockedByForm): nothing of an encrypted
+// library is shown, opened or saved into before its lock password was given in this connection.
 class CLibraryPane : public MLibraryPane
 {
 public:
     // Fills the tree with lib (null: the configuration's current library) and binds the commands to it, after
-    // telling onFilled. Raises what reading the configuration raises; the fill itself ends quietly.
-    void Fill(ConnectionState& g, std::shared_ptr<TConfigLibVO> lib = {});
+    // telling onFilled. A library that is not in the list, or whose lock password is asked and not given, is
+    // not shown: the tree is emptied, nothing is bound, and false is returned. Raises what reading the
+    // configuration raises; the fill itself ends quietly.
+    bool Fill(ConnectionState& g, std::shared_ptr<TConfigLibVO> lib = {});
     // The library the commands act on; null before the first fill.
     std::shared_ptr<TConfigLibVO> library() const { return m_library; }
     // The owner's part of a fill (the pane control's records); may be empty.
@@ -108,4 +112,6 @@ private:
     std::shared_ptr<TConfigLibVO> m_library;
     // The bound library's place as it was at the fill.
     std::shared_ptr<TConfigLibVO> m_filledAs;
+    // A fill ran: without a bound library the pane shows nothing.
+    bool m_filled = false;
 };

@@ -84,7 +84,10 @@ TConfigHostFolders HostFacts::hostFolders() const
 
 std::unique_ptr<TConfigBO> HostFacts::newConfigBO() const
 {
-    return std::make_unique<TConfigBO>(hostFolders());
+    // The connection shows the library whose lock it passed, whatever another program makes current meanwhile.
+    auto config = std::make_unique<TConfigBO>(hostFolders());
+    config->keepOwnCurrentLibrary();
+    return config;
 }
 
 bool HostFacts::StartLauncher() const

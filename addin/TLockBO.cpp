@@ -5,6 +5,7 @@
 #include "AddinNames.h"
 #include "HostFacts.h"
 #include "TConfigBO.h"
+#include "TConfigLibVO.h"
 #include "com/Running.h"
 #include "controls/FormInstance.h"
 #include "controls/MessageBox.h"
@@ -14,46 +15,70 @@
 
 #include <QLoggingCategory>
 
-void TLockBO::refreshConfig()
+bool TLockBO::hasLock(const TConfigLibVO& lib)
 {
-    m_config.getConfigVO();
+    return lib.isEncrypted() && !lib.openPassword().isEmpty();
+}
+
+bool TLockBO::opens(const TConfigLibVO& lib, const QString& password) const
+{
+    return lib.openPassword() == password;
+}
+
+bool TLockBO::isPassedFor(const TConfigLibVO& lib) const
+{
+    if (!hasLock(lib))
+        return true;
+    return m_passed && m_passed->place->samePlace(lib) && opens(lib, m_passed->password);
+}
+
+qint16 TLockBO::numberOf(const std::shared_ptr<TConfigLibVO>& lib)
+{
+    const TConfigLibList& list = m_config.getConfigVO()->libList();
+    qsizetype at = list.indexOf(lib);
+    for (qsizetype i = 0; at < 0 && i < list.size(); ++i)
+        if (list[i]->samePlace(*lib))
+            at = i;
+    return static_cast<qint16>(at + 1);
 }
 
 bool TLockBO::IsLockedByForm()
 {
-    refreshConfig();
-    TConfigBO& config = m_config;
-    const auto lib = config.curLib();
-    if (lib->openPassword().isEmpty() || !lib->isEncrypted())
-        m_locked = false;
-    if (m_locked) {
-        QString password;
-        if (m_prompt->inputPassword(password)) {
-            if (password != lib->openPassword()) {
-                controls::MsgBox(LoadResString(2521), controls::MsgButtons::OK, config.getCaption());
-            } else {
-                m_locked = false;
-                UnlockOthers(config.getConfigVO()->libIndex(), password);
-            }
-        }
+    return IsLockedByForm(m_config.curLib());
+}
+
+bool TLockBO::IsLockedByForm(const std::shared_ptr<TConfigLibVO>& lib)
+{
+    // The record as the files hold it now: another program may have changed its lock.
+    m_config.getConfigVO();
+    if (isPassedFor(*lib))
+        return false;
+    QString password;
+    if (!m_prompt->inputPassword(password))
+        return true;
+    if (!opens(*lib, password)) {
+        controls::MsgBox(LoadResString(2521), controls::MsgButtons::OK, m_config.getCaption());
+        return true;
     }
-    return m_locked;
+    m_passed = Passed{lib->clone(), password};
+    if (const qint16 number = numberOf(lib))
+        UnlockOthers(number, password);
+    return false;
 }
 
 bool TLockBO::IsLockPassword(qint16 libIndex, const QString& password)
 {
-    m_locked = true;
-    refreshConfig();
+    m_passed.reset();
     const auto config = m_config.getConfigVO();
     const auto& list = config->libList();
     if (libIndex >= 1 && libIndex <= list.size()) {
         const auto& lib = list.at(libIndex - 1);
-        if (lib->openPassword() == password || !lib->isEncrypted()) {
-            config->setLibIndex(libIndex);
-            m_locked = false;
+        if (opens(*lib, password) || !lib->isEncrypted()) {
+            m_config.setCurLib(libIndex);
+            m_passed = Passed{lib->clone(), password};
         }
     }
-    return m_locked;
+    return !m_passed;
 }
 
 QStringList TLockBO::otherApplications() const

@@ -3,19 +3,25 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
+#include <optional>
 
 class HostFacts;
 class TConfigBO;
+class TConfigLibVO;
 class frmPassword;
 
 namespace controls {
 template <class F> class FormInstance;
 }
 
-// The lock of this add-in instance's library pane. The pane may not open until the current library's lock
-// password was given (locked from creation). Unlocking and locking carry over to the add-in in the other running
-// Office applications through their COMAddIns (never starting one). The password leaves this instance only after
-// it matched, and is never logged.
+// The lock of this add-in instance's libraries. The lock state names the library (its place: local root, or
+// server, account and root) whose lock password was given in this connection, and the password it was given
+// with; nothing else is shown or opened of an encrypted library. Another program's save may change the list, the
+// records and their passwords: a library whose record no longer takes the password it was passed with is locked
+// again. Unlocking and locking carry over to the add-in in the other running Office applications through their
+// COMAddIns (never starting one), for that library only. The password leaves this instance only after it
+// matched, and is never logged.
 class TLockBO
 {
 public:
@@ -27,29 +33,45 @@ public:
     TLockBO(const TLockBO&) = delete;
     TLockBO& operator=(const TLockBO&) = delete;
 
-    // True while the pane stays locked: the current library is encrypted with a lock password and the user did
-    // not give it. Asks for it once when needed; a wrong one shows message 2521, a right one unlocks the other
-    // applications too. Errors of the configuration reach the caller.
+    // True while lib (a library of the list; by default the current one) stays locked: it is encrypted with a
+    // lock password that was not given in this connection. Asks for it once when needed; a wrong one shows
+    // message 2521, a right one unlocks lib here and in the other applications. Errors of the configuration
+    // reach the caller.
     bool IsLockedByForm();
-    // Relocks, then unlocks and makes library libIndex (from 1) current in memory when it is unencrypted or the
-    // password matches. True when still locked.
+    bool IsLockedByForm(const std::shared_ptr<TConfigLibVO>& lib);
+    // Relocks, then unlocks library libIndex (from 1) and makes it current in memory when it is unencrypted or
+    // the password opens it. True when still locked.
     bool IsLockPassword(qint16 libIndex, const QString& password);
     void DoUnlock(qint16 libIndex, const QString& lockPassword) { IsLockPassword(libIndex, lockPassword); }
-    void DoLock() { m_locked = true; }
+    void DoLock() { m_passed.reset(); }
     // DoLock / DoUnlock on the add-in of the other running Office applications; every failure is ignored.
     void LockOthers();
     void UnlockOthers(qint16 libIndex, const QString& lockPassword);
-    bool isLocked() const { return m_locked; }
+    // No lock was passed in this connection since it was made or last locked.
+    bool isLocked() const { return !m_passed; }
+    // lib may be shown and its documents opened: it has no lock, or its lock was passed in this connection with
+    // a password that still opens it.
+    bool isPassedFor(const TConfigLibVO& lib) const;
+    // lib is encrypted with a lock password: it opens only with it.
+    static bool hasLock(const TConfigLibVO& lib);
+    // The one comparison of a typed or handed-over password with a library's lock (exact, letter case counts).
+    bool opens(const TConfigLibVO& lib, const QString& password) const;
 
 private:
     // The other applications' classes, in calling order, for this host's kind.
     QStringList otherApplications() const;
     void callOthers(const QString& member, const QVariantList& args);
-    // The configuration as the files now hold it: another process may have changed the list since it was read.
-    void refreshConfig();
+    // The number of lib in the list as it is now (the same record, else the same place); 0 when it is not there.
+    qint16 numberOf(const std::shared_ptr<TConfigLibVO>& lib);
+
+    struct Passed
+    {
+        std::shared_ptr<TConfigLibVO> place; // a copy of the record as it was passed
+        QString password;
+    };
 
     TConfigBO& m_config;
     const HostFacts& m_host;
     controls::FormInstance<frmPassword>& m_prompt;
-    bool m_locked = true;
+    std::optional<Passed> m_passed;
 };

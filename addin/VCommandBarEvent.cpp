@@ -43,10 +43,11 @@ void VCommandBarEvent::pCmdCtrl_Click(const com::Object& Ctrl, bool&)
         g.StartLauncher();
         return;
     }
-    if (g.gLockBO->IsLockedByForm())
+    const auto lib = g.gConfigBO->curLib();
+    if (g.gLockBO->IsLockedByForm(lib))
         return;
     win::guard(lcLibraryButton(), "checking the library root", kStepGoesOn,
-               [&] { g.gLibraryBO->checkRootExist(*g.gConfigBO->curLib()); });
+               [&] { g.gLibraryBO->checkRootExist(*lib); });
     if (g.isWord())
         g.ensureDocument();
     g.ShowPane2003();

@@ -176,10 +176,12 @@ void VRibbonControl::InvokeButtonClick(const com::Object& control)
         startLauncher();
         return;
     }
-    // The lock fails closed: an error while asking for the password ends the click.
-    if (m_global.gLockBO->IsLockedByForm())
+    // The lock fails closed: an error while asking for the password ends the click. The lock, the root check
+    // and the pane act on the one library this connection shows.
+    const auto lib = m_global.gConfigBO->curLib();
+    if (m_global.gLockBO->IsLockedByForm(lib))
         return;
     win::guard(lcRibbon(), "checking the library root", kStepGoesOn,
-               [&] { m_global.gLibraryBO->checkRootExist(*m_global.gConfigBO->curLib()); });
+               [&] { m_global.gLibraryBO->checkRootExist(*lib); });
     showPane();
 }

@@ -11,6 +11,7 @@
 #include "com/Running.h"
 #include "TConfigBO.h"
 #include "TCryptBO.h"
+#include "TLockBO.h"
 #include "TMemoryBO.h"
 #include "TestEnv.h"
 #include "controls/MessageBox.h"
@@ -438,6 +439,9 @@ struct Pane
 {
     explicit Pane(CGlobal* global) : commands(global->shared_from_this())
     {
+        // A pane is shown once the lock of its library was passed.
+        EXPECT_FALSE(global->gLockBO->IsLockPassword(global->gConfigBO->libIndex(),
+                                                     global->gConfigBO->curLib()->openPassword()));
         commands.tree = &tree;
         commands.DoFolderRefresh();
     }

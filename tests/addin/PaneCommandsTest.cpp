@@ -9,6 +9,7 @@
 #include "TCryptBO.h"
 #include "TCryptVO.h"
 #include "TLibraryBO.h"
+#include "TLockBO.h"
 #include "TestEnv.h"
 #include "controls/Edit.h"
 #include "controls/MessageBox.h"
@@ -97,6 +98,8 @@ protected:
 
         global = std::make_shared<CGlobal>(program);
         global->InitBusinessObjects();
+        // The pane of an encrypted library is there once its lock was passed.
+        EXPECT_FALSE(global->gLockBO->IsLockPassword(1, lib->openPassword()));
         pane = std::make_unique<CLibraryPane>(global);
         pane->tree = &tree;
     }

@@ -5,6 +5,7 @@
 #include "FormDriver.h"
 #include "Install.h"
 #include "TConfigBO.h"
+#include "TLockBO.h"
 #include "TestEnv.h"
 #include "controls/Edit.h"
 #include "controls/MessageBox.h"
@@ -87,7 +88,9 @@ TEST_F(PaneLibraryTest, CommandsStayWithThePanesLibraryWhenAnotherBecomesCurrent
         vo.libList().append(library("TeamLib", "team"));
         vo.setLibIndex(2);
     });
-    ASSERT_EQ(global->gConfigBO->curLib()->name(), "TeamLib"); // the configuration followed the launcher
+    // The list followed the launcher, the connection's current library did not.
+    ASSERT_EQ(global->gConfigBO->getConfigVO()->libList().size(), 2);
+    ASSERT_EQ(global->gConfigBO->curLib()->name(), "PublicLib");
 
     select("\\Budget.xls");
     controls::MessageBoxAnswers boxes;
@@ -104,31 +107,36 @@ TEST_F(PaneLibraryTest, CommandsStayWithThePanesLibraryWhenAnotherBecomesCurrent
     EXPECT_EQ(tree.Nodes()("\\").Text(), "PublicLib");
     EXPECT_TRUE(tree.Nodes().Exists("\\Plan.xls"));
 
-    // A new fill (the Library button, Switch, DoLibrary) is what makes the pane show the current library.
+    // A fill shows the connection's library; only a road that passes the lock (DoLibrary, the launcher's
+    // hand-over) makes another one current, and a fill then shows it.
+    pane->Fill(*global);
+    EXPECT_EQ(tree.Nodes()("\\").Text(), "PublicLib");
+    ASSERT_FALSE(global->gLockBO->IsLockPassword(2, ""));
     pane->Fill(*global);
     EXPECT_EQ(tree.Nodes()("\\").Text(), "TeamLib");
     EXPECT_EQ(pane->library()->name(), "TeamLib");
 }
 
-// Moved or removed elsewhere: the next command says so, shows the library as it is now and does nothing else.
+// Moved or removed elsewhere: the next command says so and does nothing else. A moved library is shown as it is
+// now; a removed one leaves the pane empty until a library is chosen by a road that passes its lock.
 TEST_F(PaneLibraryTest, LibraryChangedOrRemovedElsewhereIsRefilledInsteadOfActedOn)
 {
     struct Case
     {
         const char* what;
         std::function<void(TConfigVO&)> change;
-        QByteArray publicAfter;
+        const char* said;
         QString rootAfter;
     };
     const QList<Case> cases = {
-        {"moved", [this](TConfigVO& vo) { vo.libList()[0]->setRootFolder(work() + "moved"); }, "public's budget",
-         "PublicLib"},
+        {"moved", [this](TConfigVO& vo) { vo.libList()[0]->setRootFolder(work() + "moved"); },
+         "changed or removed by another program", "PublicLib"},
         {"removed",
          [this](TConfigVO& vo) {
              vo.setLibList({library("TeamLib", "team")});
              vo.setLibIndex(1);
          },
-         "public's budget", "TeamLib"},
+         "removed by another program", "TeamLib"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,6 +144,7 @@ TEST_F(PaneLibraryTest, LibraryChangedOrRemovedElsewhereIsRefilledInsteadOfActed
             vo.setLibList({library("PublicLib", "public")});
             vo.setLibIndex(1);
         });
+        ASSERT_FALSE(global->gLockBO->IsLockPassword(1, ""));
         pane->Fill(*global);
         select("\\Budget.xls");
         launcherSaves(c.change);
@@ -144,10 +153,19 @@ TEST_F(PaneLibraryTest, LibraryChangedOrRemovedElsewhereIsRefilledInsteadOfActed
         boxes.answer(controls::MsgResult::Yes).answer(controls::MsgResult::Yes);
         pane->DoDelete();
         ASSERT_EQ(boxes.texts().size(), 1);
-        EXPECT_TRUE(boxes.texts().first().contains("changed or removed by another program"));
-        EXPECT_EQ(budgetOf("public"), c.publicAfter);
+        EXPECT_TRUE(boxes.texts().first().contains(c.said)) << boxes.texts().first().toStdString();
+        EXPECT_EQ(budgetOf("public"), "public's budget");
         EXPECT_EQ(budgetOf("moved"), "moved's budget");
         EXPECT_EQ(budgetOf("team"), "team's budget");
+        if (c.rootAfter == "TeamLib") {
+            // Nothing of the library another program made current, until this connection chose it.
+            EXPECT_EQ(tree.Nodes().Count(), 0);
+            EXPECT_TRUE(global->gConfigBO->curLib()->name().isEmpty());
+            pane->DoFolderRefresh();
+            EXPECT_EQ(tree.Nodes().Count(), 0);
+            ASSERT_FALSE(global->gLockBO->IsLockPassword(1, ""));
+            pane->DoFolderRefresh();
+        }
         EXPECT_EQ(tree.Nodes()("\\").Text(), c.rootAfter);
         EXPECT_TRUE(tree.Nodes().Exists("\\Budget.xls"));
 

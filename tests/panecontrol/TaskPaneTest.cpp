@@ -7,6 +7,7 @@
 #include "Install.h"
 #include "PaneControl.h"
 #include "TConfigBO.h"
+#include "TLockBO.h"
 #include "TestEnv.h"
 #include "VCtpLibraryPane.h"
 #include "com/Running.h"
@@ -255,7 +256,13 @@ TEST_F(TaskPane, ShowingAgainAfterTheLibraryChangedShowsTheNewLibrary)
     ASSERT_EQ(excel->panes().size(), 1);
     CustomTaskPane* pane = excel->panes().first();
     pane->closeByUser();
+    // Another program's choice is not this connection's: the pane comes back with its library.
     selectLibrary(2);
+    excel->global().gCtpPanes.back()->ShowPane();
+    EXPECT_EQ(treeOf(pane)->Nodes().Item("\\").Text(), "Plain");
+    // The library chosen where its lock is passed (the launcher's hand-over) is.
+    pane->closeByUser();
+    ASSERT_FALSE(excel->global().gLockBO->IsLockPassword(2, ""));
     excel->global().gCtpPanes.back()->ShowPane();
     EXPECT_EQ(excel->panes().size(), 1);
     EXPECT_TRUE(pane->Visible());
