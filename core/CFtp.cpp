@@ -193,7 +193,9 @@ bool CFtp::UploadSharedFile(const QString& localFileName, const QString& remoteF
         return block;
     };
     bool writing = true;
-    win::MessagePass passMessageLoop; // uploads pass the loop after every 100-byte block
+    // Uploads pass the loop after every 100-byte block. The clock is read at every 64th: the blocks between are
+    // copied in microseconds, and a block that sends its gathered piece holds the loop back whatever is read.
+    win::MessagePass passMessageLoop(0, 64);
     for (qint64 i = 0; i < n / kBlock && writing; ++i) {
         quint32 written = 0;
         writing = InternetWriteFile(m_transfer.get(), nextBlock(kBlock), kBlock, &written);

@@ -28,8 +28,12 @@ constexpr long kConnectTimeoutMs = 30000;
 constexpr long kResponseTimeoutS = 60;
 constexpr long kAcceptTimeoutMs = 60000;
 constexpr long kStallTimeS = 60; // a transfer that moves no byte for this long fails
-// The writes of an open remote file are gathered and handed to the transport in pieces of this size.
-constexpr size_t kUploadChunk = 256 * 1024;
+// The writes of an open remote file are gathered and handed to the transport in pieces of this size (or a little
+// more: the write that fills it is taken whole), each waited for until the transport has taken it: an upload of
+// 100-byte blocks then costs a copy per block and a pass of the transport per megabyte. The transport's own
+// buffer takes such a piece in one read.
+constexpr size_t kUploadChunk = 1024 * 1024;
+constexpr size_t kUploadBuffer = kUploadChunk + 64 * 1024;
 constexpr size_t kDownloadChunk = 512 * 1024;
 
 int g_openHandles = 0;
@@ -226,8 +230,12 @@ private:
     bool flush();
 
     Connection* m_connection;
-    std::vector<char> m_buffer;
-    size_t m_read = 0; // bytes of m_buffer already handed to the transport
+    // What was written and not yet handed over: m_buffer[m_read, m_size). A write that does not fit in what
+    // is left of it (only one larger than a piece) grows it.
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_capacity = 0;
+    size_t m_size = 0;
+    size_t m_read = 0;
     bool m_asked = false;
     bool m_paused = false;
     bool m_eof = false;
@@ -311,15 +319,13 @@ size_t FileHandle::onRead(char* data, size_t size, size_t count, void* user)
 {
     auto* file = static_cast<FileHandle*>(user);
     file->m_asked = true;
-    const size_t available = file->m_buffer.size() - file->m_read;
+    const size_t available = file->m_size - file->m_read;
     if (available > 0) {
         const size_t n = std::min(available, size * count);
-        std::memcpy(data, file->m_buffer.data() + file->m_read, n);
+        std::memcpy(data, file->m_buffer.get() + file->m_read, n);
         file->m_read += n;
-        if (file->m_read == file->m_buffer.size()) {
-            file->m_buffer.clear();
-            file->m_read = 0;
-        }
+        if (file->m_read == file->m_size)
+            file->m_size = file->m_read = 0;
         return n;
     }
     if (file->m_eof)
@@ -702,7 +708,7 @@ bool Connection::startUpload(FileHandle* file, const QByteArray& path, bool asci
     curl_easy_setopt(m_easy, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, FileHandle::onRead);
     curl_easy_setopt(m_easy, CURLOPT_READDATA, file);
-    curl_easy_setopt(m_easy, CURLOPT_UPLOAD_BUFFERSIZE, long(kUploadChunk));
+    curl_easy_setopt(m_easy, CURLOPT_UPLOAD_BUFFERSIZE, long(kUploadBuffer));
     start();
     // The server has accepted the file once the transport asks for its first bytes.
     drive([file] { return file->asked(); });
@@ -738,8 +744,21 @@ bool FileHandle::write(const char* data, size_t size)
 {
     if (m_failed || !m_connection)
         return false;
-    m_buffer.insert(m_buffer.end(), data, data + size);
-    if (m_buffer.size() - m_read >= kUploadChunk)
+    if (m_capacity - m_size < size) {
+        // Only the first write, or one far larger than the 100-byte blocks of an upload, comes here.
+        const size_t pending = m_size - m_read;
+        const size_t capacity = std::max(kUploadChunk + pending + size, m_capacity);
+        auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+        if (pending > 0)
+            std::memcpy(grown.get(), m_buffer.get() + m_read, pending);
+        m_buffer = std::move(grown);
+        m_capacity = capacity;
+        m_size = pending;
+        m_read = 0;
+    }
+    std::memcpy(m_buffer.get() + m_size, data, size);
+    m_size += size;
+    if (m_size - m_read >= kUploadChunk)
         return flush();
     return true;
 }

@@ -54,9 +54,11 @@ const Module& module()
     return loaded;
 }
 
+// Read once: an upload calls through here for every 100-byte block.
 const FtpFunctions* functions()
 {
-    return module().functions;
+    static const FtpFunctions* const loaded = module().functions;
+    return loaded;
 }
 
 } // namespace

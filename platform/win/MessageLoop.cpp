@@ -22,7 +22,7 @@ qint64 coarseNowNs()
 
 } // namespace
 
-void MessagePass::operator()()
+void MessagePass::readClock()
 {
     const qint64 now = coarseNowNs();
     if (m_lastRun < 0 || now - m_lastRun > m_intervalNs) {

@@ -220,15 +220,20 @@ protected:
     CFtpCutOffServer() : CFtpTest(cutting()) {}
 };
 
+// Cut off while a write hands over what was gathered, or only when the close hands over the rest: the upload
+// fails either way, and the document stays as it was.
 TEST_F(CFtpCutOffServer, UploadCutOffRemovesItsPartialCopyThroughAFreshConnection)
 {
-    connect();
-    writeFile(server.disk("lib/doc.xls"), "the old document");
-    writeFile(work() + "doc.xls", patternBytes(2000000));
-    EXPECT_FALSE(ftp.UploadSharedFile(work() + "doc.xls", "\\doc.xls"));
-    EXPECT_EQ(serverFiles(server.disk("lib")), QStringList{"doc.xls"});
-    EXPECT_EQ(readFile(server.disk("lib/doc.xls")), "the old document");
-    EXPECT_TRUE(ftp.LeftoverFiles().isEmpty());
+    for (const qsizetype size : {2000000, 800000}) {
+        SCOPED_TRACE(size);
+        connect(); // the cut-off ended the last one
+        writeFile(server.disk("lib/doc.xls"), "the old document");
+        writeFile(work() + "doc.xls", patternBytes(size));
+        EXPECT_FALSE(ftp.UploadSharedFile(work() + "doc.xls", "\\doc.xls"));
+        EXPECT_EQ(serverFiles(server.disk("lib")), QStringList{"doc.xls"});
+        EXPECT_EQ(readFile(server.disk("lib/doc.xls")), "the old document");
+        EXPECT_TRUE(ftp.LeftoverFiles().isEmpty());
+    }
 }
 
 class CFtpRequests : public IsolatedTest
