@@ -96,6 +96,13 @@ void FTPClass::Refresh()
     FindData data;
     m_listing.reset(FtpFindFirstFile(m_connection.get(), QStringLiteral("*"), &data, 0, 0));
     m_hasMore = m_listing != nullptr;
+    // A listing the server never finished (without end, or trickled past the time it is given) is no empty
+    // folder: a walk would pass over its documents as if there were none.
+    if (!m_listing) {
+        const ResponseInfo why = LastResponse();
+        if (why.error == ERROR_NOT_ENOUGH_MEMORY || why.error == ERROR_INTERNET_TIMEOUT)
+            throw win::Error(win::kErrFtpListing, why.text);
+    }
     QSet<QString> folderKeys;
     QSet<QString> fileKeys;
     try {

@@ -24,7 +24,8 @@ public:
     FTPFileCollection Files() const { return m_files; }
     QString CurrentFolder();
     // "" is the top folder; "\" separators become "/". On failure the collections stay as they were.
-    // Throws win::Error when the new listing holds two names that differ only in letter case.
+    // Throws win::Error when the new listing holds two names that differ only in letter case, and
+    // (kErrFtpListing, naming the server) when the server never finished it.
     bool SetCurrentFolder(const QString& name);
     // Connects and lists the login folder; throws as SetCurrentFolder does.
     bool OpenFTP(const QString& Site, const QString& username, const QString& password, bool Passive);

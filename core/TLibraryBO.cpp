@@ -125,6 +125,11 @@ qint32 TLibraryBO::getLibSize(const TConfigLibVO& lib)
     try {
         TLibraryStorage* s = storage(lib);
         return s ? s->getLibSize(lib) : 0;
+    } catch (const win::Error& e) {
+        if (e.number() == win::kErrFtpListing)
+            throw; // a server that never finished a listing: there is no count
+        win::logSwallowed(lcCore(), "TLibraryBO::getLibSize", "a library that cannot be counted counts 0");
+        return 0;
     } catch (...) {
         win::logSwallowed(lcCore(), "TLibraryBO::getLibSize", "a library that cannot be counted counts 0");
         return 0;

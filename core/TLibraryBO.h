@@ -55,6 +55,7 @@ public:
     // The lock-password walk over every document of lib. Errors of a local walk reach the caller.
     void ChangeLockPassword(const TConfigLibVO& lib, const QString& oldpassword, const QString& newpassword,
                             TLibraryWalkObserver& walk);
+    // 0 when the library cannot be counted; raises when an FTP server never finished a listing (kErrFtpListing).
     qint32 getLibSize(const TConfigLibVO& lib);
 
     static int DocumentImage(QStringView name, qsizetype dot) { return librarynodes::DocumentImage(name, dot); }

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <optional>
 
 namespace {
 
@@ -57,6 +58,21 @@ bool listable(const QString& name)
 int kindOf(const QString& name)
 {
     return librarynodes::DocumentImage(name, name.indexOf(u'.'));
+}
+
+// The description of a listing the server never finished, when that is the error being handled: the tree, the
+// count and the walk say so rather than pass over what it would have held.
+std::optional<QString> unfinishedListing()
+{
+    try {
+        throw;
+    } catch (const win::Error& e) {
+        if (e.number() == win::kErrFtpListing)
+            return e.description();
+    } catch (...) {
+        win::logSwallowed(lcFtpClient(), "unfinishedListing", "any other error is its caller's to judge");
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -219,6 +235,7 @@ bool TLibraryFtpBO::FileExists(const TConfigLibVO& lib, const QString& parent, c
 
 void TLibraryFtpBO::LoadRootNode(const TConfigLibVO& lib, TLibraryTreeSink& tree, const QString& rootkey)
 {
+    std::optional<QString> unfinished;
     try {
         if (!validFolderKey(rootkey))
             return;
@@ -234,12 +251,17 @@ void TLibraryFtpBO::LoadRootNode(const TConfigLibVO& lib, TLibraryTreeSink& tree
                 LoadFolderNodes(nodes, client, rootkey, *config);
         } catch (...) {
             win::logSwallowed(lcFtpClient(), "TLibraryFtpBO::LoadRootNode", "what was listed before is shown");
+            unfinished = unfinishedListing();
         }
         client.CloseFTP();
         tree.addNodes(std::move(nodes));
     } catch (...) {
         win::logSwallowed(lcFtpClient(), "TLibraryFtpBO::LoadRootNode", "the tree keeps the nodes added so far");
+        unfinished = unfinishedListing();
     }
+    if (unfinished)
+        controls::MsgBox(LoadResString(kMsgFtpFailed) + QStringLiteral("\r\n") + *unfinished,
+                         controls::MsgButtons::OK, m_config.getCaption());
 }
 
 // In the three walks, a folder whose own path cannot be read (CurrentFolder "", a path longer than its buffer)
@@ -277,6 +299,8 @@ qint32 TLibraryFtpBO::getLibSize(const TConfigLibVO& lib)
         client.CloseFTP();
         return count;
     } catch (...) {
+        if (unfinishedListing())
+            throw; // no count at all, rather than one of part of the library
         win::logSwallowed(lcFtpClient(), "TLibraryFtpBO::getLibSize", "the count is 0 when the library cannot be read");
         return 0;
     }
@@ -329,6 +353,7 @@ void TLibraryFtpBO::ChangeLockPassword(const TConfigLibVO& lib, const QString& o
     FtpLeftovers leftovers(m_config.GetDataFolder(m_config.getConfigVO()->productName()));
     Walk walk{lib.rootFolder(), oldpassword, newpassword, observer, {}, {}, leftovers, lib.ftpServer(), lib.ftpUser()};
     QString temp;
+    std::optional<QString> unfinished;
     try {
         temp = TempFolder();
         emptyFolder(temp);
@@ -343,9 +368,18 @@ void TLibraryFtpBO::ChangeLockPassword(const TConfigLibVO& lib, const QString& o
         client.CloseFTP();
     } catch (...) {
         win::logSwallowed(lcFtpClient(), "TLibraryFtpBO::ChangeLockPassword", "the walk ends at the first error");
+        unfinished = unfinishedListing();
     }
     if (!temp.isEmpty())
         emptyFolder(temp);
+    // A folder that could not be listed holds documents the walk never reached: the change did not go through.
+    if (unfinished) {
+        QString text = *unfinished;
+        if (!walk.notStored.isEmpty())
+            text += QStringLiteral("\r\nThese documents could not be stored back and keep their old lock password:\r\n") +
+                    walk.notStored.join(QStringLiteral("\r\n"));
+        throw win::Error(win::kErrFtpListing, text);
+    }
     if (!walk.notStored.isEmpty()) {
         QString summary = QStringLiteral("These documents could not be stored back and keep their old lock "
                                          "password:\r\n") +

@@ -47,11 +47,12 @@ public:
     // Each document is downloaded into a copy of its own in the walk's temporary folder, re-keyed there by the
     // per-file step and uploaded back in its place; the folder is emptied at the walk's start and end. Message
     // 1533 when the server cannot be reached; any other failure ends the walk quietly, except for copies whose
-    // upload failed (kErrCopiesKept).
+    // upload failed (kErrCopiesKept) and a folder listing the server never finished (kErrFtpListing).
     void ChangeLockPassword(const TConfigLibVO& lib, const QString& oldpassword, const QString& newpassword,
                             TLibraryWalkObserver& walk) override;
+    // Raises kErrFtpListing when the server never finished a folder's listing.
     qint32 getLibSize(const TConfigLibVO& lib) override;
-    // Message 1533 when the server cannot be reached.
+    // Message 1533 when the server cannot be reached, and with the reason when it never finished a listing.
     void LoadRootNode(const TConfigLibVO& lib, TLibraryTreeSink& tree, const QString& rootkey) override;
 
     // The walk's temporary folder: the product's data folder and "temp/", created (owner only) when missing.

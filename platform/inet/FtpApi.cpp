@@ -4,6 +4,7 @@
 
 #include "win/CodePage.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -36,6 +37,7 @@ constexpr size_t kUploadChunk = 1024 * 1024;
 constexpr size_t kUploadBuffer = kUploadChunk + 64 * 1024;
 constexpr size_t kDownloadChunk = 512 * 1024;
 
+Limits g_limits;
 int g_openHandles = 0;
 std::function<void(const QString&)> g_trace;
 thread_local ResponseInfo t_response;
@@ -178,6 +180,10 @@ private:
     bool failed(CURLcode result);
     bool answered();
     bool busy() const { return m_file != nullptr; }
+    QString server() const { return QString::fromLatin1(m_url.mid(6, m_url.size() - 7)); }
+    // Ends the running transfer from our side: the call fails with this error, whatever the transport says.
+    void giveUp(quint32 error, const QString& text);
+    qint64 allowanceMs() const;
 
     // The transfer that runs on the easy handle.
     void prepare();
@@ -188,6 +194,8 @@ private:
     void noteReconnect();
     bool serverHasClosed() const;
     static size_t onHeader(char* data, size_t size, size_t count, void* user);
+    static size_t onListing(char* data, size_t size, size_t count, void* user);
+    static size_t onDownload(char* data, size_t size, size_t count, void* user);
     static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user);
 
     CURLM* m_multi;
@@ -209,6 +217,15 @@ private:
     curl_slist* m_quote = nullptr;
     QByteArray m_body;
     char m_error[CURL_ERROR_SIZE] = {};
+
+    // The bounds of the request under way (see Limits).
+    QString m_what;            // what the server was asked, for the texts of a failure
+    std::optional<ResponseInfo> m_gaveUp;
+    qint64 m_replyBytes = 0;
+    QElapsedTimer m_clock;     // since the request started
+    bool m_transfer = false;   // a document's transfer: its size buys time
+    qint64 m_expected = 0;     // the bytes it is known to move
+    QFile* m_out = nullptr;    // where a download goes
 };
 
 class FileHandle : public InternetHandle
@@ -269,17 +286,26 @@ size_t discardBody(char*, size_t size, size_t count, void*)
     return size * count;
 }
 
-size_t collectBody(char* data, size_t size, size_t count, void* user)
+size_t Connection::onListing(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
+    auto* c = static_cast<Connection*>(user);
+    const qint64 n = qint64(size * count);
+    if (c->m_body.size() + n > g_limits.listingBytes) {
+        c->giveUp(ERROR_NOT_ENOUGH_MEMORY,
+                  QStringLiteral("The server %1 sent more than %2 bytes for %3, more than any folder holds; the "
+                                 "listing was given up.")
+                      .arg(c->server(), QString::number(g_limits.listingBytes), c->m_what));
+        return 0;
+    }
+    c->m_body.append(data, qsizetype(n));
     return size * count;
 }
 
-
-size_t writeToFile(char* data, size_t size, size_t count, void* user)
+size_t Connection::onDownload(char* data, size_t size, size_t count, void* user)
 {
-    auto* out = static_cast<QFile*>(user);
-    return out->write(data, qint64(size * count)) == qint64(size * count) ? size * count : 0;
+    auto* c = static_cast<Connection*>(user);
+    const qint64 n = qint64(size * count);
+    return c->m_out->write(data, n) == n ? size * count : 0;
 }
 
 size_t readFromFile(char* data, size_t size, size_t count, void* user)
@@ -290,10 +316,19 @@ size_t readFromFile(char* data, size_t size, size_t count, void* user)
 
 size_t Connection::onHeader(char* data, size_t size, size_t count, void* user)
 {
+    auto* c = static_cast<Connection*>(user);
+    c->m_replyBytes += qint64(size * count);
+    if (c->m_replyBytes > g_limits.replyBytes) {
+        c->giveUp(ERROR_NOT_ENOUGH_MEMORY,
+                  QStringLiteral("The server %1 sent more than %2 bytes of reply lines to %3; the request was given "
+                                 "up.")
+                      .arg(c->server(), QString::number(g_limits.replyBytes), c->m_what));
+        return 0;
+    }
     QByteArray line(data, qsizetype(size * count));
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
-    static_cast<Connection*>(user)->m_lines.append(line);
+    c->m_lines.append(line);
     return size * count;
 }
 
@@ -360,6 +395,11 @@ void Connection::prepare()
     curl_slist_free_all(m_quote);
     m_quote = nullptr;
     m_lines.clear();
+    m_gaveUp.reset();
+    m_replyBytes = 0;
+    m_transfer = false;
+    m_expected = 0;
+    m_out = nullptr;
     curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(m_easy, CURLOPT_USERNAME, m_user.constData());
     curl_easy_setopt(m_easy, CURLOPT_PASSWORD, m_password.constData());
@@ -397,8 +437,29 @@ void Connection::prepare()
     }
 }
 
+void Connection::giveUp(quint32 error, const QString& text)
+{
+    if (!m_gaveUp)
+        m_gaveUp = ResponseInfo{error, text};
+}
+
+qint64 Connection::allowanceMs() const
+{
+    qint64 allowance = g_limits.requestMs;
+    if (m_transfer) {
+        curl_off_t down = 0;
+        curl_off_t up = 0;
+        curl_easy_getinfo(m_easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
+        curl_easy_getinfo(m_easy, CURLINFO_SIZE_UPLOAD_T, &up);
+        const qint64 size = std::max<qint64>(m_expected, qint64(down) + qint64(up));
+        allowance += size * 1000 / std::max<qint64>(g_limits.transferBytesPerSecond, 1);
+    }
+    return allowance;
+}
+
 void Connection::start()
 {
+    m_clock.start();
     m_done = false;
     m_result = CURLE_OK;
     m_running = curl_multi_add_handle(m_multi, m_easy) == CURLM_OK;
@@ -426,6 +487,14 @@ void Connection::drive(const std::function<bool()>& stop)
         }
         if (m_done || stop())
             break;
+        if (const qint64 allowance = allowanceMs(); m_clock.elapsed() > allowance) {
+            giveUp(ERROR_INTERNET_TIMEOUT,
+                   QStringLiteral("The server %1 did not finish %2 within %3 seconds; it was given up.")
+                       .arg(server(), m_what, QString::number(double(allowance) / 1000.0)));
+            m_done = true;
+            m_result = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
         curl_multi_poll(m_multi, nullptr, 0, 100, nullptr);
     }
 }
@@ -495,6 +564,8 @@ Reply Connection::lastReply() const
 
 bool Connection::failed(CURLcode result)
 {
+    if (m_gaveUp)
+        return fail(m_gaveUp->error, m_gaveUp->text);
     const Reply reply = lastReply();
     const QString said = reply.code >= 400 ? decode(reply.lines) : QString();
     const QString transport = QString::fromUtf8(m_error[0] ? m_error : curl_easy_strerror(result));
@@ -505,7 +576,7 @@ bool Connection::failed(CURLcode result)
     case CURLE_COULDNT_RESOLVE_HOST:
         return fail(ERROR_INTERNET_CANNOT_CONNECT, transport);
     case CURLE_OPERATION_TIMEDOUT:
-        return fail(ERROR_INTERNET_TIMEOUT, transport);
+        return fail(ERROR_INTERNET_TIMEOUT, QStringLiteral("The server %1 did not finish %2: %3").arg(server(), m_what, transport));
     default:
         return said.isEmpty() ? fail(ERROR_INTERNET_CONNECTION_ABORTED, transport)
                               : fail(ERROR_INTERNET_EXTENDED_ERROR, said);
@@ -554,6 +625,7 @@ QString Connection::decode(const QByteArray& bytes) const
 bool Connection::login()
 {
     prepare();
+    m_what = QStringLiteral("the login");
     curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
     if (const CURLcode result = run(); result != CURLE_OK)
         return failed(result);
@@ -584,6 +656,7 @@ bool Connection::command(const QByteArray& request)
     if (!usable(request))
         return false;
     prepare();
+    m_what = decode(request);
     curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
     // "*": the transport goes on after a refusal instead of dropping the connection; the reply decides here.
     m_quote = curl_slist_append(m_quote, QByteArray("*" + request).constData());
@@ -648,13 +721,15 @@ bool Connection::list(const QByteArray& folder, QList<FindData>* entries)
         return false;
     for (;;) {
         prepare();
+        m_what = QStringLiteral("the listing of %1").arg(decode(folder));
         m_body.clear();
         curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, folder, true).constData());
         if (m_mlsd)
             curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, "MLSD");
-        curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, collectBody);
-        curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, &m_body);
+        curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, onListing);
+        curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
         const CURLcode result = run();
+        m_body.squeeze();
         if (result == CURLE_OK) {
             *entries = parseListing(m_body, m_mlsd, QDateTime::currentDateTime(), m_utf8);
             return answered();
@@ -673,12 +748,16 @@ bool Connection::download(const QByteArray& path, QFile& out, bool ascii)
     if (!usable(path))
         return false;
     prepare();
+    m_what = QStringLiteral("the download of %1").arg(decode(path));
+    m_transfer = true;
+    m_out = &out;
     curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, path, false).constData());
     curl_easy_setopt(m_easy, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
     curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, long(kDownloadChunk));
-    curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, writeToFile);
-    curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, &out);
+    curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, onDownload);
+    curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
     const CURLcode result = run();
+    m_out = nullptr;
     return result == CURLE_OK ? answered() : failed(result);
 }
 
@@ -687,6 +766,9 @@ bool Connection::upload(const QByteArray& path, QFile& in, bool ascii)
     if (!usable(path))
         return false;
     prepare();
+    m_what = QStringLiteral("the upload of %1").arg(decode(path));
+    m_transfer = true;
+    m_expected = in.size();
     curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, path, false).constData());
     curl_easy_setopt(m_easy, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
     curl_easy_setopt(m_easy, CURLOPT_UPLOAD, 1L);
@@ -703,6 +785,8 @@ bool Connection::startUpload(FileHandle* file, const QByteArray& path, bool asci
     if (!usable(path))
         return false;
     prepare();
+    m_what = QStringLiteral("the upload of %1").arg(decode(path));
+    m_transfer = true; // its size is what has been written so far
     curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, path, false).constData());
     curl_easy_setopt(m_easy, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
     curl_easy_setopt(m_easy, CURLOPT_UPLOAD, 1L);
@@ -1090,6 +1174,16 @@ void setCallTrace(std::function<void(const QString&)> traceFunction)
 int openHandleCount()
 {
     return g_openHandles;
+}
+
+Limits limits()
+{
+    return g_limits;
+}
+
+void setLimits(const Limits& limits)
+{
+    g_limits = limits;
 }
 
 } // namespace inet

@@ -61,7 +61,7 @@ constexpr quint32 GENERIC_WRITE = 0x40000000;
 constexpr quint32 ERROR_FILE_NOT_FOUND = 2;
 constexpr quint32 ERROR_ACCESS_DENIED = 5;
 constexpr quint32 ERROR_INVALID_HANDLE = 6;
-constexpr quint32 ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr quint32 ERROR_NOT_ENOUGH_MEMORY = 8; // also: a listing or reply beyond the limits below
 constexpr quint32 ERROR_WRITE_FAULT = 29;
 constexpr quint32 ERROR_FILE_EXISTS = 80;
 constexpr quint32 ERROR_INVALID_PARAMETER = 87;
@@ -124,6 +124,27 @@ bool InternetWriteFile(HINTERNET file, const void* buffer, quint32 size, quint32
 HINTERNET FtpFindFirstFile(HINTERNET connection, const QString& searchFile, FindData* data, quint32 flags,
                            quintptr context);
 bool InternetFindNextFile(HINTERNET find, FindData* data);
+
+// What a broken or hostile server can cost a call at most; past a bound the call fails, and its reply text names
+// the server and what it was asked. The stall guard (no byte for 60 s) comes on top.
+struct Limits
+{
+    // One folder's listing. An entry takes some 100 bytes: room for over half a million, far more than any real
+    // folder holds.
+    qint64 listingBytes = 64ll * 1024 * 1024;
+    // The reply lines of one request: a welcome text or the features take a few kilobytes.
+    qint64 replyBytes = 1024ll * 1024;
+    // A request or a listing as a whole. A real folder of thousands of entries is listed within seconds, also
+    // over a slow line; a server that trickles a byte every few seconds is not waited on for ever.
+    qint64 requestMs = 10ll * 60 * 1000;
+    // A document's transfer takes its size at this rate on top of requestMs: a line of 32 kbit/s still moves a
+    // document of 100 MB within the seven hours that gives. A time for every transfer alike would cut a large
+    // document over a slow line; only a server that sends (or takes) slower than this is given up.
+    qint64 transferBytesPerSecond = 4 * 1024;
+};
+Limits limits();
+// For tests: bounds low enough to be reached at once.
+void setLimits(const Limits& limits);
 
 // What the calling thread's last call above left: its error number (0 when it worked) and the server's last
 // reply to it, every line of it; where the server had no say, a text of our own that says why the call failed.

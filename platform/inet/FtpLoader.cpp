@@ -177,4 +177,16 @@ int openHandleCount()
     return f ? f->handleCount() : 0;
 }
 
+Limits limits()
+{
+    const FtpFunctions* f = functions();
+    return f ? f->limits() : Limits{};
+}
+
+void setLimits(const Limits& limits)
+{
+    if (const FtpFunctions* f = functions())
+        f->setLimits(limits);
+}
+
 } // namespace inet

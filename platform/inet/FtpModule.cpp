@@ -23,6 +23,8 @@ const inet::FtpFunctions* dossaraFtpFunctions()
         &InternetGetLastResponseInfo,
         &setCallTrace,
         &openHandleCount,
+        &limits,
+        &setLimits,
     };
     return &functions;
 }

@@ -27,6 +27,8 @@ struct FtpFunctions
     decltype(&InternetGetLastResponseInfo) internetGetLastResponseInfo;
     decltype(&inet::setCallTrace) callTrace;
     decltype(&inet::openHandleCount) handleCount;
+    decltype(&inet::limits) limits;
+    decltype(&inet::setLimits) setLimits;
 };
 
 // The module's file name, found as the loading program's own libraries are (beside it, in the program folder).

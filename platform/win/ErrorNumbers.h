@@ -56,6 +56,7 @@ inline constexpr qint32 kErrUnstorableValue = kObjectError + 0x202;   // a value
 inline constexpr qint32 kErrWriteBack = kObjectError + 0x301;         // a working copy not written into its library
 inline constexpr qint32 kErrCopiesKept = kObjectError + 0x302;        // FTP uploads that failed, their copies kept
 inline constexpr qint32 kErrNoFtpClient = kObjectError + 0x303;       // an FTP library without a client
+inline constexpr qint32 kErrFtpListing = kObjectError + 0x304;        // a folder listing the server never finished
 inline constexpr qint32 kErrCryptoFailed = kObjectError + 0x401;      // the cryptographic library failed
 
 } // namespace win

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -386,6 +387,48 @@ TEST_F(LibraryFtpListingTest, NamesDifferingOnlyInLetterCaseEndTheListingQuietly
     EXPECT_EQ(bo->getLibSize(*lib), 0);
     EXPECT_NO_THROW(bo->ChangeLockPassword(*lib, "a", "b", walk));
     EXPECT_TRUE(answers.shown().isEmpty());
+}
+
+// A folder that the server lists without end: the tree shows what came before it and says why, and the count
+// and the walk fail naming the server instead of passing over the documents the folder holds.
+TEST_F(LibraryFtpListingTest, ListingWithoutEndFailsTheTreeTheCountAndTheWalk)
+{
+    struct LowLimits
+    {
+        LowLimits()
+        {
+            inet::Limits low;
+            low.listingBytes = 64 * 1024;
+            inet::setLimits(low);
+        }
+        ~LowLimits() { inet::setLimits({}); }
+    } low;
+    useServer({{"/lib", lines({"drwxr-xr-x 2 o g 0 Jan 01 2024 Reports", "-rw-r--r-- 1 o g 3 Jan 01 2024 A.doc"})},
+               {"/lib/Reports", QJsonObject{{"repeat", "-rw-r--r-- 1 o g 3 Jan 01 2024 B.doc"}}}});
+    const auto namesTheListing = [&](const QString& text) {
+        return text.contains(scripted->address()) && text.contains("/lib/Reports");
+    };
+
+    LoadTree(*bo, *lib, tree);
+    EXPECT_EQ(nodesOf(tree), (QStringList{"\\ 1", "\\Reports\\ 2"}));
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts()[0].startsWith(LoadResString(1533)) && namesTheListing(answers.texts()[0]))
+        << answers.texts()[0].toStdString();
+
+    for (const auto& [what, call] : std::vector<std::pair<const char*, std::function<void()>>>{
+             {"count", [&] { bo->getLibSize(*lib); }},
+             {"walk", [&] { bo->ChangeLockPassword(*lib, "old", "new", walk); }}}) {
+        SCOPED_TRACE(what);
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const win::Error& e) {
+            EXPECT_EQ(e.number(), win::kErrFtpListing);
+            EXPECT_TRUE(namesTheListing(e.description())) << e.description().toStdString();
+        }
+    }
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_EQ(answers.texts().size(), 1);
 }
 
 } // namespace

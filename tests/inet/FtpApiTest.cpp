@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace inet;
@@ -298,6 +299,80 @@ TEST_F(FtpConnect, AServerThatAnnouncesUtf8IsToldSoAndGetsUtf8)
         << server.transcript().join(" | ").toStdString();
     InternetCloseHandle(connection);
     InternetCloseHandle(session);
+}
+
+// Servers that answer without end or trickle, under bounds low enough to be reached at once.
+class HostileServer : public IsolatedTest
+{
+public:
+    HostileServer()
+    {
+        Limits low;
+        low.listingBytes = 64 * 1024;
+        low.replyBytes = 16 * 1024;
+        low.requestMs = 1500;
+        low.transferBytesPerSecond = 1 << 30;
+        setLimits(low);
+    }
+    ~HostileServer() override
+    {
+        if (connection)
+            InternetCloseHandle(connection);
+        if (session)
+            InternetCloseHandle(session);
+        setLimits(Limits{});
+    }
+    void connect(const ScriptedFtpServer& server)
+    {
+        session = InternetOpen("agent", INTERNET_OPEN_TYPE_DIRECT, {}, {}, 0);
+        connection = InternetConnect(session, server.address(), 0, "me", "secret", INTERNET_SERVICE_FTP, 0, 0);
+        ASSERT_NE(connection, nullptr);
+    }
+    bool download(const QString& name) { return FtpGetFile(connection, name, work() + "copy", false, 0, 0, 0); }
+
+    HINTERNET session = nullptr;
+    HINTERNET connection = nullptr;
+};
+
+const QString kEntry = QStringLiteral("-rw-r--r-- 1 o g 3 Jan 01 2024 a.doc");
+
+TEST_F(HostileServer, EndlessOrTrickledAnswersFailNamingTheServer)
+{
+    const struct
+    {
+        const char* what;
+        QJsonObject config;
+        std::function<bool(HostileServer&)> call;
+        quint32 error;
+        const char* asked; // in the reply text
+    } cases[] = {
+        {"a listing without end", {{"listings", QJsonObject{{"/", QJsonObject{{"repeat", kEntry}}}}}},
+         [](HostileServer& t) { return FtpFindFirstFile(t.connection, "*", nullptr, 0, 0) != nullptr; },
+         ERROR_NOT_ENOUGH_MEMORY, "the listing of /"},
+        {"a trickled listing", {{"listings", QJsonObject{{"/", QJsonObject{{"trickle", kEntry}, {"pause", 0.02}}}}}},
+         [](HostileServer& t) { return FtpFindFirstFile(t.connection, "*", nullptr, 0, 0) != nullptr; },
+         ERROR_INTERNET_TIMEOUT, "the listing of /"},
+        {"a reply without end", {{"endless", QJsonObject{{"MKD", "250-and more"}}}},
+         [](HostileServer& t) { return FtpCreateDirectory(t.connection, "/x"); }, ERROR_NOT_ENOUGH_MEMORY, "MKD /x"},
+        {"a trickled download",
+         {{"replies", QJsonObject{{"SIZE /a.doc", "213 100000"}}},
+          {"files", QJsonObject{{"/a.doc", QJsonObject{{"trickle", "x"}, {"pause", 0.02}}}}}},
+         [](HostileServer& t) { return t.download("/a.doc"); }, ERROR_INTERNET_TIMEOUT, "the download of /a.doc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedFtpServer server(c.config);
+        connect(server);
+        EXPECT_FALSE(c.call(*this));
+        const ResponseInfo info = InternetGetLastResponseInfo();
+        EXPECT_EQ(info.error, c.error);
+        EXPECT_TRUE(info.text.contains(server.address()) && info.text.contains(c.asked)) << info.text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(work() + "copy"));
+        // The connection carries the next request.
+        EXPECT_TRUE(FtpDeleteFile(connection, "/b.doc")) << InternetGetLastResponseInfo().text.toStdString();
+        InternetCloseHandle(connection);
+        connection = nullptr;
+    }
 }
 
 QStringList g_logged;

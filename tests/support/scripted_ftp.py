@@ -4,7 +4,11 @@ Usage: scripted_ftp.py CONFIG.json; prints the port on its first line. The confi
   transcript  path         every command line received is appended here ("PASS" without its argument)
   replies     {"CWD /x": "550 No."}   answers by whole command line, else by command word; a list of
                            answers is used one after the other, its last one from then on
-  listings    {"/": ["line", ...]}    what LIST and MLSD send for a folder (folders not named: empty)
+  listings    {"/": ["line", ...]}    what LIST and MLSD send for a folder (folders not named: empty), or a
+                           body that never ends: {"repeat": "line"} as fast as it goes, {"trickle": "text",
+                           "pause": seconds} one byte after each pause
+  files       {"/a.doc": "content"}   what RETR sends for a file (else 550), or a body as for listings
+  endless     {"FEAT": "211-line"}    a command answered with this line for ever
   mlsd        true         FEAT offers MLST
   utf8        true         FEAT offers UTF8
 An answer "421 ..." closes the connection after it. Every other command gets a plain positive answer; CWD moves the current folder, PWD tells it.
@@ -15,6 +19,7 @@ import socket
 import socketserver
 import sys
 import threading
+import time
 
 lock = threading.Lock()
 
@@ -58,17 +63,39 @@ class Handler(socketserver.StreamRequestHandler):
             return conn
         return None
 
-    def listing(self, arg):
-        path = posixpath.normpath(posixpath.join(self.cwd, arg)) if arg else self.cwd
-        lines = config.get("listings", {}).get(path, [])
+    def path_of(self, arg):
+        return posixpath.normpath(posixpath.join(self.cwd, arg)) if arg else self.cwd
+
+    def send_body(self, body):
         self.send("150 Here it comes.")
         conn = self.data_connection()
         if conn is None:
             self.send("425 No data connection.")
             return
-        conn.sendall("".join(l + "\r\n" for l in lines).encode("latin-1"))
+        try:
+            if isinstance(body, dict) and "repeat" in body:
+                chunk = ((body["repeat"] + "\r\n") * 1000).encode("latin-1")
+                while True:
+                    conn.sendall(chunk)
+            elif isinstance(body, dict) and "trickle" in body:
+                text = body["trickle"].encode("latin-1")
+                while True:
+                    for i in range(len(text)):
+                        conn.sendall(text[i:i + 1])
+                        time.sleep(body.get("pause", 0.1))
+            elif isinstance(body, list):
+                conn.sendall("".join(l + "\r\n" for l in body).encode("latin-1"))
+            else:
+                conn.sendall(body.encode("latin-1"))
+        except OSError:
+            conn.close()
+            self.send("426 Transfer aborted.")
+            return
         conn.close()
         self.send("226 Done.")
+
+    def listing(self, arg):
+        self.send_body(config.get("listings", {}).get(self.path_of(arg), []))
 
     def handle(self):
         self.send("220 Scripted server ready.")
@@ -77,6 +104,12 @@ class Handler(socketserver.StreamRequestHandler):
             self.record(line)
             word, _, arg = line.partition(" ")
             word = word.upper()
+            if word in config.get("endless", {}):
+                try:
+                    while True:
+                        self.send(config["endless"][word])
+                except OSError:
+                    return
             answer = self.scripted(line, word)
             if answer is not None:
                 self.send(answer)
@@ -132,6 +165,8 @@ class Handler(socketserver.StreamRequestHandler):
                 if conn is not None:
                     conn.close()
                 self.send("226 Stored.")
+            elif word == "RETR" and self.path_of(arg) in config.get("files", {}):
+                self.send_body(config["files"][self.path_of(arg)])
             elif word in ("RETR", "SIZE", "MDTM"):
                 self.send("550 No such file.")
             elif word == "MKD":
