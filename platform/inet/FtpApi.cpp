@@ -215,6 +215,7 @@ private:
     bool m_done = false;
     CURLcode m_result = CURLE_OK;
     curl_slist* m_quote = nullptr;
+    curl_slist* m_prequote = nullptr;
     QByteArray m_body;
     char m_error[CURL_ERROR_SIZE] = {};
 
@@ -225,7 +226,10 @@ private:
     QElapsedTimer m_clock;     // since the request started
     bool m_transfer = false;   // a document's transfer: its size buys time
     qint64 m_expected = 0;     // the bytes it is known to move
-    QFile* m_out = nullptr;    // where a download goes
+    // A download: the size the server announced (-1 none), the bytes arrived, where they go.
+    qint64 m_announced = -1;
+    qint64 m_received = 0;
+    QFile* m_out = nullptr;
 };
 
 class FileHandle : public InternetHandle
@@ -305,6 +309,15 @@ size_t Connection::onDownload(char* data, size_t size, size_t count, void* user)
 {
     auto* c = static_cast<Connection*>(user);
     const qint64 n = qint64(size * count);
+    // What comes after the announced end is not the document: the download stops at its first byte.
+    if (c->m_announced >= 0 && c->m_received + n > c->m_announced) {
+        c->giveUp(ERROR_INTERNET_CONNECTION_ABORTED,
+                  QStringLiteral("The server %1 sent more than the %2 bytes it announced for %3; the download was "
+                                 "given up.")
+                      .arg(c->server(), QString::number(c->m_announced), c->m_what));
+        return 0;
+    }
+    c->m_received += n;
     return c->m_out->write(data, n) == n ? size * count : 0;
 }
 
@@ -328,6 +341,19 @@ size_t Connection::onHeader(char* data, size_t size, size_t count, void* user)
     QByteArray line(data, qsizetype(size * count));
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
+    if (c->m_out && c->m_announced == -1) {
+        // The size of a download: the answer to SIZE, else the "(n bytes)" of the reply that opens the transfer.
+        static const QRegularExpression opened(QStringLiteral("^150[ -].*\\((\\d+) bytes\\)"));
+        if (line.startsWith("213 ")) {
+            bool ok = false;
+            const qint64 announced = line.mid(4).trimmed().toLongLong(&ok);
+            if (ok && announced >= 0)
+                c->m_announced = announced;
+        } else if (const QRegularExpressionMatch m = opened.match(QString::fromLatin1(line)); m.hasMatch()) {
+            c->m_announced = m.captured(1).toLongLong();
+        }
+        c->m_expected = std::max<qint64>(c->m_announced, 0);
+    }
     c->m_lines.append(line);
     return size * count;
 }
@@ -387,6 +413,7 @@ Connection::~Connection()
     if (m_multi)
         curl_multi_cleanup(m_multi); // closes the control connection
     curl_slist_free_all(m_quote);
+    curl_slist_free_all(m_prequote);
 }
 
 void Connection::prepare()
@@ -394,11 +421,15 @@ void Connection::prepare()
     curl_easy_reset(m_easy);
     curl_slist_free_all(m_quote);
     m_quote = nullptr;
+    curl_slist_free_all(m_prequote);
+    m_prequote = nullptr;
     m_lines.clear();
     m_gaveUp.reset();
     m_replyBytes = 0;
     m_transfer = false;
     m_expected = 0;
+    m_announced = -1;
+    m_received = 0;
     m_out = nullptr;
     curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(m_easy, CURLOPT_USERNAME, m_user.constData());
@@ -756,9 +787,26 @@ bool Connection::download(const QByteArray& path, QFile& out, bool ascii)
     curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, long(kDownloadChunk));
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, onDownload);
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
+    // The transport would stop quietly at the size it asked for and drop the rest: the size is asked here and
+    // the body read to its end, so that a body of any other length fails. A text transfer changes line ends on
+    // the way, so its size says nothing.
+    if (!ascii) {
+        m_prequote = curl_slist_append(m_prequote, QByteArray("*SIZE " + path).constData());
+        curl_easy_setopt(m_easy, CURLOPT_PREQUOTE, m_prequote);
+        curl_easy_setopt(m_easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    } else {
+        m_announced = -2; // none, whatever the replies say
+    }
     const CURLcode result = run();
     m_out = nullptr;
-    return result == CURLE_OK ? answered() : failed(result);
+    if (result != CURLE_OK)
+        return failed(result);
+    if (m_announced >= 0 && m_received != m_announced)
+        return fail(ERROR_INTERNET_CONNECTION_ABORTED,
+                    QStringLiteral("The server %1 sent %2 of the %3 bytes it announced for %4; the download is "
+                                   "incomplete.")
+                        .arg(server(), QString::number(m_received), QString::number(m_announced), m_what));
+    return answered();
 }
 
 bool Connection::upload(const QByteArray& path, QFile& in, bool ascii)

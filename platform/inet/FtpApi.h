@@ -108,7 +108,8 @@ bool FtpSetCurrentDirectory(HINTERNET connection, const QString& directory);
 bool FtpGetCurrentDirectory(HINTERNET connection, QString* directory, quint32* length);
 
 // Downloads to a local file: the file appears whole or not at all (written beside and renamed into place).
-// The local attributes have no meaning on this platform.
+// A binary download that is not exactly the size the server announced (SIZE, or the text of its 150 reply) has
+// failed. The local attributes have no meaning on this platform.
 bool FtpGetFile(HINTERNET connection, const QString& remoteFile, const QString& localFile, bool failIfExists,
                 quint32 localAttributes, quint32 flags, quintptr context);
 bool FtpPutFile(HINTERNET connection, const QString& localFile, const QString& remoteFile, quint32 flags,

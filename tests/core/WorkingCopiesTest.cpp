@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
@@ -579,6 +580,11 @@ TEST_F(WorkingCopiesTest, FtpDocumentThatCannotBeFetchedIsNotRegistered)
     addFtpLib("ftp", true);
     putEncrypted("\\There.xls", "there");
     const auto good = lib();
+    // A server that sends more or less than the size it announces.
+    const testsupport::ScriptedFtpServer miscounting(QJsonObject{
+        {"replies", QJsonObject{{"SIZE /lib/Longer.xls", "213 2"}, {"SIZE /lib/Shorter.xls", "213 70"}}},
+        {"files", QJsonObject{{"/lib/Longer.xls", "1234567"}, {"/lib/Shorter.xls", "1234567"}}}});
+    const auto onMiscounting = [&](TConfigLibVO& lib) { lib.setFtpServer(miscounting.address()); };
     const struct
     {
         const char* what;
@@ -591,6 +597,8 @@ TEST_F(WorkingCopiesTest, FtpDocumentThatCannotBeFetchedIsNotRegistered)
         {"no server", [](TConfigLibVO& lib) { lib.setFtpServer("127.0.0.1:1"); }, "\\There.xls",
          TMemoryBO::Refusal::FtpUnreachable},
         {"no such document", [](TConfigLibVO&) {}, "\\Missing.xls", TMemoryBO::Refusal::NotDownloaded},
+        {"longer than announced", onMiscounting, "\\Longer.xls", TMemoryBO::Refusal::NotDownloaded},
+        {"shorter than announced", onMiscounting, "\\Shorter.xls", TMemoryBO::Refusal::NotDownloaded},
     };
     for (const auto& c : cases) {
         const auto spoiled = good->clone();

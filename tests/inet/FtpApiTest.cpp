@@ -375,6 +375,39 @@ TEST_F(HostileServer, EndlessOrTrickledAnswersFailNamingTheServer)
     }
 }
 
+// A download is exactly the size the server announced, or it has failed and left no file.
+TEST_F(HostileServer, DownloadOfAnotherSizeThanAnnouncedFails)
+{
+    ScriptedFtpServer server(QJsonObject{
+        {"replies", QJsonObject{{"SIZE /longer.doc", "213 2"}, {"SIZE /shorter.doc", "213 7"},
+                                {"SIZE /exact.doc", "213 7"}}},
+        {"files", QJsonObject{{"/longer.doc", "1234567"}, {"/shorter.doc", "12"}, {"/exact.doc", "1234567"},
+                              {"/unsized.doc", "1234567"}}}});
+    connect(server);
+    const struct
+    {
+        const char* name;
+        bool arrives;
+        const char* says;
+    } cases[] = {{"/longer.doc", false, "more than the 2 bytes it announced"},
+                 {"/shorter.doc", false, "sent 2 of the 7 bytes it announced"},
+                 {"/exact.doc", true, ""},
+                 {"/unsized.doc", true, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(work() + "copy");
+        EXPECT_EQ(download(c.name), c.arrives);
+        if (c.arrives) {
+            EXPECT_EQ(readFile(work() + "copy"), "1234567");
+        } else {
+            const ResponseInfo info = InternetGetLastResponseInfo();
+            EXPECT_EQ(info.error, ERROR_INTERNET_CONNECTION_ABORTED);
+            EXPECT_TRUE(info.text.contains(server.address()) && info.text.contains(c.says)) << info.text.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(work() + "copy"));
+        }
+    }
+}
+
 QStringList g_logged;
 
 TEST_F(FtpConnect, RequestsAndRepliesAreLoggedWithoutThePassword)
