@@ -1,5 +1,7 @@
 #include "Registry.h"
 
+#include "Error.h"
+#include "FileLock.h"
 #include "SafeFile.h"
 #include "SpecialFolders.h"
 
@@ -193,15 +195,11 @@ public:
                 m_keys.remove(k);
     }
     // Writes the hive owner-only into the owner-only registry folder; never over a store that could not be read.
+    // The caller holds the hive's lock (HiveChange).
     bool save() const
     {
         if (!m_readable)
             return false;
-        const QString folder = QFileInfo(m_file).path();
-        if (!QDir().mkpath(folder) || ::chmod(QFile::encodeName(folder).constData(), 0700) != 0) {
-            t_failure = QStringLiteral("The registry folder %1 cannot be made the owner's alone.").arg(folder);
-            return false;
-        }
         // Whatever becomes of the write, the parse of the file as it was is not taken again.
         g_parsed.erase(m_file);
         SafeFile f(m_file);
@@ -228,6 +226,36 @@ private:
     bool m_readable = true;
 };
 
+// A change of a hive made by any number of processes at once: the hive's lock file (".<hive>.lock" in the
+// registry folder) is held from the read of the hive as it stands, through the change, to its write, so that no
+// change is made on a hive that another one has replaced meanwhile.
+class HiveChange
+{
+public:
+    explicit HiveChange(HKEY hive)
+    {
+        const QString folder = registryRoot();
+        if (!QDir().mkpath(folder) || ::chmod(QFile::encodeName(folder).constData(), 0700) != 0) {
+            t_failure = QStringLiteral("The registry folder %1 cannot be made the owner's alone.").arg(folder);
+            return;
+        }
+        try {
+            m_lock.emplace(QDir(folder).filePath(QLatin1Char('.') + QFileInfo(hiveFileName(hive)).completeBaseName() +
+                                                 QStringLiteral(".lock")));
+        } catch (const Error& e) {
+            t_failure = e.description();
+            return;
+        }
+        m_hive.emplace(hive);
+    }
+    // Whether the lock is held; when not, the reason is the thread's failure text.
+    bool locked() const { return m_hive.has_value(); }
+    Hive& hive() { return *m_hive; }
+
+private:
+    std::optional<FileLock> m_lock;
+    std::optional<Hive> m_hive; // read under the lock
+};
 
 bool isHive(HKEY key)
 {
@@ -312,7 +340,19 @@ long RegCreateKeyEx(HKEY root, const QString& subKey, quint32 access, HKEY* resu
     if (!result || !base)
         return ERROR_INVALID_HANDLE;
     const QString path = join(base->path, subKey);
-    Hive h(base->hive);
+    {
+        const Hive h(base->hive);
+        if (!h.readable())
+            return ERROR_BADDB;
+        if (h.exists(path)) {
+            *result = newHandle(base->hive, path, access);
+            return ERROR_SUCCESS;
+        }
+    }
+    HiveChange change(base->hive);
+    if (!change.locked())
+        return ERROR_WRITE_FAULT;
+    Hive& h = change.hive();
     if (!h.readable())
         return ERROR_BADDB;
     if (!h.exists(path)) {
@@ -399,7 +439,10 @@ long RegSetValueEx(HKEY key, const QString& name, quint32 type, const QVariant& 
         value.insert("data", data.toString());
     else
         value.insert("data", QString::fromLatin1(data.toByteArray().toBase64()));
-    Hive h(k->hive);
+    HiveChange change(k->hive);
+    if (!change.locked())
+        return ERROR_WRITE_FAULT;
+    Hive& h = change.hive();
     if (!h.readable())
         return ERROR_BADDB;
     h.create(k->path);
@@ -418,7 +461,10 @@ long RegDeleteValue(HKEY key, const QString& name)
         return ERROR_INVALID_HANDLE;
     if (!(k->access & KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
-    Hive h(k->hive);
+    HiveChange change(k->hive);
+    if (!change.locked())
+        return ERROR_WRITE_FAULT;
+    Hive& h = change.hive();
     if (!h.readable())
         return ERROR_BADDB;
     QJsonObject values = h.values(k->path);
@@ -439,7 +485,10 @@ long deleteKey(HKEY root, const QString& subKey, bool tree)
     if (!base)
         return ERROR_INVALID_HANDLE;
     const QString path = join(base->path, subKey);
-    Hive h(base->hive);
+    HiveChange change(base->hive);
+    if (!change.locked())
+        return ERROR_WRITE_FAULT;
+    Hive& h = change.hive();
     if (!h.readable())
         return ERROR_BADDB;
     if (path.isEmpty() || !h.exists(path))

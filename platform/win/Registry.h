@@ -8,7 +8,8 @@
 
 // A small registry of our own, kept in one file per hive under a root folder. The root is
 // $WIN_REGISTRY_ROOT when set (every test sets its own), else the user's configuration folder.
-// Key and value names compare without regard to letter case, as the platform's do.
+// Key and value names compare without regard to letter case, as the platform's do. Every change reads its hive
+// again and writes it under the hive's lock file, so that changes made by several processes at once all apply.
 namespace win {
 
 using HKEY = quintptr;

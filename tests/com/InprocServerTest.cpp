@@ -2,9 +2,14 @@
 #include "com/Creation.h"
 #include "win/Registry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using com::Object;
 
@@ -48,11 +53,103 @@ com::Error creationError(const QString& progId)
     return com::Error(0, {});
 }
 
+// Every value below a key of the store, as "key path:value name" -> its text, read through the registry calls.
+void collect(win::HKEY key, const QString& path, QMap<QString, QString>& out)
+{
+    QString name;
+    for (quint32 i = 0; win::RegEnumValue(key, i, &name) == win::ERROR_SUCCESS; ++i) {
+        QVariant data;
+        win::RegQueryValueEx(key, name, nullptr, &data, nullptr);
+        out.insert(path + QLatin1Char(':') + name.toLower(), data.toString());
+    }
+    QStringList children;
+    for (quint32 i = 0; win::RegEnumKeyEx(key, i, &name) == win::ERROR_SUCCESS; ++i)
+        children << name;
+    for (const QString& child : children) {
+        win::HKEY sub = 0;
+        if (win::RegOpenKeyEx(key, child, win::KEY_READ, &sub) != win::ERROR_SUCCESS)
+            continue;
+        out.insert(path + QLatin1Char('\\') + child.toLower(), QString());
+        collect(sub, path + QLatin1Char('\\') + child.toLower(), out);
+        win::RegCloseKey(sub);
+    }
+}
+
+QMap<QString, QString> wholeStore()
+{
+    QMap<QString, QString> out;
+    collect(win::HKEY_CLASSES_ROOT, QStringLiteral("HKCR"), out);
+    collect(win::HKEY_CURRENT_USER, QStringLiteral("HKCU"), out);
+    collect(win::HKEY_LOCAL_MACHINE, QStringLiteral("HKLM"), out);
+    return out;
+}
+
 } // namespace
 
 class InprocServerTest : public testsupport::IsolatedTest
 {
 };
+
+// Registering programs started at once each read, change and write the same store: none loses another's entries.
+TEST_F(InprocServerTest, ProgramsRegisteringAtOnceKeepEveryRegistration)
+{
+    QStringList copies;
+    for (int i = 1; i <= 10; ++i) {
+        copies << work() + QStringLiteral("Copy%1.dll").arg(i);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(COM_TEST_SERVER), copies.last()));
+    }
+    const QString bin = QStringLiteral(DOSSARA_BIN_DIR);
+    const auto start = [](const QString& program, const QStringList& args) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(program, args);
+        return p;
+    };
+    const auto finish = [](std::vector<std::unique_ptr<QProcess>>& programs) {
+        for (auto& p : programs) {
+            ASSERT_TRUE(p->waitForFinished(180000));
+            ASSERT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+        }
+    };
+    const auto registered = [](const QString& copy) {
+        const QString name = QFileInfo(copy).completeBaseName();
+        win::HKEY key = 0;
+        QVariant value;
+        if (win::RegOpenKeyEx(win::HKEY_CURRENT_USER, QStringLiteral("Software\\DossaraTest\\Server"), win::KEY_READ,
+                              &key) == win::ERROR_SUCCESS) {
+            win::RegQueryValueEx(key, name, nullptr, &value, nullptr);
+            win::RegCloseKey(key);
+        }
+        return com::inprocServerPath(QStringLiteral("DossaraTest.") + name) == copy && value.toString() == copy;
+    };
+
+    // What the install step registers by itself.
+    std::vector<std::unique_ptr<QProcess>> alone;
+    alone.push_back(start(bin + QStringLiteral("/DossaraSetup"), {bin}));
+    finish(alone);
+    const QMap<QString, QString> installed = wholeStore();
+    ASSERT_GT(installed.size(), 20);
+
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(QDir(registryRoot()).removeRecursively());
+        std::vector<std::unique_ptr<QProcess>> programs;
+        // Ten registering programs at once; every other round the install step beside five of them.
+        const bool withSetup = round % 2 == 1;
+        if (withSetup)
+            programs.push_back(start(bin + QStringLiteral("/DossaraSetup"), {bin}));
+        for (const QString& copy : copies.mid(0, withSetup ? 5 : 10))
+            programs.push_back(start(QStringLiteral(REGSVR32), {QStringLiteral("/s"), copy}));
+        finish(programs);
+        for (const QString& copy : copies.mid(0, withSetup ? 5 : 10))
+            EXPECT_TRUE(registered(copy)) << copy.toStdString();
+        if (withSetup) {
+            const QMap<QString, QString> now = wholeStore();
+            for (auto it = installed.begin(); it != installed.end(); ++it)
+                EXPECT_EQ(now.value(it.key(), QStringLiteral("<missing>")), it.value()) << it.key().toStdString();
+        }
+    }
+}
 
 TEST_F(InprocServerTest, RegisteredCreatedCalledUnregistered)
 {
