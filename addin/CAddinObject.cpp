@@ -41,8 +41,11 @@ bool CAddinObject::stillLocked(ConnectionState& global, qint16 libIndex, const Q
     const auto before = global.gConfigBO->curLib();
     if (global.gLockBO->IsLockPassword(libIndex, lockPassword))
         return true;
-    if (!global.gConfigBO->curLib()->samePlace(*before) && global.gPaneShown)
+    const auto now = global.gConfigBO->curLib();
+    if (!now->samePlace(*before) && global.gPaneShown)
         global.ClosePanes();
+    // The pane about to show it gets the Library button's root check.
+    global.gLibraryBO->checkRootExist(*now);
     return false;
 }
 

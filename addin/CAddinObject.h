@@ -28,6 +28,7 @@ private:
     std::shared_ptr<ConnectionState> connected() const;
     // Unlocks with the password (relocking first); true when still locked. When the call makes another library
     // current, the panes that show the old one are closed, so that no pane acts on a library it does not show.
+    // Unlocked, the library's root is checked as the Library button checks it (a message when it is missing).
     bool stillLocked(ConnectionState& global, qint16 libIndex, const QString& lockPassword);
     // The pane to act on: a new one when none is shown, else the shown pane of the active window, else any.
     static void showPane(ConnectionState& global);

@@ -15,6 +15,8 @@
 #include "controls/TreeView.h"
 #include "win/Swallowed.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStringList>
 
@@ -105,6 +107,32 @@ QString folderNotDeleted(const TFolderKept& kept)
     if (kept.more)
         text += QStringLiteral("\r\n    and more");
     return text;
+}
+
+constexpr int kMsgSaveFailed = 2501;
+constexpr int kMsgRootNotExist = 1534;
+
+// Why the folder `name` was not made below the folder key `parent`, as far as the pane can tell after reloading
+// that folder.
+QString folderNotMade(const TConfigLibVO& lib, const QString& parent, const QString& name,
+                      const controls::TreeView& tree)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+        return QStringLiteral("\"%1\" cannot be the name of a folder: it may not be \".\" or \"..\", nor hold \\ "
+                              "or /.")
+            .arg(name);
+    if (tree.Nodes().Exists(parent + name + QLatin1Char('\\')) || tree.Nodes().Exists(parent + name))
+        return QStringLiteral("A folder or document named \"%1\" is there already.").arg(name);
+    if (lib.isFtp())
+        return QStringLiteral("The server %1 did not make it, or could not be reached.").arg(lib.ftpServer());
+    if (!QFileInfo(lib.rootFolder()).isDir())
+        return LoadResString(kMsgRootNotExist) + QStringLiteral("\r\n    ") +
+               QDir::toNativeSeparators(lib.rootFolder());
+    const QString folder = lib.rootFolder() + QString(parent).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("The folder it was to go into is not there any more.");
+    return QStringLiteral("The folder %1 does not take new folders.").arg(QDir::toNativeSeparators(folder));
 }
 
 bool confirmDelete(ConnectionState& g)
@@ -261,13 +289,20 @@ void CLibraryPane::DoAddFolder()
         if (!lib)
             return;
         const controls::TreeNode node = tree->SelectedItem();
+        if (!node)
+            return; // no folder chosen
         const QString key = node.Key() + name + QLatin1Char('\\');
         // A folder that was not made (a name taken, a server out of reach) gets no node: the folder's listing
-        // shows what is there instead.
-        if (g.gLibraryBO->AddFolder(*lib, node.Key(), name) && !tree->Nodes().Exists(key))
+        // shows what is there instead, and the message says why.
+        const bool made = g.gLibraryBO->AddFolder(*lib, node.Key(), name);
+        if (made && !tree->Nodes().Exists(key)) {
             tree->Nodes().Add(node.Key(), controls::tvwChild, key, name, TLibraryBO::kImageFolder);
-        else
-            ReloadFolder(g, node);
+            return;
+        }
+        ReloadFolder(g, node);
+        if (!made)
+            g.ShowMessage(LoadResString(kMsgSaveFailed) + QStringLiteral("\r\n\r\n") +
+                          folderNotMade(*lib, node.Key(), name, *tree));
     });
 }
 

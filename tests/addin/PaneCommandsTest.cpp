@@ -62,6 +62,7 @@ struct Case
     bool onLocal = true;    // ... and on a local disk
     QString selectedAfter = {}; // the node a whole-tree load selects afterwards ("" not checked)
     QStringList kept = {};      // what the last box names as what kept a folder, in order
+    QString reason = {};        // what the last box gives, after its message, as the reason of a failure
 };
 
 // One library of each storage, the add-in's module state over it and a pane with a real tree.
@@ -222,7 +223,13 @@ protected:
             expected.last() += "\r\n\r\nThe folder holds files that the library does not show or may not delete, so "
                                "it was kept with everything in it:\r\n    " +
                                c.kept.join("\r\n    ");
-        EXPECT_EQ(boxes.texts(), expected);
+        QList<QString> texts = boxes.texts();
+        if (!c.reason.isEmpty() && !texts.isEmpty()) {
+            const qsizetype cut = texts.last().indexOf("\r\n\r\n");
+            EXPECT_TRUE(cut >= 0 && texts.last().mid(cut + 4).contains(c.reason)) << texts.last().toStdString();
+            texts.last().truncate(cut);
+        }
+        EXPECT_EQ(texts, expected);
     }
 
     std::unique_ptr<testsupport::FtpServer> server;
@@ -241,11 +248,18 @@ TEST_P(PaneCommandsTest, FolderAndDocumentCommandsChangeOnlyWhatTheStorageChange
     const QList<Case> cases = {
         {"add a folder", {"A.doc"}, {}, "\\", "", Command::AddFolder, "Reports", false,
          {"Reports/", "A.doc=A.doc"}, {"\\Reports\\", "\\A.doc"}, {}},
-        {"add a folder whose name another user took meanwhile: its listing shows", {}, {"Reports/x.doc"}, "\\", "",
-         Command::AddFolder, "Reports", false, {"Reports/x.doc=Reports/x.doc"}, {"\\Reports\\", "\\Reports\\x.doc"},
-         {}},
-        {"add a folder below a folder that is gone: no node", {"Gone/"}, {"-Gone/"}, "\\Gone\\", "", Command::AddFolder,
-         "Sub", false, {}, {"!\\Gone\\Sub\\"}, {}},
+        {"add a folder whose name another user took meanwhile: its listing shows, the message says so", {},
+         {"Reports/x.doc"}, "\\", "", Command::AddFolder, "Reports", false, {"Reports/x.doc=Reports/x.doc"},
+         {"\\Reports\\", "\\Reports\\x.doc"}, {2501}, true, true, {}, {},
+         "A folder or document named \"Reports\" is there already."},
+        {"add a folder below a folder that is gone: no node, and why", {"Gone/"}, {"-Gone/"}, "\\Gone\\", "",
+         Command::AddFolder, "Sub", false, {}, {"!\\Gone\\Sub\\"}, {2501}, false, true, {}, {},
+         "The folder it was to go into is not there any more."},
+        {"add a folder below a folder gone from the server: no node, and why", {"Gone/"}, {"-Gone/"}, "\\Gone\\",
+         "", Command::AddFolder, "Sub", false, {}, {"!\\Gone\\Sub\\"}, {2501}, true, false, {}, {},
+         "did not make it, or could not be reached."},
+        {"add a folder to a library whose root folder is not there (yet)", {}, {"-"}, "\\", "", Command::AddFolder,
+         "New", false, {"!New"}, {"!\\New\\"}, {2501}, false, true, {}, {}, "The root folder is not exist!"},
         {"rename a folder: its children carry the new key", {"Old/a.doc", "Old/In/b.xls"}, {}, "\\Old\\", "",
          Command::ModifyFolder, "New", false, {"New/a.doc=Old/a.doc", "New/In/b.xls=Old/In/b.xls", "!Old"},
          {"\\New\\", "\\New\\a.doc", "\\New\\In\\b.xls", "!\\Old\\", "!\\Old\\a.doc"},

@@ -227,6 +227,51 @@ TEST_F(PaneInHost, DeletingAFolderThatHoldsUnshownFilesNamesThem)
     EXPECT_EQ(host.quit(), 0);
 }
 
+// A library whose root folder does not exist yet: the Library button and the launcher's hand-over both say so
+// before the pane shows, and Add Folder in that pane says why it made nothing, until the folder is there.
+TEST_F(PaneInHost, RootNotThereYetIsToldByEveryRoadToThePaneAndByAddFolder)
+{
+    for (const char* road : {"Library button", "hand-over"}) {
+        SCOPED_TRACE(road);
+        QDir(work() + "later").removeRecursively();
+        testsupport::writePlainLibrary(kBin + QLatin1Char('/'), "Later", work() + "later");
+        HostProcess host("excel", "16.0", kBin, HostProcess::Windows::Shown);
+        const com::Object app = host.application();
+        ASSERT_FALSE(app.isNull());
+        app.getObject("Workbooks").call("Add");
+        const com::Object driver = host.driver();
+        driver.call("AnswerMessageBoxes", {QStringList{"OK", "OK"}});
+        if (QLatin1String(road) == QLatin1String("hand-over"))
+            host.addinObject().call("DoLibrary", {1, QString()});
+        else
+            ASSERT_TRUE(driver.call("PressRibbonButton", {"TarnMiniLibrary"}).toBool());
+        const auto texts = [&driver] {
+            QStringList out;
+            for (const QVariant& box : driver.call("MessageBoxesShown").toList())
+                out << box.toMap().value("Text").toString();
+            return out;
+        };
+        ASSERT_EQ(texts(), QStringList{"The root folder is not exist!"});
+        ASSERT_EQ(driver.call("TaskPaneTree", {1}).toStringList().value(0), "Later [\\]");
+
+        ASSERT_TRUE(driver.call("ClickTaskPaneNode", {1, "\\"}).toBool());
+        ASSERT_TRUE(driver.call("AnswerForm", {"frmName", QStringList{"text:edtName=Minutes", "click:btnOK"}}).toBool());
+        ASSERT_TRUE(driver.call("PressTaskPaneButton", {1, "btnModify"}).toBool());
+        ASSERT_EQ(texts().size(), 2);
+        EXPECT_TRUE(texts()[1].startsWith("Fail to Save!")) << texts()[1].toStdString();
+        EXPECT_TRUE(texts()[1].contains("The root folder is not exist!"));
+        EXPECT_FALSE(QFileInfo::exists(work() + "later/Minutes"));
+
+        // Once the folder is there, the same command makes the folder, without a word.
+        QDir().mkpath(work() + "later");
+        ASSERT_TRUE(driver.call("AnswerForm", {"frmName", QStringList{"text:edtName=Minutes", "click:btnOK"}}).toBool());
+        ASSERT_TRUE(driver.call("PressTaskPaneButton", {1, "btnModify"}).toBool());
+        EXPECT_TRUE(QFileInfo(work() + "later/Minutes").isDir());
+        EXPECT_EQ(texts().size(), 2);
+        EXPECT_EQ(host.quit(), 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, PaneEndToEnd,
                          ::testing::Values(PaneHostCase{"excel", "16.0", "Workbooks", "\\Reports\\Budget.xls"},
                                            PaneHostCase{"word", "12.0", "Documents", "\\Reports\\Memo.doc"},
