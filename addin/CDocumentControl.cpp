@@ -10,6 +10,7 @@
 #include "controls/MessageBox.h"
 #include "modMessages.h"
 #include "win/Error.h"
+#include "win/ShownName.h"
 #include "win/Swallowed.h"
 
 #include <QDir>
@@ -100,14 +101,14 @@ void CDocumentControl::DoOpen(const QString& key, const std::shared_ptr<TConfigL
         QString keptAs;
         const auto registered = memory.getVOByRealName(*library, key);
         const bool hadEdits = registered && registered->writeBackFailed;
-        const QString caption = captionOf(key);
+        const QString caption = win::shownName(captionOf(key));
         std::shared_ptr<TMemoryVO> vo;
         try {
             vo = registered ? memory.currentMemoryVO(registered, &why, &keptAs) : memory.newMemoryVO(library, key, &why);
         } catch (...) {
             // The library's file could not be read (gone, unreadable, not a regular file): nothing opens.
             const QString reason = win::currentErrorDescription();
-            qCWarning(lcDocuments).noquote() << "no working copy of" << key << "reason:" << reason;
+            qCWarning(lcDocuments).noquote() << "no working copy of" << win::shownName(key) << "reason:" << reason;
             report(QStringLiteral("%1 could not be opened.\n%2").arg(caption, reason));
             return;
         }
@@ -116,7 +117,7 @@ void CDocumentControl::DoOpen(const QString& key, const std::shared_ptr<TConfigL
                                   "never reached the library. They are kept in %2.")
                        .arg(caption, QDir::toNativeSeparators(keptAs)));
         if (!vo) {
-            qCInfo(lcDocuments).noquote() << "no working copy of" << key << "reason" << static_cast<int>(why);
+            qCInfo(lcDocuments).noquote() << "no working copy of" << win::shownName(key) << "reason" << static_cast<int>(why);
             // The person learns why nothing opens; a document of another lock password stays silent.
             if (why == TMemoryBO::Refusal::FtpUnreachable)
                 report(LoadResString(kMsgFtpFailed) + QStringLiteral("\n%1 was not opened.").arg(caption) +
@@ -131,7 +132,7 @@ void CDocumentControl::DoOpen(const QString& key, const std::shared_ptr<TConfigL
             openRecord(*vo);
         } catch (...) {
             const QString reason = win::currentErrorDescription();
-            qCWarning(lcDocuments).noquote() << "opening" << key << "failed:" << reason;
+            qCWarning(lcDocuments).noquote() << "opening" << win::shownName(key) << "failed:" << reason;
             // A copy that did not open is fetched anew at the next try, unless it holds edits of its own.
             win::guard(lcDocuments(), "withdrawing a copy that did not open", kStepGoesOn, [&] {
                 if (!vo->writeBackFailed && !findDocument(vo->virtualname))

@@ -10,6 +10,7 @@
 #include "controls/TreeView.h"
 #include "frmLibraryPane.h"
 #include "win/Error.h"
+#include "win/ShownName.h"
 #include "win/Swallowed.h"
 
 CGlobal::CGlobal(QString path)
@@ -110,7 +111,7 @@ frmLibraryPane* CGlobal::showPane2003()
         try {
             form->tree->Nodes().Item(key).setSelected(true);
         } catch (const win::Error& e) {
-            qCInfo(lcGlobal).noquote() << "no node" << key << "in the pane:" << e.number();
+            qCInfo(lcGlobal).noquote() << "no node" << win::shownName(key) << "in the pane:" << e.number();
         }
     }
     setPaneShown(true);

@@ -13,6 +13,7 @@
 
 #include "controls/MessageBox.h"
 #include "controls/TreeView.h"
+#include "win/ShownName.h"
 #include "win/Swallowed.h"
 
 #include <QDir>
@@ -59,24 +60,6 @@ bool samePlace(const TConfigLibVO& a, const TConfigLibVO& b)
            (!a.isFtp() || (a.ftpServer() == b.ftpServer() && a.ftpUser() == b.ftpUser()));
 }
 
-// A name as a message may show it: control and format characters (line breaks, direction overrides) as escapes,
-// so that a name cannot change how the rest of the message reads.
-QString shownName(const QString& name)
-{
-    QString shown;
-    shown.reserve(name.size());
-    for (const QChar c : name) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format ||
-            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
-            shown += c.unicode() < 0x100 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
-                                         : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else
-            shown += c;
-    }
-    return shown;
-}
-
 // "Fail to Delete!" for a folder, and when the storage kept it for what it holds, what that is.
 QString folderNotDeleted(const TFolderKept& kept)
 {
@@ -86,7 +69,7 @@ QString folderNotDeleted(const TFolderKept& kept)
     text += QStringLiteral("\r\n\r\nThe folder holds files that the library does not show or may not delete, so "
                            "it was kept with everything in it:");
     for (const TFolderKept::Item& item : kept.items) {
-        text += QStringLiteral("\r\n    ") + shownName(item.path);
+        text += QStringLiteral("\r\n    ") + win::shownName(item.path);
         switch (item.reason) {
         case TFolderKept::Reason::NotShown:
             break;

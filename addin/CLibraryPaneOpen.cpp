@@ -14,6 +14,7 @@
 #include "com/Running.h"
 #include "controls/TreeView.h"
 #include "win/Error.h"
+#include "win/ShownName.h"
 #include "win/Swallowed.h"
 
 #include <QLoggingCategory>
@@ -224,7 +225,7 @@ bool CLibraryPane::NameIsFree(ConnectionState& g, const QString& path, const QSt
         g.ShowMessage(LoadResString(kMsgCannotSave));
     } catch (...) {
         const QString reason = win::currentErrorDescription();
-        qCInfo(lcOpen).noquote() << "whether" << path + name << "is taken is unknown:" << reason;
+        qCInfo(lcOpen).noquote() << "whether" << win::shownName(path + name) << "is taken is unknown:" << reason;
         g.ShowMessage(LoadResString(kMsgSaveFailed) + QStringLiteral("\n") + reason);
     }
     return false;

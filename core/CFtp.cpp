@@ -4,6 +4,7 @@
 #include "Logging.h"
 #include "win/Error.h"
 #include "win/MessageLoop.h"
+#include "win/ShownName.h"
 
 #include <QFile>
 #include <cstring>
@@ -20,7 +21,7 @@ constexpr qint64 kReadChunk = 1024 * 1024;
 bool noteRefusal(bool ok, const char* what, const QString& path)
 {
     if (!ok)
-        qCInfo(lcFtpClient).noquote() << what << path << "refused:" << InternetGetLastResponseInfo().text;
+        qCInfo(lcFtpClient).noquote() << what << win::shownName(path) << "refused:" << InternetGetLastResponseInfo().text;
     return ok;
 }
 
@@ -125,7 +126,7 @@ bool CFtp::RenameFile(const QString& remotePath, const QString& OldName, const Q
     const bool taken = FtpSetCurrentDirectory(m_connection.get(), target) ||
                        InternetHandlePtr{FtpFindFirstFile(m_connection.get(), target, nullptr, 0, 0)} != nullptr;
     if (taken) {
-        qCInfo(lcFtpClient).noquote() << "Rename onto" << target << "refused: the name is taken";
+        qCInfo(lcFtpClient).noquote() << "Rename onto" << win::shownName(target) << "refused: the name is taken";
         return false;
     }
     return noteRefusal(FtpRenameFile(m_connection.get(), ToFtpPath(remotePath + OldName), target), "Rename onto",

@@ -4,6 +4,7 @@
 
 #include "modString.h"
 #include "win/Error.h"
+#include "win/ShownName.h"
 
 #include <exception>
 
@@ -26,8 +27,8 @@ bool ReplaceRemoteFile(HINTERNET connection, const FtpAccount& account, const QS
     }
     if (FtpRenameFile(connection, temp, target))
         return true;
-    qCWarning(lcFtpClient).noquote() << "The document" << target << "was deleted and its new content is left as"
-                                     << tempFromTop << "-" << InternetGetLastResponseInfo().text;
+    qCWarning(lcFtpClient).noquote() << "The document" << win::shownName(target)
+                                     << "was deleted and its new content is left as" << win::shownName(tempFromTop) << "-" << InternetGetLastResponseInfo().text;
     leftovers << tempFromTop;
     return false;
 }
@@ -75,6 +76,6 @@ void RemoveFailedUpload(HINTERNET connection, const FtpAccount& account, const Q
         return;
     const ResponseInfo why = InternetGetLastResponseInfo();
     qCWarning(lcFtpClient).noquote() << "A failed upload's partial file could not be removed from" << account.server
-                                     << ":" << path << "-" << why.text;
+                                     << ":" << win::shownName(path) << "-" << why.text;
     leftovers << path;
 }

@@ -30,7 +30,7 @@ void openForReading(QFile& file)
     if (win::openRegularFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered, &reason))
         return;
     if (errno == ENOENT)
-        throw win::Error(win::kErrFileNotFound, QStringLiteral("File not found: %1").arg(file.fileName()));
+        throw win::Error(win::kErrFileNotFound, QStringLiteral("File not found: %1").arg(win::shownName(file.fileName())));
     accessError(file.fileName(), reason);
 }
 

@@ -13,6 +13,7 @@
 #include "modMessages.h"
 #include "modString.h"
 #include "win/Error.h"
+#include "win/ShownName.h"
 #include "win/Swallowed.h"
 
 #include <QDir>
@@ -58,6 +59,15 @@ bool listable(const QString& name)
 int kindOf(const QString& name)
 {
     return librarynodes::DocumentImage(name, name.indexOf(u'.'));
+}
+
+// Documents one a line, whatever their names hold.
+QString shownLines(const QStringList& names)
+{
+    QStringList shown;
+    for (const QString& name : names)
+        shown << win::shownName(name);
+    return shown.join(QStringLiteral("\r\n"));
 }
 
 // The description of a listing the server never finished, when that is the error being handled: the tree, the
@@ -377,17 +387,17 @@ void TLibraryFtpBO::ChangeLockPassword(const TConfigLibVO& lib, const QString& o
         QString text = *unfinished;
         if (!walk.notStored.isEmpty())
             text += QStringLiteral("\r\nThese documents could not be stored back and keep their old lock password:\r\n") +
-                    walk.notStored.join(QStringLiteral("\r\n"));
+                    shownLines(walk.notStored);
         throw win::Error(win::kErrFtpListing, text);
     }
     if (!walk.notStored.isEmpty()) {
         QString summary = QStringLiteral("These documents could not be stored back and keep their old lock "
                                          "password:\r\n") +
-                          walk.notStored.join(QStringLiteral("\r\n"));
+                          shownLines(walk.notStored);
         if (!walk.leftovers.isEmpty())
             summary += QStringLiteral("\r\nThese partial uploads could not be removed from the server; they are "
                                       "removed at the next connection:\r\n") +
-                       walk.leftovers.join(QStringLiteral("\r\n"));
+                       shownLines(walk.leftovers);
         throw win::Error(kErrCopiesKept, summary);
     }
 }

@@ -9,6 +9,7 @@
 #include "modFile.h"
 #include "modMessages.h"
 #include "win/Error.h"
+#include "win/ShownName.h"
 #include "win/SafeFile.h"
 #include "win/Swallowed.h"
 
@@ -38,7 +39,7 @@ constexpr int kMsgRootNotExist = 1534;
 
 [[noreturn]] void badName(const QString& what)
 {
-    throw win::Error(kErrBadFileName, QStringLiteral("Bad file name: %1").arg(what));
+    throw win::Error(kErrBadFileName, QStringLiteral("Bad file name: %1").arg(win::shownName(what)));
 }
 
 // A single file or folder name: no separator of either kind, not "." or "..", no NUL.
@@ -55,7 +56,7 @@ bool isPlainName(QStringView name)
                           : code == EACCES || code == EPERM     ? kErrPermissionDenied
                           : code == EEXIST || code == ENOTEMPTY ? kErrFileExists
                                                                 : win::kErrPathFileAccess;
-    throw win::Error(number, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(code))));
+    throw win::Error(number, QStringLiteral("%1: %2").arg(win::shownName(path), QString::fromLocal8Bit(std::strerror(code))));
 }
 
 struct Entry
@@ -343,9 +344,9 @@ QString TLibraryLocalBO::LocalPath(const QString& rootFolder, const QString& key
             if (S_ISLNK(st.st_mode))
                 throw win::Error(
                     kErrPermissionDenied,
-                    QStringLiteral("Permission denied: %1 is a link; a library never reaches through one").arg(path));
+                    QStringLiteral("Permission denied: %1 is a link; a library never reaches through one").arg(win::shownName(path)));
             if (!last && !S_ISDIR(st.st_mode))
-                throw win::Error(kErrPathNotFound, QStringLiteral("Path not found: %1").arg(path));
+                throw win::Error(kErrPathNotFound, QStringLiteral("Path not found: %1").arg(win::shownName(path)));
         }
         if (!last || isFolder)
             path += QLatin1Char('/');
@@ -367,7 +368,7 @@ QString TLibraryLocalBO::FolderPath(const TConfigLibVO& lib, const QString& key)
     {
     };
     if (!statOf(path, st) || !S_ISDIR(st.st_mode))
-        throw win::Error(kErrPathNotFound, QStringLiteral("Path not found: %1").arg(path));
+        throw win::Error(kErrPathNotFound, QStringLiteral("Path not found: %1").arg(win::shownName(path)));
     return path;
 }
 

@@ -45,7 +45,7 @@ constexpr int kMaxDraws = 1000;
 [[noreturn]] void duplicateKey(const QString& key)
 {
     throw win::Error(TMemoryBO::kErrDuplicateKey,
-                     QStringLiteral("This key is already associated with an element of this collection: %1").arg(key));
+                     QStringLiteral("This key is already associated with an element of this collection: %1").arg(win::shownName(key)));
 }
 
 // Runs its action when the scope ends, unless dismissed.
@@ -139,7 +139,7 @@ void copyWhole(const QString& source, const QString& target, bool synced = true)
     QString reason;
     if (!win::openRegularFile(in, QIODevice::ReadOnly | QIODevice::Unbuffered, &reason)) {
         if (errno == ENOENT)
-            throw win::Error(win::kErrFileNotFound, QStringLiteral("File not found: %1").arg(source));
+            throw win::Error(win::kErrFileNotFound, QStringLiteral("File not found: %1").arg(win::shownName(source)));
         accessError(source, reason);
     }
     win::SafeFile out(target);

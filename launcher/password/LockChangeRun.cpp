@@ -7,6 +7,7 @@
 #include "frmPasswordProgress.h"
 #include "win/Error.h"
 #include "win/SafeFile.h"
+#include "win/ShownName.h"
 #include "win/Swallowed.h"
 
 #include "controls/MessageBox.h"
@@ -75,9 +76,13 @@ void repairTrailers(LockChangeJournal& journal, const PendingLockChange& change)
     journal.removeTrailers();
 }
 
+// One document a line, whatever its name holds.
 QString lines(const QStringList& list)
 {
-    return list.join(QStringLiteral("\r\n"));
+    QStringList shown;
+    for (const QString& entry : list)
+        shown << win::shownName(entry);
+    return shown.join(QStringLiteral("\r\n"));
 }
 
 // The walk of a recorded change over library libNumber, then the record's new password when it went through.

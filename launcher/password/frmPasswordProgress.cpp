@@ -8,6 +8,7 @@
 #include "modMessages.h"
 #include "win/Error.h"
 #include "win/MessageLoop.h"
+#include "win/ShownName.h"
 #include "win/Swallowed.h"
 
 #include "controls/Label.h"
@@ -33,7 +34,7 @@ public:
     void visiting(const QString& document) override
     {
         m_reached << document;
-        m_edt.PrependLine(document);
+        m_edt.PrependLine(win::shownName(document));
         // A document takes microseconds; a repaint per document would cost more than the walk. The progress
         // moves on twenty times a second.
         m_passMessageLoop();

@@ -3,6 +3,7 @@
 #include "Logging.h"
 
 #include "win/CodePage.h"
+#include "win/ShownName.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -635,7 +636,7 @@ std::optional<QByteArray> Connection::encode(const QString& text) const
             fail(ERROR_NO_UNICODE_TRANSLATION,
                  QStringLiteral("The name \"%1\" cannot be sent to this server unchanged: \"%2\" has no place in "
                                 "%3.")
-                     .arg(text, ch,
+                     .arg(win::shownName(text), win::shownName(ch),
                           m_utf8 ? QStringLiteral("UTF-8")
                                  : QStringLiteral("the code page %1 (the server does not announce UTF-8 names)")
                                        .arg(QString::fromLatin1(win::ansiCodePage()))));
@@ -644,7 +645,7 @@ std::optional<QByteArray> Connection::encode(const QString& text) const
         i += len - 1;
     }
     fail(ERROR_NO_UNICODE_TRANSLATION, QStringLiteral("The name \"%1\" cannot be sent to this server unchanged.")
-                                           .arg(text));
+                                           .arg(win::shownName(text)));
     return std::nullopt;
 }
 
@@ -687,7 +688,7 @@ bool Connection::command(const QByteArray& request)
     if (!usable(request))
         return false;
     prepare();
-    m_what = decode(request);
+    m_what = win::shownName(decode(request));
     curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
     // "*": the transport goes on after a refusal instead of dropping the connection; the reply decides here.
     m_quote = curl_slist_append(m_quote, QByteArray("*" + request).constData());
@@ -752,7 +753,7 @@ bool Connection::list(const QByteArray& folder, QList<FindData>* entries)
         return false;
     for (;;) {
         prepare();
-        m_what = QStringLiteral("the listing of %1").arg(decode(folder));
+        m_what = QStringLiteral("the listing of %1").arg(win::shownName(decode(folder)));
         m_body.clear();
         curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, folder, true).constData());
         if (m_mlsd)
@@ -779,7 +780,7 @@ bool Connection::download(const QByteArray& path, QFile& out, bool ascii)
     if (!usable(path))
         return false;
     prepare();
-    m_what = QStringLiteral("the download of %1").arg(decode(path));
+    m_what = QStringLiteral("the download of %1").arg(win::shownName(decode(path)));
     m_transfer = true;
     m_out = &out;
     curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, path, false).constData());
@@ -814,7 +815,7 @@ bool Connection::upload(const QByteArray& path, QFile& in, bool ascii)
     if (!usable(path))
         return false;
     prepare();
-    m_what = QStringLiteral("the upload of %1").arg(decode(path));
+    m_what = QStringLiteral("the upload of %1").arg(win::shownName(decode(path)));
     m_transfer = true;
     m_expected = in.size();
     curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, path, false).constData());
@@ -833,7 +834,7 @@ bool Connection::startUpload(FileHandle* file, const QByteArray& path, bool asci
     if (!usable(path))
         return false;
     prepare();
-    m_what = QStringLiteral("the upload of %1").arg(decode(path));
+    m_what = QStringLiteral("the upload of %1").arg(win::shownName(decode(path)));
     m_transfer = true; // its size is what has been written so far
     curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, path, false).constData());
     curl_easy_setopt(m_easy, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);

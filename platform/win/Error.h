@@ -1,6 +1,7 @@
 #pragma once
 
 #include "win/ErrorNumbers.h"
+#include "win/ShownName.h"
 #include "win/WinExport.h"
 
 #include <QString>
@@ -30,7 +31,7 @@ private:
 // The error of a file that cannot be opened, read, written or renamed: its path and the system's reason.
 inline Error pathFileAccessError(const QString& path, const QString& reason)
 {
-    return Error(kErrPathFileAccess, QStringLiteral("Path/File access error: %1: %2").arg(path, reason));
+    return Error(kErrPathFileAccess, QStringLiteral("Path/File access error: %1: %2").arg(shownName(path), reason));
 }
 
 } // namespace win

@@ -1,6 +1,7 @@
 #include "Swallowed.h"
 
 #include "Error.h"
+#include "ShownName.h"
 
 #include <QLoggingCategory>
 #include <exception>
@@ -78,7 +79,8 @@ QString currentErrorDescription(const QString& otherwise) noexcept
 void logSwallowed(const QLoggingCategory& category, const char* where, const char* why) noexcept
 {
     try {
-        qCWarning(category, "%s: %s (%s)", where, why, qPrintable(currentErrorText()));
+        // One line: the error's text names files and keys as they are.
+        qCWarning(category, "%s: %s (%s)", where, why, qPrintable(shownName(currentErrorText())));
     } catch (...) {
         // Logging itself failed (out of memory): there is nowhere left to report it.
     }

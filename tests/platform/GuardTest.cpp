@@ -1,4 +1,5 @@
 #include "win/Error.h"
+#include "win/ShownName.h"
 #include "win/Swallowed.h"
 
 #include <QLoggingCategory>
@@ -61,4 +62,18 @@ TEST(Guard, AFailedActionIsLoggedWithWhereWhyAndWhatAndGoesNoFurther)
     EXPECT_EQ(answer, 7);
     EXPECT_EQ(g_logged, QStringList({"onClick: only the click ends (5: Invalid procedure call)",
                                      "getSize: the size reads as 0 (gone)"}));
+}
+
+// A name can neither split a log line nor change how a message reads; a plain name is shown as it is.
+TEST(Guard, ControlCharactersInNamesAreLoggedAndDescribedEscaped)
+{
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    const QString name = QStringLiteral("/lib/new\nline\x1b[31m.doc") + QChar(0x202e);
+    win::guard(lcGuardTest(), "onOpen", "only the open ends",
+               [&] { throw win::pathFileAccessError(name, QStringLiteral("it is not a regular file")); });
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_logged, QStringList{"onOpen: only the open ends (75: Path/File access error: "
+                                    "/lib/new\\x0aline\\x1b[31m.doc\\u202e: it is not a regular file)"});
+    EXPECT_EQ(win::shownName(QString::fromUtf8("\\Docs\\Łódź 文档.doc")), QString::fromUtf8("\\Docs\\Łódź 文档.doc"));
 }

@@ -262,6 +262,22 @@ TEST_F(ReKey, DamagedDocumentsAreNamedAndTheChangeCompletesForTheRest)
     EXPECT_EQ(library()->openPassword(), kNew);
 }
 
+// Names with control characters are walked under their own names and shown escaped in what the person reads.
+TEST_F(ReKey, NamesWithControlCharactersAreWalkedAsTheyAreAndShownEscaped)
+{
+    encrypted("new\nline.doc", "a body", kOld);
+    plain("bad\nname.doc", "tiny"); // damaged: shorter than a length field
+
+    ASSERT_EQ(RunLockPasswordChange(*config, 1, kOld, kNew), LockChangeResult::Completed);
+
+    EXPECT_EQ(trailer("new\nline.doc").openPassword, kNew);
+    EXPECT_EQ(readFile(root() + "bad\nname.doc"), "tiny");
+    ASSERT_EQ(answers.texts().size(), 1);
+    const QString summary = answers.texts()[0];
+    EXPECT_TRUE(summary.contains("bad\\x0aname.doc")) << summary.toStdString();
+    EXPECT_FALSE(summary.contains("bad\nname.doc")) << summary.toStdString();
+}
+
 TEST_F(ReKey, TheWalkRemovesWhatKilledWritersLeftBesideItsDocuments)
 {
     encrypted("Sub/a.doc", "alpha", kOld);
