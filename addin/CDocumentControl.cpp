@@ -148,7 +148,7 @@ void CDocumentControl::DoSave(const com::Object& doc)
     saveAndWriteBack(doc);
 }
 
-bool CDocumentControl::saveAndWriteBack(const com::Object& given)
+bool CDocumentControl::saveAndWriteBack(const com::Object& given, bool* keptAside)
 {
     com::Object doc;
     try {
@@ -169,7 +169,12 @@ bool CDocumentControl::saveAndWriteBack(const com::Object& given)
             throw win::Error(
                 TMemoryBO::kErrWriteBack,
                 QStringLiteral("%1 was not saved, so the library did not receive it.").arg(vo->getCaption()));
-        memory.saveMemoryVO(*vo);
+        if (const QString kept = memory.saveMemoryVO(*vo); !kept.isEmpty()) {
+            if (keptAside)
+                *keptAside = true;
+            win::guard(lcDocuments(), "reporting a conflicting edit", kStepGoesOn,
+                       [&] { report(TMemoryBO::conflictText(*vo, kept)); });
+        }
         return true;
     } catch (...) {
         const QString reason = win::currentErrorDescription();
@@ -232,7 +237,9 @@ bool CDocumentControl::DoSaveAs(const QString& key, const com::Object& given, co
     bool written = true;
     try {
         SavingMark mark(*vo);
-        m_global.gMemoryBO->saveMemoryVO(*vo);
+        if (const QString kept = m_global.gMemoryBO->saveMemoryVO(*vo); !kept.isEmpty())
+            win::guard(lcDocuments(), "reporting a conflicting edit", kStepGoesOn,
+                       [&] { report(TMemoryBO::conflictText(*vo, kept)); });
     } catch (...) {
         // The document is the working copy now and keeps its record: a later save writes it back.
         written = false;
@@ -302,11 +309,12 @@ bool CHostEvent::beforeSave(const com::Object& doc, bool saveAsUi, bool cancel)
     }
     if (!memory.isVirtualFile(fullName))
         return cancel;
-    const bool saved = control()->saveAndWriteBack(doc);
+    bool keptAside = false;
+    const bool saved = control()->saveAndWriteBack(doc, &keptAside);
     if (saveAsUi) {
         // Save As would put the decrypted or downloaded document outside the library: it is saved into the
         // library instead.
-        if (saved)
+        if (saved && !keptAside)
             control()->report(QStringLiteral("%1 has been saved into its library. A library document is not saved "
                                              "elsewhere with Save As.")
                                   .arg(vo->getCaption()));

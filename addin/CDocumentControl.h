@@ -32,8 +32,9 @@ public:
 
     // The add-in's own save of a document (Nothing: the active one), then the write-back of a working copy.
     // False when either failed: the failure is shown, and the document stays unsaved so that a later close
-    // asks again. Never throws.
-    bool saveAndWriteBack(const com::Object& doc);
+    // asks again. An edit that the library's changed document kept out goes to the recovery folder, and the
+    // person is told where (keptAside, when given, is set). Never throws.
+    bool saveAndWriteBack(const com::Object& doc, bool* keptAside = nullptr);
     // The first open document whose full name is that path (letter case ignored), else Nothing.
     com::Object findDocument(const QString& fullName) const;
     // The open document of a tree key: its working copy, else a document of that very name.

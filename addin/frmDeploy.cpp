@@ -317,7 +317,8 @@ void frmDeploy::package(ConnectionState& global, const com::Object& doc, const Q
     }
     if (prepared && modified) {
         try {
-            memory.saveMemoryVO(*vo);
+            if (const QString kept = memory.saveMemoryVO(*vo); !kept.isEmpty())
+                failures << TMemoryBO::conflictText(*vo, kept);
         } catch (...) {
             failures << LoadResString(2501) + QLatin1Char('\n') + win::currentErrorDescription();
             // The copy keeps the edit; unsaved, a later close asks again.

@@ -79,7 +79,9 @@ QByteArray readAt(QFile& file, qint64 offset, qint64 size)
 
 // Copies the file from its start to out in blocks, through the keystream when one is given: length bytes, or
 // the whole file when length is negative.
-void pump(QFile& in, qint64 length, win::SafeFile& out, const QString& outPath, wincrypt::Rc4* rc4)
+// tap sees the enciphered bytes: before rc4 deciphers them when rc4Deciphers, else after it enciphered them.
+void pump(QFile& in, qint64 length, win::SafeFile& out, const QString& outPath, wincrypt::Rc4* rc4,
+          const TCryptBO::BodyTap& tap = {}, bool rc4Deciphers = false)
 {
     if (!in.seek(0))
         accessError(in.fileName(), in.errorString());
@@ -93,8 +95,12 @@ void pump(QFile& in, qint64 length, win::SafeFile& out, const QString& outPath, 
                 break;
             accessError(in.fileName(), QStringLiteral("the file ended early"));
         }
+        if (tap && rc4Deciphers)
+            tap(block.constData(), got);
         if (rc4)
             rc4->process(block.data(), static_cast<std::size_t>(got));
+        if (tap && !rc4Deciphers)
+            tap(block.constData(), got);
         write(out, outPath, block.constData(), got);
         left -= got;
     }
@@ -196,7 +202,7 @@ void TCryptBO::EncryptFile(const QString& srcfilename, const QString& cryptfilen
     wincrypt::Rc4 rc4(reinterpret_cast<const std::uint8_t*>(key.constData()), static_cast<std::size_t>(key.size()));
     win::SafeFile out(cryptfilename);
     openForReplacing(out, cryptfilename);
-    pump(source, -1, out, cryptfilename, &rc4);
+    pump(source, -1, out, cryptfilename, &rc4, m_bodyTap);
     const QByteArray trailer = trailerBytes(vo);
     write(out, cryptfilename, trailer.constData(), trailer.size());
     source.close();
@@ -236,7 +242,7 @@ bool TCryptBO::decrypt(const QString& cryptfilename, const QString& srcfilename,
     win::SafeFile out(srcfilename);
     out.setSynced(target == Target::Durable);
     openForReplacing(out, srcfilename);
-    pump(file, bodyLength, out, srcfilename, &rc4);
+    pump(file, bodyLength, out, srcfilename, &rc4, m_bodyTap, true);
     file.close();
     commit(out, srcfilename);
     return true;

@@ -51,6 +51,11 @@ public:
                      Target target = Target::Durable);
     void DecryptFile(const QString& cryptfilename, const QString& srcfilename, std::shared_ptr<TCryptVO>& vo,
                      Target target = Target::Durable);
+    // While set, every block of an enciphered body as the file holds it goes to tap in order: as DecryptFile reads
+    // it and as EncryptFile writes it, so that a fingerprint of the body costs no pass of its own.
+    using BodyTap = std::function<void(const char* data, qint64 size)>;
+    void setBodyTap(BodyTap tap) { m_bodyTap = std::move(tap); }
+
     // The trailer and the length field of vo, enciphered: what follows the body of an encrypted document (for
     // writers that put the body in place themselves).
     QByteArray trailerBytes(const TCryptVO& vo);
@@ -112,5 +117,6 @@ private:
                           TCryptVO& vo, QByteArray* tail);
 
     std::optional<wincrypt::Rc4> m_documentKey;
+    BodyTap m_bodyTap;
     QString m_documentKeyText;
 };

@@ -1,6 +1,8 @@
 #include "TMemoryBO.h"
 
 #include "CFtp.h"
+#include "ContentDigest.h"
+#include "PLockChange.h"
 #include "TConfigBO.h"
 #include "TCryptBO.h"
 #include "TLibraryLocalBO.h"
@@ -34,6 +36,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+// The length field behind an encrypted document's trailer.
+constexpr qint64 kLengthField = 16;
 // Names are drawn from 26^8 or more; running out of tries means the folder is not usable, not bad luck.
 constexpr int kMaxDraws = 1000;
 
@@ -71,6 +75,16 @@ private:
 constexpr auto kCopiesPrefix = "copies-";
 constexpr auto kOwnerFile = ".owner";
 constexpr auto kMarks = ".marks/";
+// Beside the marks: for each working copy of a local library, the library file it stands for, so that a lock
+// change in another process can tell that the file is open through it.
+constexpr auto kHeld = ".held/";
+
+// The name under which a folder's marks and held-file records keep what they say of a copy in that folder.
+QString copyRecordName(const QString& folder, const QString& copy)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(copy.mid(folder.size()).toUtf8(), QCryptographicHash::Sha1).toHex());
+}
 
 // This process's working-copy folder: "copies-<pid>-<letters>/" in the private temporary folder with the file
 // ".owner" in it, locked (flock) from its making until the process ends. The lock is never given back, so it
@@ -186,6 +200,24 @@ public:
 
 private:
     CFtp m_ftp;
+};
+
+// Hands the blocks of the enciphered bodies the crypt service reads or writes to a fingerprint, for one scope.
+class DigestTap
+{
+public:
+    explicit DigestTap(TCryptBO& crypt) : m_crypt(crypt)
+    {
+        m_crypt.setBodyTap([this](const char* data, qint64 size) { m_digest.add(data, size); });
+    }
+    ~DigestTap() { m_crypt.setBodyTap({}); }
+    DigestTap(const DigestTap&) = delete;
+    DigestTap& operator=(const DigestTap&) = delete;
+    QByteArray result() const { return m_digest.result(); }
+
+private:
+    TCryptBO& m_crypt;
+    ContentDigest m_digest;
 };
 
 TLibraryStamp localStamp(const QString& path)
@@ -310,6 +342,7 @@ std::shared_ptr<TMemoryVO> TMemoryBO::newMemoryVO(const std::shared_ptr<TConfigL
         if (lib->isEncrypted()) {
             source = copy;
         } else {
+            vo->fetchedDigest = ContentDigest::ofFile(copy);
             const QByteArray from = QFile::encodeName(copy);
             const QByteArray to = QFile::encodeName(vo->virtualname);
             if (::rename(from.constData(), to.constData()) != 0)
@@ -332,10 +365,13 @@ std::shared_ptr<TMemoryVO> TMemoryBO::newMemoryVO(const std::shared_ptr<TConfigL
                 return refuse(Refusal::OtherLibrary);
             vo->cryptvo = trailer;
             // The library keeps the document durably: its working copy need not reach the disk first.
+            const DigestTap tap(m_crypt);
             m_crypt.DecryptFile(source, vo->virtualname, trailer, TCryptBO::Target::Copy);
+            vo->fetchedDigest = tap.result();
         } else {
             // A plain file placed into the library by other means opens as it is; its first write-back
             // encrypts it.
+            vo->fetchedDigest = ContentDigest::ofFile(source);
             copyWhole(source, vo->virtualname, false);
         }
     }
@@ -412,14 +448,14 @@ QString TMemoryBO::keepAside(const TMemoryVO& vo)
 }
 
 QString TMemoryBO::keepFile(const QString& copy, const QString& realname, const QString& library,
-                            const TCryptVO* trailer)
+                            const TCryptVO* trailer, bool conflicting)
 {
     const QString folder = recoveryFolder();
     const QString name = modFile::GetFileNameOfPath(realname);
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString base = nameSafe(dot > 0 ? name.left(dot) : name);
     const QString extension = nameSafe(dot > 0 ? name.mid(dot) : QString());
-    const QString what = QStringLiteral(" (edits not in library %1, %2")
+    const QString what = (conflicting ? u" (conflicting edit, library %1, %2"_s : u" (edits not in library %1, %2"_s)
                              .arg(nameSafe(library),
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
     QString kept;
@@ -449,9 +485,48 @@ QString TMemoryBO::markOf(const QString& copy)
     const QString folder = processCopiesFolder();
     if (folder.isEmpty() || !copy.startsWith(folder))
         return {};
-    return folder + QLatin1String(kMarks) +
-           QString::fromLatin1(
-               QCryptographicHash::hash(copy.mid(folder.size()).toUtf8(), QCryptographicHash::Sha1).toHex());
+    return folder + QLatin1String(kMarks) + copyRecordName(folder, copy);
+}
+
+void TMemoryBO::noteHeld(const TMemoryVO& vo)
+{
+    const QString folder = processCopiesFolder();
+    if (vo.isFtp || !vo.libvo || folder.isEmpty() || !vo.virtualname.startsWith(folder))
+        return;
+    try {
+        const QString held = folder + QLatin1String(kHeld);
+        if (::mkdir(QFile::encodeName(held).constData(), 0700) != 0 && errno != EEXIST)
+            accessError(held, QString::fromLocal8Bit(std::strerror(errno)));
+        const QString record = held + copyRecordName(folder, vo.virtualname);
+        // A hint for as long as this process lives: not worth a flush to the disk on every open.
+        win::SafeFile out(record);
+        out.setSynced(false);
+        if (!out.open() || !out.write(QFileInfo(libraryFile(*vo.libvo, vo.realname)).absoluteFilePath().toUtf8()) ||
+            !out.commit())
+            accessError(record, out.errorString());
+    } catch (...) {
+        win::logSwallowed(lcCore(), "TMemoryBO::noteHeld", "a lock change cannot see that the document is open here");
+    }
+}
+
+QString TMemoryBO::libraryFileHeldBy(const QString& openFile)
+{
+    try {
+        const QString base = win::privateTempFolder();
+        if (base.isEmpty() || !openFile.startsWith(base + QLatin1String(kCopiesPrefix)))
+            return {};
+        const qsizetype slash = openFile.indexOf(u'/', base.size());
+        if (slash < 0)
+            return {};
+        const QString folder = openFile.left(slash + 1);
+        const QString record = folder + QLatin1String(kHeld) + copyRecordName(folder, openFile);
+        if (!QFileInfo(record).isFile())
+            return {};
+        return QString::fromUtf8(readSmallFile(record));
+    } catch (...) {
+        win::logSwallowed(lcCore(), "TMemoryBO::libraryFileHeldBy", "a record that cannot be read names nothing");
+        return {};
+    }
 }
 
 void TMemoryBO::markPending(const TMemoryVO& vo)
@@ -571,10 +646,10 @@ void TMemoryBO::removeMemoryVO(const TMemoryVO& vo)
         removeWorkingCopy(vo.virtualname);
 }
 
-void TMemoryBO::saveMemoryVO(TMemoryVO& vo)
+QString TMemoryBO::saveMemoryVO(TMemoryVO& vo)
 {
     if (vo.isReadOnly || (!vo.iscrypted && !vo.isFtp))
-        return;
+        return {};
     // Marked from the start: a shutdown that comes while an upload lets the message loop run keeps the copy,
     // and so does a later process when this one is killed meanwhile.
     vo.writeBackFailed = true;
@@ -583,13 +658,21 @@ void TMemoryBO::saveMemoryVO(TMemoryVO& vo)
     } catch (...) {
         win::logSwallowed(lcCore(), "TMemoryBO::saveMemoryVO", "the write-back is tried all the same");
     }
-    writeBack(vo);
+    const QString conflict = writeBack(vo);
     vo.writeBackFailed = false;
     if (const QString mark = markOf(vo.virtualname); !mark.isEmpty())
         QFile::remove(mark);
+    return conflict;
 }
 
-void TMemoryBO::writeBack(TMemoryVO& vo)
+QString TMemoryBO::conflictText(const TMemoryVO& vo, const QString& keptAs)
+{
+    return QStringLiteral("%1 was changed in the library \"%2\" since it was opened here, so this edit was not "
+                          "written over that change. The edit is kept in %3.")
+        .arg(vo.getCaption(), vo.libvo ? vo.libvo->name() : QString(), QDir::toNativeSeparators(keptAs));
+}
+
+QString TMemoryBO::writeBack(TMemoryVO& vo)
 {
     const auto fail = [&vo](const QString& reason) {
         throw win::Error(kErrWriteBack, QStringLiteral("%1 could not be written back into the library \"%2\": %3. "
@@ -601,15 +684,38 @@ void TMemoryBO::writeBack(TMemoryVO& vo)
         fail(QStringLiteral("the document has no library"));
     const TConfigLibVO& lib = *vo.libvo;
 
-    QString upload = vo.virtualname;
-    Cleanup copy;
-    if (vo.iscrypted) {
-        const auto trailer = vo.cryptvo ? vo.cryptvo : newTrailer(lib);
-        // EncryptFile quietly does nothing in these cases, which would leave the library without the edit.
-        if (trailer->decryptPassword.isEmpty() || trailer->openPassword.isEmpty())
-            fail(QStringLiteral("the library has no lock password to encrypt with"));
+    // The lock the library has now: a lock change since the copy was made must not be undone by it.
+    LibraryLock lock;
+    try {
+        lock = PLockChange::currentLock(m_config, lib);
+    } catch (...) {
+        fail(QStringLiteral("its lock cannot be read (%1)").arg(win::currentErrorDescription()));
+    }
+    if (vo.iscrypted && !lock.encrypted)
+        fail(QStringLiteral("the library is no longer encrypted, and this copy can only go back encrypted"));
+    std::shared_ptr<TCryptVO> trailer;
+    if (lock.encrypted) {
+        trailer = std::make_shared<TCryptVO>(vo.cryptvo ? *vo.cryptvo : *newTrailer(lib));
+        trailer->islibrary = true;
+        trailer->openPassword = lock.password;
+        trailer->decryptPassword = lock.password;
         if (m_crypt.checkCrypted(vo.virtualname))
             fail(QStringLiteral("the working copy is already in the library's encrypted form"));
+    }
+
+    std::unique_ptr<IFtpTransfer> ftp;
+    if (vo.isFtp) {
+        ftp = makeFtp();
+        if (!ftp->connect(lib.ftpServer(), lib.ftpUser(), lib.ftpPassword(), lib.rootFolder()))
+            fail(QStringLiteral("the FTP server %1 could not be reached").arg(lib.ftpServer()));
+    }
+    if (libraryChanged(vo, ftp.get()))
+        return keepFile(vo.virtualname, vo.realname, lib.name(), trailer.get(), true);
+
+    QString upload = vo.virtualname;
+    QByteArray digest;
+    Cleanup copy;
+    if (trailer) {
         QString target;
         if (vo.isFtp) {
             target = GetTempCopyFile();
@@ -617,20 +723,64 @@ void TMemoryBO::writeBack(TMemoryVO& vo)
         } else {
             target = libraryFile(lib, vo.realname);
         }
-        m_crypt.EncryptFile(vo.virtualname, target, *trailer);
+        {
+            const DigestTap tap(m_crypt);
+            m_crypt.EncryptFile(vo.virtualname, target, *trailer);
+            digest = tap.result();
+        }
         vo.cryptvo = trailer;
+        vo.iscrypted = true;
         upload = target;
-        if (!vo.isFtp)
+        if (!vo.isFtp) {
             vo.fetched = localStamp(target);
+            vo.fetchedDigest = digest;
+        }
+    } else {
+        digest = ContentDigest::ofFile(upload);
     }
     if (vo.isFtp) {
-        auto ftp = makeFtp();
-        if (!ftp->connect(lib.ftpServer(), lib.ftpUser(), lib.ftpPassword(), lib.rootFolder()))
-            fail(QStringLiteral("the FTP server %1 could not be reached").arg(lib.ftpServer()));
         if (!ftp->UploadSharedFile(upload, vo.realname))
             fail(QStringLiteral("the FTP server %1 did not take the document").arg(lib.ftpServer()));
         vo.fetched = ftpStamp(*ftp, vo.realname);
+        vo.fetchedDigest = digest;
     }
+    return {};
+}
+
+bool TMemoryBO::libraryChanged(TMemoryVO& vo, IFtpTransfer* ftp)
+{
+    if (vo.fetchedDigest.isEmpty())
+        return false; // a new document, or one whose content could not be known
+    if (!vo.isFtp) {
+        const QString file = libraryFile(*vo.libvo, vo.realname);
+        const TLibraryStamp now = localStamp(file);
+        if (!now.known || now == vo.fetched)
+            return false;
+        if (libraryDigest(file) != vo.fetchedDigest)
+            return true;
+        vo.fetched = now; // its trailer alone changed
+        return false;
+    }
+    // A listing tells the time to the minute at best: only the content itself says whether it changed.
+    const QString copy = GetTempCopyFile();
+    const Cleanup removeCopy([copy] { QFile::remove(copy); });
+    QFile::remove(copy);
+    const TLibraryStamp now = ftpStamp(*ftp, vo.realname);
+    ftp->downloadFile(copy, vo.realname);
+    if (!modFile::LocalFileExists(copy))
+        return false;
+    if (libraryDigest(copy) != vo.fetchedDigest)
+        return true;
+    vo.fetched = now;
+    return false;
+}
+
+QByteArray TMemoryBO::libraryDigest(const QString& file)
+{
+    TCryptVO trailer;
+    if (m_crypt.checkCrypted(file, &trailer))
+        return ContentDigest::ofFile(file, QFileInfo(file).size() - trailer.cfgsize - kLengthField);
+    return ContentDigest::ofFile(file);
 }
 
 void TMemoryBO::removeVirtualFiles(IDocumentHost* host)
@@ -822,6 +972,8 @@ void TMemoryBO::registerRecord(const std::shared_ptr<TMemoryVO>& vo)
         duplicateKey(vo->virtualname);
     m_byRealName.insert(real, vo);
     m_byVirtualName.insert(virt, vo);
+    if (vo->iscrypted)
+        noteHeld(*vo);
 }
 
 std::unique_ptr<IFtpTransfer> TMemoryBO::makeFtp()
@@ -835,8 +987,11 @@ std::unique_ptr<IFtpTransfer> TMemoryBO::makeFtp()
 void TMemoryBO::removeWorkingCopy(const QString& path)
 {
     QFile::remove(path);
-    if (const QString mark = markOf(path); !mark.isEmpty())
+    if (const QString mark = markOf(path); !mark.isEmpty()) {
         QFile::remove(mark);
+        const QString folder = processCopiesFolder();
+        QFile::remove(folder + QLatin1String(kHeld) + copyRecordName(folder, path));
+    }
     // A presentation that had to move into a subfolder of its own takes the folder with it.
     const QString folder = QFileInfo(path).path() + QLatin1Char('/');
     const QString temp = processCopiesFolder();

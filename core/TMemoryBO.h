@@ -81,10 +81,20 @@ public:
     // library's own and stays.
     void removeMemoryVO(const TMemoryVO& vo);
     // Writes the working copy back into the record's library (encrypting and uploading it as needed); nothing
-    // for a read-only record or a plain local one. Throws when the library did not receive it; the record is
-    // then marked writeBackFailed until a later write-back succeeds, in memory and beside the copy on disk (from
-    // the start of the write-back, so that a process killed in it leaves the mark too).
-    void saveMemoryVO(TMemoryVO& vo);
+    // for a read-only record or a plain local one. An encrypted document is written under the library's lock as
+    // it stands now (PLockChange::currentLock), whatever lock it was read under.
+    //
+    // When the library's document is no longer the one the copy was filled from or last written back as (a
+    // change of its trailer alone, as a lock change makes, does not count), it is left as it is: the copy goes to
+    // the recovery folder as a conflicting edit of that document, and its path is returned ("" when the library
+    // received the copy).
+    //
+    // Throws when the library did not receive it; the record is then marked writeBackFailed until a later
+    // write-back succeeds, in memory and beside the copy on disk (from the start of the write-back, so that a
+    // process killed in it leaves the mark too).
+    QString saveMemoryVO(TMemoryVO& vo);
+    // What a person is told of an edit saveMemoryVO kept aside as conflicting.
+    static QString conflictText(const TMemoryVO& vo, const QString& keptAs);
     // Add-in shutdown: closes the host's open documents that are registered working copies (host may be null),
     // then deletes the working copies of FTP and encrypted documents, except those whose last write-back
     // failed and those whose document is still open afterwards. Every error is ignored; the records stay
@@ -105,6 +115,9 @@ public:
     // recovery folder first and listed in the result. A folder that cannot be cleared now stays whole for the
     // next connection. Never throws.
     QList<KeptCopy> removeOrphanedCopies();
+    // The library file that a document open in a host of any process stands for when the host opened it as a
+    // working copy of a local library (openFile: the name the host reports); "" otherwise. Never throws.
+    static QString libraryFileHeldBy(const QString& openFile);
     // Where working copies whose edits never reached their library are kept: "recovery/" in the product's data
     // folder, owner-only; made when missing.
     QString recoveryFolder();
@@ -125,19 +138,30 @@ private:
     std::shared_ptr<TMemoryVO> fillRecord(const std::shared_ptr<TConfigLibVO>& lib, const QString& realname);
     std::shared_ptr<TCryptVO> newTrailer(const TConfigLibVO& lib);
     void registerRecord(const std::shared_ptr<TMemoryVO>& vo);
-    void writeBack(TMemoryVO& vo);
+    // The write-back; the conflicting edit's path when the library's document changed meanwhile.
+    QString writeBack(TMemoryVO& vo);
+    // Whether the library's document is no longer the one the record last agreed with. A document that is not
+    // there, or a record with nothing to compare, is not a change. ftp: connected, for an FTP record.
+    bool libraryChanged(TMemoryVO& vo, IFtpTransfer* ftp);
+    // The fingerprint of a library file's content as fetchedDigest holds it.
+    QByteArray libraryDigest(const QString& file);
     std::unique_ptr<IFtpTransfer> makeFtp();
     void removeWorkingCopy(const QString& path);
     // Puts the working copy into the recovery folder under a name that says whose edits it holds (an encrypted
     // library's document in the library's encrypted form) and unregisters the record; the kept file's path, ""
     // when the copy was gone.
     QString keepAside(const TMemoryVO& vo);
-    // The file a working copy becomes in the recovery folder (encrypted with trailer when one is given); its path.
-    QString keepFile(const QString& copy, const QString& realname, const QString& library, const TCryptVO* trailer);
+    // The file a working copy becomes in the recovery folder (encrypted with trailer when one is given), named as
+    // edits that never reached the library or, when conflicting, as an edit that conflicts with the library's
+    // document; its path.
+    QString keepFile(const QString& copy, const QString& realname, const QString& library, const TCryptVO* trailer,
+                     bool conflicting = false);
     // The mark beside a working copy that its edits have not reached the library; "" outside this process's
     // folder.
     QString markOf(const QString& copy);
     void markPending(const TMemoryVO& vo);
+    // Records beside the copy of a local library's document which library file it stands for.
+    void noteHeld(const TMemoryVO& vo);
     void sweepFolder(const QString& folder, QList<KeptCopy>& kept);
     // The library's document of a record as it is now; unknown when it cannot be had.
     TLibraryStamp libraryStamp(const TMemoryVO& vo, IFtpTransfer* connected);

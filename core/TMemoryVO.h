@@ -41,6 +41,9 @@ public:
     bool writeBackFailed = false;
     // The library's document as the working copy last agreed with it; unknown when it could not be had.
     TLibraryStamp fetched;
+    // The fingerprint of that document's content (of its enciphered body when it has a trailer, which a lock
+    // change rewrites without touching the body); empty when unknown.
+    QByteArray fetchedDigest;
 
     // The password the host opens and saves the working copy with: "" without a trailer; otherwise the
     // trailer's password, first set to p (or to 12 random capital letters when p is "") when it is empty.

@@ -3,6 +3,7 @@
 #include "LockChangeJournal.h"
 #include "Logging.h"
 #include "POffice.h"
+#include "TMemoryBO.h"
 #include "TCryptVO.h"
 #include "com/Creation.h"
 #include "com/Running.h"
@@ -498,8 +499,10 @@ bool PChangePassword::openElsewhere(const QString& file)
     const QString collection = collectionOf(file);
     for (const com::Object& app : m_userApps) {
         try {
+            // Opened in place, or through a working copy of the add-in that stands for this file.
             for (const QVariant& item : app.getObject(collection).items()) {
-                if (com::toObject(item).get(QStringLiteral("FullName")).toString() == full)
+                const QString name = com::toObject(item).get(QStringLiteral("FullName")).toString();
+                if (name == full || TMemoryBO::libraryFileHeldBy(name) == full)
                     return true;
             }
         } catch (...) {

@@ -122,7 +122,8 @@ private:
     void sweep(const QString& document);
     void knowUserApps();
     com::Object application(App app);
-    // The document is open in an Office application that the walk did not start.
+    // The document is open in an Office application that the walk did not start: in place, or through a working
+    // copy of the add-in there.
     bool openElsewhere(const QString& file);
     QString freshFolder();
     void record(const QString& reason, bool blocks = true);

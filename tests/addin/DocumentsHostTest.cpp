@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -452,6 +453,190 @@ TEST_P(FifoInHost, OpensNothingAndTheHostGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalLibraries, FifoInHost, ::testing::Values(kLibraries[0], kLibraries[1]),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+namespace {
+
+// Two hosts of one application holding one document of the library, as two people have it.
+class TwoHosts : public testsupport::IsolatedTest, public ::testing::WithParamInterface<Library>
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::installProgramFolder(kBin);
+        m_lib.make(GetParam(), work(), kBin + QLatin1Char('/'));
+        m_lib.put(key(), "v1");
+    }
+    static QString key() { return "\\Docs\\Report.doc"; }
+    // The document opened through the host's automation object; then the active one.
+    static com::Object open(HostProcess& host)
+    {
+        const com::Object object = host.addinObject();
+        if (object.isNull())
+            return {};
+        object.call("DoOpen", {key(), 1, kLock});
+        return host.application().callObject("ActiveDocument");
+    }
+    QString recoveryFolder()
+    {
+        TConfigBO config({[] { return kBin + QLatin1Char('/'); }, {}});
+        return config.GetDataFolder(config.getConfigVO()->productName()) + "recovery/";
+    }
+
+    DocumentsLibrary m_lib;
+};
+
+} // namespace
+
+// The second saves on the copy it opened before the first saved: the library keeps the first's edit, the
+// second's goes to the recovery folder as a conflicting edit, and the second person is told both names.
+TEST_P(TwoHosts, ASaveOnAnEarlierCopyKeepsTheColleaguesEditAndItsOwnAside)
+{
+    HostProcess first("word", "16.0", kBin);
+    const com::Object theirs = open(first);
+    ASSERT_FALSE(theirs.isNull()) << first.errors().toStdString();
+    // The second host answers under a bus scope of its own, as a second session would.
+    const testsupport::ScopedEnv apart("DOSSARA_COM_SCOPE", qgetenv("DOSSARA_COM_SCOPE") + "_second");
+    HostProcess second("word", "16.0", kBin, HostProcess::Windows::Shown);
+    const com::Object mine = open(second);
+    ASSERT_FALSE(mine.isNull()) << second.errors().toStdString();
+    const com::Object driver = second.driver();
+    driver.call("AnswerMessageBoxes", {QStringList{"OK"}});
+
+    theirs.put("Content", QByteArray("their edit"));
+    theirs.call("Save");
+    ASSERT_EQ(m_lib.content(key()), "their edit") << first.errors().toStdString();
+    mine.put("Content", QByteArray("my edit on the earlier copy"));
+    mine.call("Save");
+    EXPECT_EQ(m_lib.content(key()), "their edit");
+
+    const QStringList kept = QDir(recoveryFolder()).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << second.errors().toStdString();
+    EXPECT_TRUE(kept.first().startsWith("Report (conflicting edit, library " + QString(GetParam().name) + ", "))
+        << kept.first().toStdString();
+    EXPECT_EQ(m_lib.contentOf(recoveryFolder() + kept.first()), "my edit on the earlier copy");
+    QStringList told;
+    for (const QVariant& box : driver.call("MessageBoxesShown").toList())
+        told << box.toMap().value("Text").toString();
+    ASSERT_EQ(told.size(), 1) << second.errors().toStdString();
+    EXPECT_TRUE(told.first().contains("Report.doc")) << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains(QDir::toNativeSeparators(recoveryFolder() + kept.first())))
+        << told.first().toStdString();
+
+    // Closed and opened again, the second host shows what the library holds, and saves onto it.
+    mine.call("Close");
+    const com::Object reopened = open(second);
+    ASSERT_FALSE(reopened.isNull());
+    EXPECT_EQ(reopened.get("Content").toByteArray(), "their edit");
+    reopened.put("Content", QByteArray("their edit, and mine"));
+    reopened.call("Save");
+    EXPECT_EQ(m_lib.content(key()), "their edit, and mine");
+    EXPECT_EQ(second.quit(), 0);
+    EXPECT_EQ(first.quit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, TwoHosts, ::testing::Values(kLibraries[1], kLibraries[2], kLibraries[3]),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+namespace {
+
+// A host holding a document of an encrypted library while the launcher's lock change runs beside it, in a
+// process of its own as the launcher's does.
+class LockChangeBesideHost : public testsupport::IsolatedTest, public ::testing::WithParamInterface<Library>
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::installProgramFolder(kBin);
+        // The change opens documents in Office applications of its own.
+        QProcess registration;
+        registration.start(kBin + "/OfficeHost", {"--register"});
+        registration.waitForFinished(30000);
+        m_lib.make(GetParam(), work(), kBin + QLatin1Char('/'));
+        m_lib.put(key(), "v1");
+    }
+    static QString key() { return "\\Docs\\Report.doc"; }
+    // The change from one lock password to another: 0 completed, 1 incomplete; what it said in *told.
+    int change(const QString& from, const QString& to, QString* told = nullptr)
+    {
+        QProcess probe;
+        probe.start(QStringLiteral(REKEY_PROBE_PATH), {kBin + "/", "1", from, to});
+        if (!probe.waitForFinished(120000))
+            probe.kill();
+        if (told)
+            *told = QString::fromLocal8Bit(probe.readAllStandardError());
+        return probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -1;
+    }
+    QString storedLock()
+    {
+        TCryptBO crypt;
+        TCryptVO trailer;
+        return crypt.checkCrypted(m_lib.path(key()), &trailer) ? trailer.openPassword : QStringLiteral("(plain)");
+    }
+
+    DocumentsLibrary m_lib;
+};
+
+} // namespace
+
+// Saved after the change went through, the document carries the new lock: it opens with the new password, and
+// the next change finds nothing under another.
+TEST_P(LockChangeBesideHost, ASaveAfterTheChangeCarriesTheNewLock)
+{
+    HostProcess host("word", "16.0", kBin);
+    const com::Object object = host.addinObject();
+    ASSERT_FALSE(object.isNull()) << host.errors().toStdString();
+    object.call("DoOpen", {key(), 1, kLock});
+    com::Object doc = host.application().callObject("ActiveDocument");
+    ASSERT_FALSE(doc.isNull()) << host.errors().toStdString();
+    QString told;
+    ASSERT_EQ(change(kLock, "New-lock-2", &told), 0) << told.toStdString();
+
+    doc.put("Content", QByteArray("edited after the change"));
+    doc.call("Save");
+    EXPECT_EQ(storedLock(), "New-lock-2");
+    EXPECT_EQ(m_lib.content(key()), "edited after the change");
+
+    doc.call("Close");
+    object.call("DoOpen", {key(), 1, "New-lock-2"});
+    doc = host.application().callObject("ActiveDocument");
+    ASSERT_FALSE(doc.isNull()) << host.errors().toStdString();
+    EXPECT_EQ(doc.get("Content").toByteArray(), "edited after the change");
+    EXPECT_EQ(change("New-lock-2", kLock, &told), 0) << told.toStdString();
+    EXPECT_FALSE(told.contains("another password")) << told.toStdString();
+    EXPECT_EQ(storedLock(), kLock);
+    EXPECT_EQ(host.quit(), 0);
+}
+
+// A change that unlocks the library finds the document open through a working copy and leaves it; a save
+// meanwhile keeps it under the lock the walk unlocks, and once the document is closed the change completes.
+TEST_P(LockChangeBesideHost, AnUnlockLeavesADocumentOpenThroughAWorkingCopy)
+{
+    if (GetParam().ftp)
+        GTEST_SKIP() << "an FTP walk changes downloaded copies";
+    HostProcess host("word", "16.0", kBin);
+    const com::Object object = host.addinObject();
+    ASSERT_FALSE(object.isNull()) << host.errors().toStdString();
+    object.call("DoOpen", {key(), 1, kLock});
+    const com::Object doc = host.application().callObject("ActiveDocument");
+    ASSERT_FALSE(doc.isNull()) << host.errors().toStdString();
+    QString told;
+    EXPECT_EQ(change(kLock, "", &told), 1) << told.toStdString();
+    EXPECT_TRUE(told.contains("Report.doc") && told.contains("open in Office")) << told.toStdString();
+    EXPECT_EQ(storedLock(), kLock);
+
+    doc.put("Content", QByteArray("edited while the change waits"));
+    doc.call("Save");
+    EXPECT_EQ(storedLock(), kLock);
+    EXPECT_EQ(m_lib.content(key()), "edited while the change waits");
+    doc.call("Close");
+    EXPECT_EQ(change(kLock, "", &told), 0) << told.toStdString();
+    EXPECT_EQ(storedLock(), "(plain)");
+    EXPECT_EQ(testsupport::readFile(m_lib.path(key())), "edited while the change waits");
+    EXPECT_EQ(host.quit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, LockChangeBesideHost, ::testing::Values(kLibraries[1], kLibraries[3]),
                          [](const auto& param) { return std::string(param.param.name); });
 
 namespace {

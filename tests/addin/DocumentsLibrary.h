@@ -88,15 +88,17 @@ public:
         m_crypt.EncryptFile(m_work + "plain.bin", file, trailer);
     }
     // What the library holds for a key: decrypted, and out of the application's password envelope.
-    QByteArray content(const QString& key)
+    QByteArray content(const QString& key) { return contentOf(path(key)); }
+    // The same of any file stored as the library stores its documents (a kept copy, say).
+    QByteArray contentOf(const QString& file)
     {
-        QByteArray bytes = testsupport::readFile(path(key));
+        QByteArray bytes = testsupport::readFile(file);
         QString password;
         if (m_library.encrypted) {
             TCryptVO trailer;
-            if (!m_crypt.checkCrypted(path(key), &trailer))
+            if (!m_crypt.checkCrypted(file, &trailer))
                 return "(not encrypted)";
-            m_crypt.DecryptFile(path(key), m_work + "out.bin", &trailer);
+            m_crypt.DecryptFile(file, m_work + "out.bin", &trailer);
             bytes = testsupport::readFile(m_work + "out.bin");
             password = trailer.password;
         }

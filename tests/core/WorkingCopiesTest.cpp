@@ -136,13 +136,15 @@ protected:
     }
     // This process's working-copy folder.
     QString temp() const { return m_memory->strVirtualPath(); }
-    // What it holds besides its lock and the marks of copies whose edits have not reached their library.
+    // What it holds besides its lock, the marks of copies whose edits have not reached their library and the
+    // records of which library files its copies stand for.
     QStringList tempEntries() const
     {
         QStringList entries =
             QDir(temp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
         entries.removeAll(".owner");
         entries.removeAll(".marks");
+        entries.removeAll(".held");
         return entries;
     }
 
@@ -699,7 +701,7 @@ TEST_F(WorkingCopiesTest, EncryptedFtpDocumentsTravelThroughTemporaryCopies)
     const auto vo = m_memory->newMemoryVO("\\Book.xls");
     ASSERT_TRUE(vo);
     m_memory->saveMemoryVO(*vo);
-    ASSERT_EQ(seen.size(), 2);
+    ASSERT_EQ(seen.size(), 3); // the open, the look at the library's document before the upload, the upload
     for (const QString& local : seen) {
         EXPECT_TRUE(local.startsWith(temp()));
         EXPECT_TRUE(QRegularExpression("^[A-Z]{10}\\.tmp$").match(local.mid(temp().size())).hasMatch())
@@ -889,4 +891,86 @@ TEST_F(WorkingCopiesTest, TheLockOfAWriteBackIsTheLibrarysAsItStandsNow)
     // A record that cannot be read is not guessed around.
     writeFile(PLockChange::recordPath(launcher), "not a record");
     EXPECT_WIN_ERROR(PLockChange::currentLock(*m_config, *asRead), win::kErrPathFileAccess);
+}
+
+// Two registries (two hosts) on one document: the one that saves on an earlier copy never replaces the other's
+// saved edit. Its edit goes to the recovery folder as a conflicting edit of that document; a change of the
+// document's lock alone is no edit, and the write-back then carries the lock as it stands.
+TEST_F(WorkingCopiesTest, AStaleCopyNeverReplacesAColleaguesSavedEdit)
+{
+    const struct
+    {
+        const char* name;
+        bool ftp;
+        bool encrypted;
+    } kinds[] = {{"secret", false, true}, {"ftp", true, false}, {"secretftp", true, true}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        kind.ftp ? addFtpLib(kind.name, kind.encrypted) : addLib(kind.name, kind.encrypted);
+        m_config->saveConfigVO(m_vo);
+        const QString key = "\\Docs\\Dup.doc";
+        const auto library = [&] { return kind.encrypted ? decrypted(libFile(key)) : readFile(libFile(key)); };
+        kind.encrypted ? putEncrypted(key, "v1") : writeFile(libFile(key), "v1");
+        TCryptBO colleaguesCrypt;
+        TMemoryBO colleague(*m_config, colleaguesCrypt);
+        const auto mine = m_memory->newMemoryVO(key);
+        const auto theirs = colleague.newMemoryVO(key);
+        ASSERT_TRUE(mine && theirs);
+
+        writeFile(theirs->virtualname, "their edit");
+        EXPECT_EQ(colleague.saveMemoryVO(*theirs), "");
+        writeFile(mine->virtualname, "my edit");
+        const QString kept = m_memory->saveMemoryVO(*mine);
+        EXPECT_EQ(library(), "their edit");
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_TRUE(kept.startsWith(work() + "data/recovery/")) << kept.toStdString();
+        const QString name = QFileInfo(kept).fileName();
+        EXPECT_TRUE(name.startsWith("Dup (conflicting edit, library " + QString(kind.name) + ", ")) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(").doc")) << name.toStdString();
+        EXPECT_EQ(kind.encrypted ? decrypted(kept) : readFile(kept), "my edit");
+        EXPECT_FALSE(mine->writeBackFailed); // the edit is safe where it was put
+        const QString told = TMemoryBO::conflictText(*mine, kept);
+        EXPECT_TRUE(told.contains("Dup.doc") && told.contains(kept)) << told.toStdString();
+        // Saved again on the same stale copy: kept aside again, never written over the colleague's.
+        writeFile(mine->virtualname, "my second edit");
+        const QString again = m_memory->saveMemoryVO(*mine);
+        EXPECT_NE(again, kept);
+        EXPECT_FALSE(again.isEmpty());
+        EXPECT_EQ(library(), "their edit");
+
+        // The colleague's copy agrees with the library: its saves go on.
+        writeFile(theirs->virtualname, "their second edit");
+        EXPECT_EQ(colleague.saveMemoryVO(*theirs), "");
+        EXPECT_EQ(library(), "their second edit");
+        if (kind.encrypted) {
+            // The launcher changes the lock meanwhile (the trailer alone), then records a change as pending.
+            m_crypt.ChangeCryptPassword(libFile(key), kLock, "n2");
+            auto changed = m_config->getConfigVO()->clone();
+            changed->libList().last()->setOpenPassword("n2");
+            m_config->saveConfigVO(changed);
+            writeFile(theirs->virtualname, "after the lock change");
+            EXPECT_EQ(colleague.saveMemoryVO(*theirs), "");
+            TCryptVO trailer;
+            EXPECT_EQ(decrypted(libFile(key), &trailer), "after the lock change");
+            EXPECT_EQ(trailer.openPassword, "n2");
+
+            PendingLockChange pending;
+            pending.libNumber = static_cast<qint16>(m_config->getConfigVO()->libList().size());
+            pending.name = kind.name;
+            pending.isFtp = kind.ftp;
+            pending.rootFolder = lib()->rootFolder();
+            pending.ftpServer = lib()->ftpServer();
+            pending.oldPassword = "n2";
+            pending.newPassword = "n3";
+            PLockChange::write(*m_config, pending);
+            writeFile(theirs->virtualname, "while the change is pending");
+            EXPECT_EQ(colleague.saveMemoryVO(*theirs), "");
+            EXPECT_EQ(decrypted(libFile(key), &trailer), "while the change is pending");
+            EXPECT_EQ(trailer.openPassword, "n3");
+            EXPECT_EQ(trailer.decryptPassword, "n3");
+            QFile::remove(PLockChange::recordPath(*m_config));
+        }
+        colleague.removeVirtualFiles(nullptr);
+        m_memory->removeVirtualFiles(nullptr);
+    }
 }
