@@ -95,27 +95,36 @@ QString folderNotDeleted(const TFolderKept& kept)
 constexpr int kMsgSaveFailed = 2501;
 constexpr int kMsgRootNotExist = 1534;
 
-// Why the folder `name` was not made below the folder key `parent`, as far as the pane can tell after reloading
-// that folder.
-QString folderNotMade(const TConfigLibVO& lib, const QString& parent, const QString& name,
-                      const controls::TreeView& tree)
+// Why `name` was not made below the folder key `parent`, or `oldName` there not renamed to it, as far as the pane
+// can tell (after reloading that folder, for a new folder).
+QString whyNotDone(const TConfigLibVO& lib, const QString& parent, const QString& name,
+                   const controls::TreeView& tree, const QString& oldName = {})
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
         name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
-        return QStringLiteral("\"%1\" cannot be the name of a folder: it may not be \".\" or \"..\", nor hold \\ "
+        return QStringLiteral("\"%1\" cannot be a name in the library: it may not be \".\" or \"..\", nor hold \\ "
                               "or /.")
             .arg(name);
     if (tree.Nodes().Exists(parent + name + QLatin1Char('\\')) || tree.Nodes().Exists(parent + name))
         return QStringLiteral("A folder or document named \"%1\" is there already.").arg(name);
     if (lib.isFtp())
-        return QStringLiteral("The server %1 did not make it, or could not be reached.").arg(lib.ftpServer());
+        return QStringLiteral("The server %1 did not do it, or could not be reached.").arg(lib.ftpServer());
     if (!QFileInfo(lib.rootFolder()).isDir())
         return LoadResString(kMsgRootNotExist) + QStringLiteral("\r\n    ") +
                QDir::toNativeSeparators(lib.rootFolder());
     const QString folder = lib.rootFolder() + QString(parent).replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!QFileInfo(folder).isDir())
-        return QStringLiteral("The folder it was to go into is not there any more.");
-    return QStringLiteral("The folder %1 does not take new folders.").arg(QDir::toNativeSeparators(folder));
+        return QStringLiteral("The folder it is in is not there any more.");
+    if (QFileInfo::exists(folder + name) || QFileInfo(folder + name).isSymLink())
+        return QStringLiteral("Something named \"%1\" is there already.").arg(name);
+    if (!oldName.isEmpty() && !QFileInfo::exists(folder + oldName))
+        return QStringLiteral("\"%1\" is not there any more.").arg(oldName);
+    return QStringLiteral("The folder %1 takes no changes.").arg(QDir::toNativeSeparators(folder));
+}
+
+QString failedBecause(int message, const QString& reason)
+{
+    return LoadResString(message) + QStringLiteral("\r\n\r\n") + reason;
 }
 
 bool confirmDelete(ConnectionState& g)
@@ -284,8 +293,7 @@ void CLibraryPane::DoAddFolder()
         }
         ReloadFolder(g, node);
         if (!made)
-            g.ShowMessage(LoadResString(kMsgSaveFailed) + QStringLiteral("\r\n\r\n") +
-                          folderNotMade(*lib, node.Key(), name, *tree));
+            g.ShowMessage(failedBecause(kMsgSaveFailed, whyNotDone(*lib, node.Key(), name, *tree)));
     });
 }
 
@@ -306,7 +314,7 @@ void CLibraryPane::DoModifyFolder()
         if (name == oldName)
             return; // nothing to rename (a server would refuse it as a taken name)
         if (!g.gLibraryBO->ModifyFolder(*lib, parent, oldName, name)) {
-            g.ShowMessage(LoadResString(2501));
+            g.ShowMessage(failedBecause(kMsgSaveFailed, whyNotDone(*lib, parent, name, *tree, oldName)));
             return;
         }
         // The children's keys named the old folder.
@@ -359,7 +367,7 @@ void CLibraryPane::DoModify()
         if (name == oldName)
             return;
         if (!g.gLibraryBO->ModifyFile(*lib, parent, oldName, name)) {
-            g.ShowMessage(LoadResString(2501));
+            g.ShowMessage(failedBecause(kMsgSaveFailed, whyNotDone(*lib, parent, name, *tree, oldName)));
             return;
         }
         Rekey(g, node, name, parent + name);
