@@ -14,8 +14,6 @@ namespace {
 
 constexpr qint64 kBlock = 512;
 
-using Sink = std::function<bool(const char*, qint64)>;
-
 // The provider steps every caller goes through; read answers the next bytes (empty at the end).
 bool cryptBlocks(const std::function<qint64(char*, qint64)>& read, const Sink& write, const QString& keyText,
                  bool encrypt)
@@ -65,6 +63,11 @@ bool CryptStream(QIODevice& source, QIODevice& destination, const QString& keyTe
     return cryptBlocks([&source](char* buf, qint64 max) { return source.read(buf, max); },
                        [&destination](const char* data, qint64 size) { return destination.write(data, size) == size; },
                        keyText, encrypt);
+}
+
+bool CryptStream(QIODevice& source, const Sink& write, const QString& keyText, bool encrypt)
+{
+    return cryptBlocks([&source](char* buf, qint64 max) { return source.read(buf, max); }, write, keyText, encrypt);
 }
 
 QByteArray CryptBytes(const QByteArray& data, const QString& keyText, bool encrypt)

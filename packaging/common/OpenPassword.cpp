@@ -3,6 +3,7 @@
 #include "win/Error.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cstring>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -19,7 +20,14 @@ constexpr int kSize = 32;
 struct Derived
 {
     QByteArray check;
-    QByteArray secret;
+    Keys keys;
+};
+
+struct Parsed
+{
+    quint32 cost = 0;
+    QByteArray salt;
+    QByteArray check;
 };
 
 QByteArray hmac(const QByteArray& key, const char* label)
@@ -32,8 +40,8 @@ QByteArray hmac(const QByteArray& key, const char* label)
     return QByteArray(reinterpret_cast<const char*>(out), int(length));
 }
 
-// One slow derivation, then two cheap, independent values from its result: the check that is stored and the
-// secret that is not. Knowing the check tells nothing about the secret.
+// One slow derivation, then cheap, independent values from its result: the check that is stored, and the
+// secret and the tag key that are not. Knowing the check tells nothing about the others.
 Derived derive(const QString& password, const QByteArray& salt, quint32 cost)
 {
     const QByteArray bytes = password.toUtf8();
@@ -42,7 +50,7 @@ Derived derive(const QString& password, const QByteArray& salt, quint32 cost)
                           salt.size(), int(cost), EVP_sha256(), kSize,
                           reinterpret_cast<unsigned char*>(master.data())) != 1)
         throw win::Error(win::kErrCryptoFailed, QStringLiteral("The cryptographic library failed"));
-    Derived d{hmac(master, "open password check"), hmac(master, "document key")};
+    Derived d{hmac(master, "open password check"), {hmac(master, "document key"), hmac(master, "document tag")}};
     OPENSSL_cleanse(master.data(), master.size());
     return d;
 }
@@ -57,24 +65,45 @@ Sealed seal(const QString& password, quint32 cost)
     const Derived d = derive(password, salt, cost);
     return {kScheme + QLatin1Char('$') + QString::number(cost) + QLatin1Char('$') + QString::fromLatin1(salt.toHex()) +
                 QLatin1Char('$') + QString::fromLatin1(d.check.toHex()),
-            d.secret};
+            d.keys};
 }
 
-std::optional<QByteArray> unlock(const QString& stored, const QString& typed)
+namespace {
+
+bool isHex(const QString& text, qsizetype digits)
+{
+    return text.size() == digits &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || (c >= u'a' && c <= u'f'); });
+}
+
+std::optional<Parsed> parse(const QString& stored)
 {
     const QStringList parts = stored.split(QLatin1Char('$'));
-    if (parts.size() != 4 || parts[0] != kScheme)
+    if (parts.size() != 4 || parts[0] != kScheme || !isHex(parts[2], 2 * kSaltSize) || !isHex(parts[3], 2 * kSize))
         return std::nullopt;
     bool ok = false;
     const uint cost = parts[1].toUInt(&ok);
-    const QByteArray salt = QByteArray::fromHex(parts[2].toLatin1());
-    const QByteArray expected = QByteArray::fromHex(parts[3].toLatin1());
-    if (!ok || cost == 0 || cost > kMaxCost || salt.size() != kSaltSize || expected.size() != kSize)
+    if (!ok || cost == 0 || cost > kMaxCost)
         return std::nullopt;
-    const Derived d = derive(typed, salt, cost);
-    if (CRYPTO_memcmp(d.check.constData(), expected.constData(), kSize) != 0)
+    return Parsed{cost, QByteArray::fromHex(parts[2].toLatin1()), QByteArray::fromHex(parts[3].toLatin1())};
+}
+
+} // namespace
+
+bool wellFormed(const QString& stored)
+{
+    return parse(stored).has_value();
+}
+
+std::optional<Keys> unlock(const QString& stored, const QString& typed)
+{
+    const auto parsed = parse(stored);
+    if (!parsed)
         return std::nullopt;
-    return d.secret;
+    const Derived d = derive(typed, parsed->salt, parsed->cost);
+    if (CRYPTO_memcmp(d.check.constData(), parsed->check.constData(), kSize) != 0)
+        return std::nullopt;
+    return d.keys;
 }
 
 QString documentKey(const QString& packagingKeyText, const QByteArray& secret)

@@ -3,8 +3,8 @@
 #include "Crypt_U.h"
 #include "GetTagValue.h"
 #include "OpenPassword.h"
+#include "PackagedDocument.h"
 #include "Settings.h"
-#include "Utility_U.h"
 #include "ViewerStub.h"
 #include "win/CodePage.h"
 #include "win/DataResources.h"
@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <exception>
 #include <sys/stat.h>
 
 namespace {
@@ -21,13 +22,6 @@ namespace {
 {
     throw win::Error(win::kErrInvalidArgument, what);
 }
-
-// Removes the temporary cipher copy however the packaging ends.
-struct TempFile
-{
-    QString path;
-    ~TempFile() { Utility_U::ForceDeleteFile(path); }
-};
 
 // Whether two paths name one file: the same device and inode (a hard link, a link, another spelling of the
 // path). False when either does not exist.
@@ -91,8 +85,7 @@ void DeployDocument(const DeployRequest& r)
         refuse(QStringLiteral("No open password (tag o) is given"));
     if (r.a.isEmpty())
         refuse(QStringLiteral("No program folder (tag a) is given"));
-    const QFileInfo source(r.s);
-    if (!source.isFile())
+    if (!QFileInfo(r.s).isFile())
         throw win::Error(win::kErrFileNotFound, QStringLiteral("%1: no such document").arg(r.s));
     const QString stub = r.a + ViewerProgramFor(r.k);
     if (!QFileInfo(stub).isFile())
@@ -110,13 +103,43 @@ void DeployDocument(const DeployRequest& r)
     const OpenPassword::Sealed password = OpenPassword::seal(r.o);
     QByteArray property = Crypt_U::CryptBytes(win::toAnsi(PropertyText(r, password.stored)), key, true);
     property.append('\0');
+    if (property.size() > PackagedDocument::kMaxPropertySize)
+        refuse(QStringLiteral("The extension, kind or p value is too long to package"));
 
-    TempFile cipher{Utility_U::NewTempFileName(QStringLiteral(".tmp"))};
-    Crypt_U::CryptFile(r.s, cipher.path, OpenPassword::documentKey(key, password.secret), true);
+    QFile source(r.s);
+    if (!source.open(QIODevice::ReadOnly))
+        throw win::Error(win::kErrFileNotFound, QStringLiteral("%1: %2").arg(r.s, source.errorString()));
+    PackagedDocument::Tag tag(password.keys.tagKey, property);
+    const QString documentKey = OpenPassword::documentKey(key, password.keys.secret);
 
+    // Enciphered on its way into the viewer: the document passes through memory one block at a time and is
+    // written, and flushed, once. A failed write ends the cipher's loop, which cleans up after itself.
+    const auto encipher = [&](const win::ResourceUpdate::Writer& write) {
+        std::exception_ptr failure;
+        const auto sink = [&](const char* data, qint64 size) {
+            try {
+                tag.add(data, size);
+                write(data, size);
+                return true;
+            } catch (...) {
+                failure = std::current_exception();
+                return false;
+            }
+        };
+        const bool ok = Crypt_U::CryptStream(source, sink, documentKey, true);
+        if (failure)
+            std::rethrow_exception(failure);
+        if (!ok)
+            throw win::Error(win::kErrPathFileAccess, QStringLiteral("%1: %2").arg(r.s, source.errorString()));
+    };
+    const auto writeTag = [&tag](const win::ResourceUpdate::Writer& write) {
+        const QByteArray bytes = tag.result();
+        write(bytes.constData(), bytes.size());
+    };
     win::ResourceUpdate update(stub);
-    update.update(win::RT_RCDATA, QStringLiteral("MYPROPERTY"), win::LANG_NEUTRAL, property);
-    update.updateFromFile(win::RT_RCDATA, QStringLiteral("MYFILE"), win::LANG_NEUTRAL, cipher.path);
+    update.update(win::RT_RCDATA, PackagedDocument::kProperty, win::LANG_NEUTRAL, property);
+    update.updateFromProducer(win::RT_RCDATA, PackagedDocument::kDocument, win::LANG_NEUTRAL, encipher);
+    update.updateFromProducer(win::RT_RCDATA, PackagedDocument::kTag, win::LANG_NEUTRAL, writeTag);
     // One write beside e, renamed into place: e is the old file or the complete viewer, never a part of one.
     update.commitTo(r.e);
 }

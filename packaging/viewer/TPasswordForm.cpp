@@ -51,7 +51,7 @@ void TPasswordForm::LoadCaptions()
 void TPasswordForm::setExpected(const QString& storedPassword)
 {
     FPassword = storedPassword;
-    FSecret.clear();
+    FKeys = {};
     FTryCount = 0;
     FPassed = false;
 }
@@ -79,8 +79,8 @@ void TPasswordForm::typeEntries(const QStringList& entries)
 
 void TPasswordForm::btnOKClick()
 {
-    if (const auto secret = OpenPassword::unlock(FPassword, edtPassword->text())) {
-        FSecret = *secret;
+    if (auto keys = OpenPassword::unlock(FPassword, edtPassword->text())) {
+        FKeys = std::move(*keys);
         FPassed = true;
         hide();
         return;
@@ -98,7 +98,7 @@ void TPasswordForm::btnCloseClick()
     hide();
 }
 
-bool ShowPasswordDialog(const QString& storedPassword, QByteArray* secret)
+bool ShowPasswordDialog(const QString& storedPassword, OpenPassword::Keys* keys)
 {
     TPasswordForm form;
     form.setExpected(storedPassword);
@@ -112,7 +112,7 @@ bool ShowPasswordDialog(const QString& storedPassword, QByteArray* secret)
     if (previous)
         controls::Form::setModalObserver(*previous);
     const bool ok = shown && form.passed();
-    if (ok && secret)
-        *secret = form.secret();
+    if (ok && keys)
+        *keys = form.keys();
     return ok;
 }

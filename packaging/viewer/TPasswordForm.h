@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OpenPassword.h"
 #include "controls/Form.h"
 
 #include <QStringList>
@@ -21,8 +22,8 @@ public:
     explicit TPasswordForm(QWidget* parent = nullptr);
     void setExpected(const QString& storedPassword);
     bool passed() const { return FPassed; }
-    // The document's secret, once the password was given.
-    QByteArray secret() const { return FSecret; }
+    // The document's keys, once the password was given.
+    const OpenPassword::Keys& keys() const { return FKeys; }
 
     void btnOKClick();
     void btnCloseClick();
@@ -45,10 +46,10 @@ private:
     controls::PushButton* btnOK;
     controls::PushButton* btnClose;
     QString FPassword;
-    QByteArray FSecret;
+    OpenPassword::Keys FKeys;
     int FTryCount = 0;
     bool FPassed = false;
 };
 
-// True only when the user typed the expected password; *secret receives the document's secret.
-bool ShowPasswordDialog(const QString& storedPassword, QByteArray* secret);
+// True only when the user typed the expected password; *keys receives the document's keys.
+bool ShowPasswordDialog(const QString& storedPassword, OpenPassword::Keys* keys);

@@ -1,13 +1,12 @@
-#include "Crypt_U.h"
-#include "GetTagValue.h"
 #include "OpenPassword.h"
+#include "PackagedDocument.h"
 #include "Settings.h"
 #include "TExcelForm.h"
 #include "TPasswordForm.h"
 #include "TPowerPointForm.h"
 #include "TWordForm.h"
-#include "ViewerResources.h"
 #include "ViewerSeam.h"
+#include "win/DataResources.h"
 #include "win/Display.h"
 #include "win/Error.h"
 #include "win/MainGuard.h"
@@ -17,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -25,19 +25,18 @@ int run(int argc, char** argv)
     // The property text is read before the application object exists, so that an unpacked stub ends at once
     // even where no display can be reached.
     const QString key = settings().packagingKeyText;
-    QString ext, o, damage;
+    std::optional<win::DataResources> own;
+    PackagedDocument::Contents package;
+    QString damage;
     try {
-        const QString props =
-            Crypt_U::CryptString(ViewerResources::ReadResourceText(QStringLiteral("MYPROPERTY")), key, false);
-        ext = GetTagValue(props, QStringLiteral("ext"));
-        o = GetTagValue(props, QStringLiteral("o"));
+        own = win::DataResources::own();
+        package = PackagedDocument::read(*own, key);
         // p, k and v are carried in the property text; the viewer has no use for them.
     } catch (...) {
-        damage = QStringLiteral("This program is damaged and cannot show its document (%1).")
-                     .arg(win::currentErrorDescription());
+        damage = PackagedDocument::damagedMessage(win::currentErrorDescription());
     }
-    if (damage.isEmpty() && o.isEmpty())
-        return 0; // an unpacked stub, or no property text
+    if (damage.isEmpty() && !package.packed)
+        return 0; // an unpacked stub
 
     if (!damage.isEmpty())
         std::fprintf(stderr, "%s\n", damage.toLocal8Bit().constData());
@@ -49,10 +48,24 @@ int run(int argc, char** argv)
         ViewerSeam::ShowViewerMessage(damage);
         return 1;
     }
-    QByteArray secret;
-    if (!ShowPasswordDialog(o, &secret))
+    OpenPassword::Keys keys;
+    if (!ShowPasswordDialog(package.storedPassword, &keys))
         return 0;
-    const QString documentKey = OpenPassword::documentKey(key, secret);
+    // Nothing is written before the document and its properties are known to be the ones packaged.
+    try {
+        if (!PackagedDocument::tagMatches(*own, package, keys.tagKey))
+            damage = PackagedDocument::damagedMessage(
+                QStringLiteral("its document or its properties were changed after it was packaged"));
+    } catch (...) {
+        damage = PackagedDocument::damagedMessage(win::currentErrorDescription());
+    }
+    if (!damage.isEmpty()) {
+        std::fprintf(stderr, "%s\n", damage.toLocal8Bit().constData());
+        ViewerSeam::ShowViewerMessage(damage);
+        return 1;
+    }
+    const QString ext = package.ext;
+    const QString documentKey = OpenPassword::documentKey(key, keys.secret);
     std::unique_ptr<TViewerForm> form;
 #if VIEWER_FORM == 1
     form = std::make_unique<TWordForm>(ext, documentKey);

@@ -1,22 +1,10 @@
 #include "ViewerResources.h"
 
-#include "win/CodePage.h"
 #include "win/DataResources.h"
 #include "win/Error.h"
 #include "win/SafeFile.h"
 
 namespace ViewerResources {
-
-QString ReadResourceText(const QString& name)
-{
-    const win::DataResources own = win::DataResources::own();
-    const auto entry = own.find(win::RT_RCDATA, name);
-    if (!entry || entry->size == 0)
-        return {};
-    QByteArray bytes = own.load(*entry);
-    bytes.chop(1);
-    return win::fromAnsi(bytes);
-}
 
 void SaveResourceToFile(const QString& name, const QString& path)
 {

@@ -224,27 +224,28 @@ ResourceUpdate::ResourceUpdate(const QString& programPath, bool deleteExisting)
     if (deleteExisting)
         return;
     for (const DataResource& e : m_source.entries())
-        m_entries.push_back(Pending{e, std::nullopt, QString(), true});
+        m_entries.push_back(Pending{e, std::nullopt, QString(), {}, true});
 }
 
 void ResourceUpdate::put(Pending pending)
 {
-    for (Pending& p : m_entries)
-        if (sameKey(p.key, pending.key)) {
-            p = std::move(pending);
-            return;
-        }
+    std::erase_if(m_entries, [&pending](const Pending& p) { return sameKey(p.key, pending.key); });
     m_entries.push_back(std::move(pending));
 }
 
 void ResourceUpdate::update(quint16 type, const QString& name, quint16 language, const QByteArray& data)
 {
-    put(Pending{DataResource{type, name, language, 0, data.size()}, data, QString(), false});
+    put(Pending{DataResource{type, name, language, 0, data.size()}, data, QString(), {}, false});
 }
 
 void ResourceUpdate::updateFromFile(quint16 type, const QString& name, quint16 language, const QString& filePath)
 {
-    put(Pending{DataResource{type, name, language, 0, 0}, std::nullopt, filePath, false});
+    put(Pending{DataResource{type, name, language, 0, 0}, std::nullopt, filePath, {}, false});
+}
+
+void ResourceUpdate::updateFromProducer(quint16 type, const QString& name, quint16 language, Producer producer)
+{
+    put(Pending{DataResource{type, name, language, 0, 0}, std::nullopt, QString(), std::move(producer), false});
 }
 
 void ResourceUpdate::commit()
@@ -276,6 +277,12 @@ void ResourceUpdate::commitTo(const QString& destination)
             sink(*p.data);
         } else if (p.fromSource) {
             copyRange(source, p.key.offset, p.key.size, sink, sourcePath);
+        } else if (p.producer) {
+            p.producer([&out, &written, &destination](const char* data, qint64 size) {
+                if (!out.write(data, size))
+                    fail(destination, out.errorString());
+                written += size;
+            });
         } else {
             QFile file(p.file);
             if (!file.open(QIODevice::ReadOnly))

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -52,6 +53,8 @@ private:
 
 // Adds or replaces resources of a program file, keeping the others; nothing changes on disk before commit.
 // Commit writes the whole new file beside the target and renames it into place, with the source's run bits.
+// The resources given here follow the kept ones, in the order they were given (a replaced one moves there too),
+// so a producer may rely on those given before it having been written.
 class WIN_EXPORT ResourceUpdate
 {
 public:
@@ -59,6 +62,11 @@ public:
     void update(quint16 type, const QString& name, quint16 language, const QByteArray& data);
     // The file is read at commit, in blocks.
     void updateFromFile(quint16 type, const QString& name, quint16 language, const QString& filePath);
+    // The bytes are made at commit: the producer hands them to write in as many blocks as it likes, straight
+    // into the new file. What it throws ends the commit, the target untouched.
+    using Writer = std::function<void(const char* data, qint64 size)>;
+    using Producer = std::function<void(const Writer& write)>;
+    void updateFromProducer(quint16 type, const QString& name, quint16 language, Producer producer);
     void commit(); // replaces the program itself; throws win::Error, the program untouched
     // Writes the updated program to another path (replacing any file there) and leaves the source as it is.
     void commitTo(const QString& destination);
@@ -69,6 +77,7 @@ private:
         DataResource key;
         std::optional<QByteArray> data; // else copied from m_source (kept entry) or read from file
         QString file;
+        Producer producer;
         bool fromSource = false;
     };
     DataResources m_source;

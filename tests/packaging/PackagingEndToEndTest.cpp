@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -262,8 +263,8 @@ TEST_F(PackagingEndToEnd, APackagedViewerNeedsNothingOfTheBuildAndRunsFromAnyFol
 TEST_F(PackagingEndToEnd, AnOpenerThatFailsIsReportedAndTheCopyIsKept)
 {
     writeFile(work() + QStringLiteral("plan.doc"), "the plan");
-    const std::pair<const char*, QString> openers[] = {
-        {"missing", work() + QStringLiteral("no-such-opener")}, {"failing", QStringLiteral("false")}};
+    const std::pair<const char*, QString> openers[] = {{"missing", work() + QStringLiteral("no-such-opener")},
+                                                       {"failing", QStringLiteral("false")}};
     for (const char* k : {"word", "ppt"}) {
         Tags tags;
         tags.s = work() + QStringLiteral("plan.doc");
@@ -360,6 +361,19 @@ TEST_F(PackagingEndToEnd, PropertyTextHoldsASlowCheckAndTheDocumentNeedsThePassw
         EXPECT_NE(Crypt_U::CryptBytes(document, key, false), QByteArray("workbook bytes"));
         EXPECT_EQ(Crypt_U::CryptBytes(document, key + QString::fromLatin1(hmac("document key").toHex()), false),
                   QByteArray("workbook bytes"));
+
+        // The tag: HMAC-SHA256 under a third key of the same run over the stored property resource, with its
+        // length first, and the stored document.
+        const QByteArray tagKey = hmac("document tag");
+        QByteArray covered(8, '\0');
+        qToLittleEndian<quint64>(quint64(property.size() + 1), covered.data());
+        covered += property + '\0' + document;
+        unsigned char expected[32];
+        unsigned int length = 0;
+        HMAC(EVP_sha256(), tagKey.constData(), int(tagKey.size()),
+             reinterpret_cast<const unsigned char*>(covered.constData()), size_t(covered.size()), expected, &length);
+        EXPECT_EQ(table.load(*table.find(win::RT_RCDATA, QStringLiteral("MYTAG"), 0)),
+                  QByteArray(reinterpret_cast<const char*>(expected), 32));
     }
 }
 
@@ -446,6 +460,92 @@ TEST_F(PackagingEndToEnd, DamagedViewerEndsWithAClearMessage)
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().first().contains(QStringLiteral("damaged"))) << messages().first().toStdString();
     EXPECT_FALSE(QFileInfo::exists(out() + QStringLiteral("Cut.doc")));
+}
+
+TEST_F(PackagingEndToEnd, AViewerChangedAfterPackagingSaysItIsDamagedAndWritesNothing)
+{
+    const QString key = compiledSettings().packagingKeyText;
+    writeFile(work() + QStringLiteral("minutes.doc"), "the minutes as agreed");
+    Tags tags;
+    tags.s = work() + QStringLiteral("minutes.doc");
+    tags.e = out() + QStringLiteral("Minutes.exe");
+    ASSERT_EQ(deploy(tags).code, 0);
+    const QByteArray packed = readFile(tags.e);
+
+    // Changes in place keep the viewer's size; the others rewrite its resources.
+    const auto flip = [&](const char* name, qint64 at, int mask) {
+        const win::DataResources table = win::DataResources::read(tags.e);
+        const auto entry = table.find(win::RT_RCDATA, QLatin1String(name), 0);
+        ASSERT_TRUE(entry && at < entry->size);
+        QByteArray bytes = readFile(tags.e);
+        bytes[entry->offset + at] = char(bytes[entry->offset + at] ^ mask);
+        writeFile(tags.e, bytes);
+    };
+    const auto property = [&] {
+        const win::DataResources table = win::DataResources::read(tags.e);
+        QByteArray bytes = table.load(*table.find(win::RT_RCDATA, QStringLiteral("MYPROPERTY"), 0));
+        bytes.chop(1);
+        return QString::fromLatin1(Crypt_U::CryptBytes(bytes, key, false));
+    };
+    const auto rewrite = [&](const QString& text) {
+        win::ResourceUpdate update(tags.e);
+        update.update(win::RT_RCDATA, QStringLiteral("MYPROPERTY"), 0,
+                      Crypt_U::CryptBytes(text.toLatin1(), key, true) + '\0');
+        update.commit();
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a document byte", [&] { flip("MYFILE", 5, 0x01); }},
+        {"a tag byte", [&] { flip("MYTAG", 31, 0x80); }},
+        // The property text's cipher key is built into every viewer: its bytes can be changed at will.
+        {"the extension", [&] { flip("MYPROPERTY", property().indexOf(QStringLiteral("<ext>")) + 5, 'd' ^ 's'); }},
+        {"the property text zeroed",
+         [&] {
+             const win::DataResources table = win::DataResources::read(tags.e);
+             const auto entry = table.find(win::RT_RCDATA, QStringLiteral("MYPROPERTY"), 0);
+             writeFile(tags.e, readFile(tags.e).replace(entry->offset, entry->size, QByteArray(entry->size, '\0')));
+         }},
+        {"the cost raised",
+         [&] {
+             QString text = property();
+             text.replace(QRegularExpression(QStringLiteral("SHA256\\$[0-9]+\\$")),
+                          QStringLiteral("SHA256$100000000$"));
+             rewrite(text);
+         }},
+        {"the tag left out",
+         [&] {
+             const win::DataResources table = win::DataResources::read(tags.e);
+             win::ResourceUpdate update(tags.e, true);
+             for (const win::DataResource& e : table.entries())
+                 if (e.name != QLatin1String("MYTAG"))
+                     update.update(e.type, e.name, e.language, table.load(e));
+             update.commit();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(tags.e, packed);
+        c.change();
+        ASSERT_NE(readFile(tags.e), packed);
+        const Result r = viewer(tags.e, {"pw"});
+        EXPECT_EQ(r.code, 1) << r.err.toStdString();
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_TRUE(messages().first().startsWith(QStringLiteral("This program is damaged")))
+            << messages().first().toStdString();
+        ASSERT_TRUE(waitForItsProcesses());
+        EXPECT_TRUE(QDir(opened()).isEmpty());
+        EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Minutes.exe")});
+        EXPECT_TRUE(leftInTemp().isEmpty()) << leftInTemp().join(' ').toStdString();
+    }
+    writeFile(tags.e, packed); // as packaged, it shows the document
+    EXPECT_EQ(viewer(tags.e, {"pw"}).code, 0);
+    const auto got = waitForOpened(QStringLiteral("Minutes.doc"));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, QByteArray("the minutes as agreed"));
 }
 
 TEST_F(PackagingEndToEnd, BadRequestsAreRefusedAndNothingIsWritten)

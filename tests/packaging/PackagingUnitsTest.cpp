@@ -119,14 +119,21 @@ TEST(OpenPassword, SealedPasswordUnlocksOnlyWithItself)
     const OpenPassword::Sealed a = OpenPassword::seal(QStringLiteral("Secret"), cost);
     const OpenPassword::Sealed b = OpenPassword::seal(QStringLiteral("Secret"), cost);
     EXPECT_NE(a.stored, b.stored); // fresh salt each time
-    EXPECT_NE(a.secret, b.secret);
-    EXPECT_EQ(a.secret.size(), 32);
+    EXPECT_NE(a.keys.secret, b.keys.secret);
+    EXPECT_EQ(a.keys.secret.size(), 32);
+    EXPECT_EQ(a.keys.tagKey.size(), 32);
+    EXPECT_NE(a.keys.tagKey, a.keys.secret);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^PBKDF2-SHA256\\$1000\\$[0-9a-f]{32}\\$[0-9a-f]{64}$"))
                     .match(a.stored)
                     .hasMatch())
         << a.stored.toStdString();
-    EXPECT_EQ(OpenPassword::unlock(a.stored, QStringLiteral("Secret")), a.secret);
-    EXPECT_EQ(OpenPassword::unlock(b.stored, QStringLiteral("Secret")), b.secret);
+    for (const OpenPassword::Sealed* sealed : {&a, &b}) {
+        EXPECT_TRUE(OpenPassword::wellFormed(sealed->stored));
+        const auto keys = OpenPassword::unlock(sealed->stored, QStringLiteral("Secret"));
+        ASSERT_TRUE(keys);
+        EXPECT_EQ(keys->secret, sealed->keys.secret);
+        EXPECT_EQ(keys->tagKey, sealed->keys.tagKey);
+    }
     for (const char* wrong : {"secret", "", "Secret ", "Secre"})
         EXPECT_FALSE(OpenPassword::unlock(a.stored, QString::fromUtf8(wrong))) << wrong;
 
@@ -148,5 +155,8 @@ TEST(OpenPassword, SealedPasswordUnlocksOnlyWithItself)
                               a.stored + QStringLiteral("$")};
     for (const QString& stored : others)
         EXPECT_FALSE(OpenPassword::unlock(stored, QStringLiteral("Secret"))) << stored.toStdString();
+    EXPECT_TRUE(OpenPassword::wellFormed(with(1, QString::number(OpenPassword::kMaxCost))));
+    for (int at : {1, 2, 3})
+        EXPECT_FALSE(OpenPassword::wellFormed(with(at, QStringLiteral("0x10")))) << at;
     EXPECT_EQ(OpenPassword::documentKey(QStringLiteral("K"), QByteArray("\x01\xab", 2)), QStringLiteral("K01ab"));
 }

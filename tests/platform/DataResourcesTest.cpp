@@ -2,7 +2,9 @@
 #include "TestEnv.h"
 #include "win/Error.h"
 
+#include <QDir>
 #include <QFile>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -75,6 +77,46 @@ TEST_F(DataResourcesTest, CommitToAnotherPathLeavesTheSourceAlone)
     EXPECT_EQ(readFile(path), before);
     EXPECT_EQ(data(copy, QStringLiteral("A")), QByteArray("x"));
     EXPECT_TRUE(QFileInfo(copy).isExecutable());
+}
+
+TEST_F(DataResourcesTest, ProducersWriteInTheOrderGivenAndAThrowLeavesTheTarget)
+{
+    const QString path = program();
+    ResourceUpdate first(path);
+    first.update(RT_RCDATA, QStringLiteral("TAG"), 0, "old");
+    first.update(RT_RCDATA, QStringLiteral("KEPT"), 0, "k");
+    first.commit();
+
+    // TAG is replaced after DATA is given: it moves behind it, so its producer sees DATA written.
+    QByteArray seen;
+    ResourceUpdate update(path);
+    update.updateFromProducer(RT_RCDATA, QStringLiteral("DATA"), 0, [&seen](const ResourceUpdate::Writer& write) {
+        for (const char* block : {"ab", "", "cde"}) {
+            write(block, qint64(std::strlen(block)));
+            seen += block;
+        }
+    });
+    update.updateFromProducer(RT_RCDATA, QStringLiteral("TAG"), 0,
+                              [&seen](const ResourceUpdate::Writer& write) { write(seen.constData(), seen.size()); });
+    const QString copy = work() + QStringLiteral("copy.exe");
+    update.commitTo(copy);
+    QStringList order;
+    const DataResources written = DataResources::read(copy);
+    for (const DataResource& e : written.entries())
+        order << e.name;
+    EXPECT_EQ(order, QStringList({"KEPT", "DATA", "TAG"}));
+    EXPECT_EQ(data(copy, QStringLiteral("DATA")), QByteArray("abcde"));
+    EXPECT_EQ(data(copy, QStringLiteral("TAG")), QByteArray("abcde"));
+
+    writeFile(copy, "an older file");
+    ResourceUpdate failing(path);
+    failing.updateFromProducer(RT_RCDATA, QStringLiteral("DATA"), 0, [](const ResourceUpdate::Writer& write) {
+        write("x", 1);
+        throw Error(kErrPathFileAccess, QStringLiteral("the source cannot be read"));
+    });
+    EXPECT_THROW(failing.commitTo(copy), Error);
+    EXPECT_EQ(readFile(copy), QByteArray("an older file"));
+    EXPECT_EQ(QDir(work()).entryList(QDir::Files | QDir::Hidden), QStringList({"copy.exe", "prog.exe"}));
 }
 
 TEST_F(DataResourcesTest, DamagedTrailerIsAnErrorAndAFailedWriteChangesNothing)
