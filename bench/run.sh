@@ -59,7 +59,8 @@ maxrss() { "$@" | awk '/maxrss_kb/{print int($4/1024)}'; }
 
 # The rows of the waits a person meets first, then the file operations under them (bench/cases/*.sh, sourced
 # here with $driver, $bin, $work, $pairs and the helpers above).
-for case in bench/cases/rekey.sh bench/cases/host.sh bench/cases/library.sh bench/cases/crypt.sh bench/cases/ftp.sh; do
+for case in bench/cases/rekey.sh bench/cases/host.sh bench/cases/library.sh bench/cases/crypt.sh bench/cases/deploy.sh \
+            bench/cases/ftp.sh; do
     source "$case"
 done
 exit 0

@@ -7,7 +7,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace Crypt_U {
 namespace {
@@ -16,7 +18,7 @@ constexpr qint64 kBlock = 512;
 
 // The provider steps every caller goes through; read answers the next bytes (empty at the end).
 bool cryptBlocks(const std::function<qint64(char*, qint64)>& read, const Sink& write, const QString& keyText,
-                 bool encrypt)
+                 bool encrypt, qint64 blockSize = kBlock)
 {
     using namespace wincrypt;
     HCRYPTPROV context = nullptr;
@@ -31,16 +33,18 @@ bool cryptBlocks(const std::function<qint64(char*, qint64)>& read, const Sink& w
                       static_cast<std::uint32_t>(keyBytes.size()), 0) &&
         CryptDeriveKey(context, CALG_RC4, hash, 0, &key)) {
         ok = true;
-        char buffer[kBlock];
+        std::vector<char> block(std::size_t(std::max<qint64>(blockSize, 1)));
+        char* buffer = block.data();
+        const auto capacity = static_cast<std::uint32_t>(block.size());
         for (;;) {
-            const qint64 got = read(buffer, kBlock);
+            const qint64 got = read(buffer, capacity);
             if (got < 0)
                 ok = false;
             if (got <= 0)
                 break;
             auto* data = reinterpret_cast<std::uint8_t*>(buffer);
             std::uint32_t length = static_cast<std::uint32_t>(got);
-            const bool done = encrypt ? CryptEncrypt(key, nullptr, false, 0, data, &length, kBlock)
+            const bool done = encrypt ? CryptEncrypt(key, nullptr, false, 0, data, &length, capacity)
                                       : CryptDecrypt(key, nullptr, false, 0, data, &length);
             if (!done || !write(buffer, length)) {
                 ok = false;
@@ -65,9 +69,10 @@ bool CryptStream(QIODevice& source, QIODevice& destination, const QString& keyTe
                        keyText, encrypt);
 }
 
-bool CryptStream(QIODevice& source, const Sink& write, const QString& keyText, bool encrypt)
+bool CryptStream(QIODevice& source, const Sink& write, const QString& keyText, bool encrypt, qint64 blockSize)
 {
-    return cryptBlocks([&source](char* buf, qint64 max) { return source.read(buf, max); }, write, keyText, encrypt);
+    return cryptBlocks([&source](char* buf, qint64 max) { return source.read(buf, max); }, write, keyText, encrypt,
+                       blockSize);
 }
 
 QByteArray CryptBytes(const QByteArray& data, const QString& keyText, bool encrypt)

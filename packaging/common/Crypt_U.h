@@ -12,9 +12,10 @@ namespace Crypt_U {
 // From the source's current position to its end, 512 bytes at a time, one keystream throughout. False when a
 // provider call or a write failed; nothing is written after the failure, never an unprocessed byte.
 bool CryptStream(QIODevice& source, QIODevice& destination, const QString& keyText, bool encrypt);
-// The same into a writer of blocks that answers false when a block cannot be written.
+// The same into a writer of blocks that answers false when a block cannot be written, blockSize bytes at a time
+// (the keystream does not depend on it; a large block spares calls on a large document).
 using Sink = std::function<bool(const char* data, qint64 size)>;
-bool CryptStream(QIODevice& source, const Sink& write, const QString& keyText, bool encrypt);
+bool CryptStream(QIODevice& source, const Sink& write, const QString& keyText, bool encrypt, qint64 blockSize = 512);
 QByteArray CryptBytes(const QByteArray& data, const QString& keyText, bool encrypt);
 // The text's code-page bytes through the cipher, back to a text of the same length.
 QString CryptString(const QString& data, const QString& keyText, bool encrypt);

@@ -13,10 +13,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
+
+// The document passes through memory in blocks of this size.
+constexpr qint64 kDocumentBlock = 256 * 1024;
 
 [[noreturn]] void refuse(const QString& what)
 {
@@ -32,6 +39,77 @@ bool sameFile(const QString& a, const QString& b)
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
+
+// Feeds the tag on a thread of its own while the document is enciphered and written: the two take about as
+// long, and the wait for the viewer is the longer of them. At most a few blocks wait for it.
+class TagThread
+{
+public:
+    explicit TagThread(PackagedDocument::Tag& tag) : m_tag(tag), m_thread([this] { run(); }) {}
+    ~TagThread() { stop(); }
+    TagThread(const TagThread&) = delete;
+    TagThread& operator=(const TagThread&) = delete;
+
+    void add(const char* data, qint64 size)
+    {
+        QByteArray block(data, size);
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [this] { return m_blocks.size() < kWaiting; });
+        m_blocks.push_back(std::move(block));
+        m_ready.notify_one();
+    }
+    // Once every block was added: throws what the tag threw.
+    void finish()
+    {
+        stop();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    static constexpr std::size_t kWaiting = 8;
+
+    void stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_ready.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void run()
+    {
+        for (;;) {
+            QByteArray block;
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [this] { return !m_blocks.empty() || m_done; });
+                if (m_blocks.empty())
+                    return;
+                block = std::move(m_blocks.front());
+                m_blocks.pop_front();
+            }
+            m_room.notify_one();
+            try {
+                if (!m_failure)
+                    m_tag.add(block.constData(), block.size());
+            } catch (...) {
+                m_failure = std::current_exception();
+            }
+        }
+    }
+
+    PackagedDocument::Tag& m_tag;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_room;
+    std::deque<QByteArray> m_blocks;
+    bool m_done = false;
+    std::exception_ptr m_failure;
+    std::thread m_thread; // last: it starts once the rest is there
+};
 
 // The folder that e would be written into.
 QString folderOf(const QString& path)
@@ -115,10 +193,11 @@ void DeployDocument(const DeployRequest& r)
     // Enciphered on its way into the viewer: the document passes through memory one block at a time and is
     // written, and flushed, once. A failed write ends the cipher's loop, which cleans up after itself.
     const auto encipher = [&](const win::ResourceUpdate::Writer& write) {
+        TagThread tagging(tag);
         std::exception_ptr failure;
         const auto sink = [&](const char* data, qint64 size) {
             try {
-                tag.add(data, size);
+                tagging.add(data, size);
                 write(data, size);
                 return true;
             } catch (...) {
@@ -126,9 +205,10 @@ void DeployDocument(const DeployRequest& r)
                 return false;
             }
         };
-        const bool ok = Crypt_U::CryptStream(source, sink, documentKey, true);
+        const bool ok = Crypt_U::CryptStream(source, sink, documentKey, true, kDocumentBlock);
         if (failure)
             std::rethrow_exception(failure);
+        tagging.finish();
         if (!ok)
             throw win::Error(win::kErrPathFileAccess, QStringLiteral("%1: %2").arg(r.s, source.errorString()));
     };

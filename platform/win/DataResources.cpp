@@ -262,6 +262,7 @@ void ResourceUpdate::commitTo(const QString& destination)
     SafeFile out(destination);
     if (!out.open())
         fail(destination, out.errorString());
+    out.setWriteBehind(true); // a resource may be a whole document
     qint64 written = 0;
     auto sink = [&out, &written, &destination](const QByteArray& block) {
         if (!out.write(block))

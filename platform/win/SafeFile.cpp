@@ -26,6 +26,7 @@ SafeFile::FaultHook g_hook;
 SafeFile::StepHook g_stepHook;
 
 constexpr qsizetype kBufferSize = 64 * 1024;
+constexpr qint64 kWriteBehind = 8 * 1024 * 1024;
 constexpr unsigned kOwnerOnly = 0600;
 
 const QString kPrefix = QStringLiteral("~$");
@@ -305,6 +306,12 @@ bool SafeFile::writeOut(const char* data, qint64 left)
         }
         data += done;
         left -= done;
+        m_writtenOut += done;
+    }
+    if (m_writeBehind && m_synced && m_writtenOut - m_handedOver >= kWriteBehind) {
+        // Only a start: whatever becomes of it, the sync of finish writes and checks everything.
+        ::sync_file_range(m_fd, m_handedOver, m_writtenOut - m_handedOver, SYNC_FILE_RANGE_WRITE);
+        m_handedOver = m_writtenOut;
     }
     return true;
 }

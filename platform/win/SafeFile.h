@@ -37,6 +37,9 @@ public:
     // reach the disk before it is used: unsynced, commit still puts the complete new content in place in one
     // step, but neither the data nor the folder is synced. Synced by default.
     void setSynced(bool synced) { m_synced = synced; }
+    // For a large file: its data is handed to the disk every few megabytes while more is written, so that the
+    // sync of commit finds little left to write. Off by default.
+    void setWriteBehind(bool writeBehind) { m_writeBehind = writeBehind; }
     // Writes out everything and syncs it to the disk; after it only the rename of commit is left. Lets a caller
     // that replaces several files fail before it has renamed any.
     bool finish();
@@ -93,6 +96,9 @@ private:
     bool m_failed = false;
     bool m_finished = false;
     bool m_synced = true;
+    bool m_writeBehind = false;
+    qint64 m_writtenOut = 0; // to the file
+    qint64 m_handedOver = 0; // of that, whose writing to the disk was started
     QString m_error;
 };
 
