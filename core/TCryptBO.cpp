@@ -12,6 +12,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -77,6 +82,154 @@ QByteArray readAt(QFile& file, qint64 offset, qint64 size)
     return out;
 }
 
+// The reads and writes of a long copy, on a thread of its own: it reads blocks ahead and writes the blocks given
+// back in their order, so that the file work overlaps the keystream work of the caller. The first failure stops
+// it: next() then raises the read's error, or the file's own for a failed write.
+class BlockPipe
+{
+public:
+    struct Block
+    {
+        QByteArray data;
+        qint64 size = 0;
+    };
+
+    // `length` bytes of `in` from where it stands, or all of it when negative.
+    BlockPipe(QFile& in, qint64 length, win::SafeFile& out, const QString& outPath)
+        : m_in(in), m_left(length), m_whole(length < 0), m_out(out), m_outPath(outPath)
+    {
+        for (Block& b : m_blocks) {
+            b.data = QByteArray(kBlock, Qt::Uninitialized);
+            m_free.push_back(&b);
+        }
+        m_thread = std::thread([this] { run(); });
+    }
+    ~BlockPipe() { stop(); }
+    BlockPipe(const BlockPipe&) = delete;
+    BlockPipe& operator=(const BlockPipe&) = delete;
+
+    // The next block read, or null at the end.
+    Block* next()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_error || !m_read.empty() || (m_ended && m_read.empty()); });
+        if (m_error)
+            std::rethrow_exception(m_error);
+        if (m_read.empty())
+            return nullptr;
+        Block* block = m_read.front();
+        m_read.pop_front();
+        return block;
+    }
+    // A block from next() goes to be written.
+    void give(Block* block)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_written.push_back(block);
+        }
+        m_changed.notify_all();
+    }
+    // Waits until every block given is written; raises as next() does.
+    void finish()
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_error || m_written.empty(); });
+            m_finishing = true;
+        }
+        m_changed.notify_all();
+        stop();
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] {
+                return m_stopping || !m_written.empty() || (!m_ended && !m_free.empty()) || m_finishing;
+            });
+            if (m_stopping || m_error)
+                return;
+            if (!m_written.empty()) { // writes first: they free the blocks
+                Block* block = m_written.front();
+                lock.unlock();
+                const bool ok = m_out.write(block->data.constData(), block->size);
+                lock.lock();
+                m_written.pop_front();
+                m_free.push_back(block);
+                if (!ok)
+                    m_error = std::make_exception_ptr(win::pathFileAccessError(m_outPath, m_out.errorString()));
+                m_changed.notify_all();
+                continue;
+            }
+            if (m_ended || m_free.empty()) {
+                if (m_finishing)
+                    return;
+                continue;
+            }
+            Block* block = m_free.front();
+            m_free.pop_front();
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                const qint64 want = m_whole ? kBlock : std::min(kBlock, m_left);
+                block->size = want > 0 ? readSome(m_in, block->data.data(), want) : 0;
+                if (!m_whole && want > 0 && block->size == 0)
+                    accessError(m_in.fileName(), QStringLiteral("the file ended early"));
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            if (error) {
+                m_error = error;
+            } else if (block->size == 0) {
+                m_ended = true;
+                m_free.push_back(block);
+            } else {
+                m_left -= block->size;
+                m_ended = !m_whole && m_left == 0;
+                m_read.push_back(block);
+            }
+            m_changed.notify_all();
+        }
+    }
+    void stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    QFile& m_in;
+    qint64 m_left;
+    const bool m_whole;
+    win::SafeFile& m_out;
+    const QString& m_outPath;
+    Block m_blocks[4];
+    std::deque<Block*> m_free;
+    std::deque<Block*> m_read;
+    std::deque<Block*> m_written;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::exception_ptr m_error;
+    bool m_ended = false;
+    bool m_finishing = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+// A copy this long reads and writes on a thread: below it, the thread would cost more than it saves.
+constexpr qint64 kPipedFrom = 8 * kBlock;
+
 // Copies the file from its start to out in blocks, through the keystream when one is given: length bytes, or
 // the whole file when length is negative.
 // tap sees the enciphered bytes: before rc4 deciphers them when rc4Deciphers, else after it enciphered them.
@@ -85,6 +238,16 @@ void pump(QFile& in, qint64 length, win::SafeFile& out, const QString& outPath, 
 {
     if (!in.seek(0))
         accessError(in.fileName(), in.errorString());
+    if ((length < 0 ? in.size() : length) >= kPipedFrom) {
+        BlockPipe pipe(in, length, out, outPath);
+        while (BlockPipe::Block* block = pipe.next()) {
+            if (rc4)
+                rc4->process(block->data.data(), static_cast<std::size_t>(block->size));
+            pipe.give(block);
+        }
+        pipe.finish();
+        return;
+    }
     QByteArray block(kBlock, Qt::Uninitialized);
     qint64 left = length;
     while (length < 0 || left > 0) {

@@ -6,6 +6,7 @@
 #include "Tasks.h"
 #include "com/Creation.h"
 #include "com/Running.h"
+#include "crypt/Rc4.h"
 #include "office/PasswordEnvelope.h"
 #include "win/Error.h"
 
@@ -135,5 +136,23 @@ static TaskRegistration start("host-start", [](const QStringList& args) {
         return 1;
     endHost(host, app);
     std::printf("op_seconds %.4f\n", seconds);
+    return 0;
+});
+
+// host-decipher <MB>: the two decipher passes an encrypted library's document needs over <MB> megabytes in memory,
+// one under the library's key and one under the working copy's document password, as the floor of its open
+// beside a plain one ("op_seconds").
+static TaskRegistration decipher("host-decipher", [](const QStringList& args) {
+    QByteArray content(args.value(0).toInt() * 1024 * 1024, '\0'); // touched before the clock starts
+    const QByteArray libraryKey("bench-lock library body key");
+    const QByteArray documentKey(32, 'k');
+    QElapsedTimer timer;
+    timer.start();
+    for (const QByteArray& key : {libraryKey, documentKey}) {
+        wincrypt::Rc4 rc4(reinterpret_cast<const std::uint8_t*>(key.constData()), std::size_t(key.size()));
+        rc4.process(content.data(), std::size_t(content.size()));
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::printf("op_seconds %.4f\nchecksum %d\n", seconds, int(content[content.size() / 2]));
     return 0;
 });

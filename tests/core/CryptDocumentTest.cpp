@@ -64,6 +64,8 @@ class CryptDocument : public testsupport::IsolatedTest
 protected:
     QString path(const char* name) const { return work() + name; }
     int filesInWork() const { return static_cast<int>(QDir(work()).entryList(QDir::Files).size()); }
+    // Each way of replacing a document, failing half way through a file of `size` bytes.
+    void failHalfWay(qint64 size);
 
     TCryptBO bo;
 };
@@ -127,8 +129,9 @@ TEST(CryptRecord, LibSpellingsAndCanDigits)
 
 TEST_F(CryptDocument, RoundTripAndLayoutAtSizes)
 {
-    // Around the small sizes and across the block boundaries of the streaming.
-    for (qint64 size : {0, 1, 511, 512, 513, 4096, (1 << 20) - 1, 1 << 20, (2 << 20) + 513}) {
+    // Around the small sizes and across the block boundaries of the streaming, and long enough to be read and
+    // written on a thread of its own.
+    for (qint64 size : {0, 1, 511, 512, 513, 4096, (1 << 20) - 1, 1 << 20, (2 << 20) + 513, (9 << 20) + 513}) {
         SCOPED_TRACE(size);
         const QByteArray plain = patternBytes(size, static_cast<unsigned>(size));
         writeFile(path("plain.docx"), plain);
@@ -356,7 +359,18 @@ TEST_F(CryptDocument, FifoIsRefusedWithoutWaiting)
 
 TEST_F(CryptDocument, FailureHalfWayLeavesTheFileWhole)
 {
-    const QByteArray plain = patternBytes((3 << 20) + 77);
+    // Written in the caller's steps, and on a thread of its own.
+    for (const qint64 size : {(3 << 20) + 77, (9 << 20) + 77}) {
+        SCOPED_TRACE(size);
+        QFile::remove(path("plain"));
+        QFile::remove(path("crypt"));
+        failHalfWay(size);
+    }
+}
+
+void CryptDocument::failHalfWay(qint64 size)
+{
+    const QByteArray plain = patternBytes(size);
     writeFile(path("plain"), plain);
     bo.EncryptFile(path("plain"), path("crypt"), libraryRecord("old"));
     const QByteArray crypt = readFile(path("crypt"));
