@@ -324,7 +324,8 @@ public:
     }
     void connect(const ScriptedFtpServer& server)
     {
-        session = InternetOpen("agent", INTERNET_OPEN_TYPE_DIRECT, {}, {}, 0);
+        if (!session)
+            session = InternetOpen("agent", INTERNET_OPEN_TYPE_DIRECT, {}, {}, 0);
         connection = InternetConnect(session, server.address(), 0, "me", "secret", INTERNET_SERVICE_FTP, 0, 0);
         ASSERT_NE(connection, nullptr);
     }
