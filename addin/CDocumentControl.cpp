@@ -126,6 +126,10 @@ void CDocumentControl::DoOpen(const QString& key, const std::shared_ptr<TConfigL
                             : QString()));
             else if (why == TMemoryBO::Refusal::NotDownloaded)
                 report(QStringLiteral("%1 was not opened: the FTP server did not send it.").arg(caption));
+            else if (why == TMemoryBO::Refusal::LockedAway)
+                report(QStringLiteral("%1 was not opened: it is locked with a password that the library \"%2\" "
+                                      "does not have.")
+                           .arg(caption, library->name()));
             return;
         }
         try {

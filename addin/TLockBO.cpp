@@ -4,6 +4,7 @@
 
 #include "AddinNames.h"
 #include "HostFacts.h"
+#include "PLockChange.h"
 #include "TConfigBO.h"
 #include "TConfigLibVO.h"
 #include "com/Running.h"
@@ -22,7 +23,8 @@ bool TLockBO::hasLock(const TConfigLibVO& lib)
 
 bool TLockBO::opens(const TConfigLibVO& lib, const QString& password) const
 {
-    return lib.openPassword() == password;
+    // Either password of a change pending over the library: its documents carry one or the other.
+    return PLockChange::opens(m_config, lib, password);
 }
 
 bool TLockBO::isPassedFor(const TConfigLibVO& lib) const

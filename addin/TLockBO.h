@@ -54,7 +54,8 @@ public:
     bool isPassedFor(const TConfigLibVO& lib) const;
     // lib is encrypted with a lock password: it opens only with it.
     static bool hasLock(const TConfigLibVO& lib);
-    // The one comparison of a typed or handed-over password with a library's lock (exact, letter case counts).
+    // The one comparison of a typed or handed-over password with a library's lock (exact, letter case counts):
+    // its recorded lock password, or either password of a lock change pending over it.
     bool opens(const TConfigLibVO& lib, const QString& password) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "PLockChange.h"
 
+#include "Logging.h"
 #include "Settings.h"
 #include "TConfigBO.h"
 #include "TConfigLibVO.h"
@@ -7,6 +8,7 @@
 #include "modString.h"
 #include "win/Error.h"
 #include "win/SafeFile.h"
+#include "win/Swallowed.h"
 
 #include <QFile>
 
@@ -119,6 +121,24 @@ std::optional<PendingLockChange> pendingFor(TConfigBO& config, const TConfigLibV
     if (!change->names(record ? *record : lib))
         return std::nullopt;
     return change;
+}
+
+std::optional<PendingLockChange> pendingForOpening(TConfigBO& config, const TConfigLibVO& lib)
+{
+    try {
+        return pendingFor(config, lib);
+    } catch (...) {
+        win::logSwallowed(lcConfig(), "PLockChange::pendingForOpening", "only the library's own lock opens it");
+        return std::nullopt;
+    }
+}
+
+bool opens(TConfigBO& config, const TConfigLibVO& lib, const QString& password)
+{
+    if (lib.openPassword() == password)
+        return true;
+    const auto change = pendingForOpening(config, lib);
+    return change && change->carries(password);
 }
 
 LibraryLock currentLock(TConfigBO& config, const TConfigLibVO& lib)

@@ -28,6 +28,11 @@ struct PendingLockChange
     bool names(const TConfigLibVO& lib) const;
     // The lock flag the record holds together with the lock password.
     bool encryptedWith(const QString& password) const { return staysEncrypted || !password.isEmpty(); }
+    // Whether a document locked with password is one of this change's (an empty password locks nothing).
+    bool carries(const QString& password) const
+    {
+        return !password.isEmpty() && (password == oldPassword || password == newPassword);
+    }
 };
 
 // The lock a library's documents are written under: enciphered under password, or plain.
@@ -48,6 +53,12 @@ std::optional<PendingLockChange> read(TConfigBO& config);
 void write(TConfigBO& config, const PendingLockChange& change);
 // The pending change over that library, if one is.
 std::optional<PendingLockChange> pendingFor(TConfigBO& config, const TConfigLibVO& lib);
+
+// The pending change over that library; none also when the record cannot be read (logged): a change that
+// cannot be known opens nothing more than the library's own lock.
+std::optional<PendingLockChange> pendingForOpening(TConfigBO& config, const TConfigLibVO& lib);
+// Whether password unlocks lib: its recorded lock password, or either password of a change pending over it.
+bool opens(TConfigBO& config, const TConfigLibVO& lib, const QString& password);
 
 // The lock a document of library lib (a record as it was when a document was read from it) must carry when it
 // is written now: the pending change's new password while one is recorded over the library (its old one while

@@ -285,7 +285,7 @@ std::shared_ptr<TMemoryVO> TMemoryBO::addMemoryVO(const std::shared_ptr<TConfigL
 {
     if (m_byRealName.contains(realKey(*lib, realname)))
         duplicateKey(realname);
-    const auto vo = fillRecord(lib, realname);
+    const auto vo = fillRecord(lib, realname, lib->isEncrypted());
     Cleanup reserved;
     if (vo->iscrypted || vo->isFtp)
         reserved.set([this, path = vo->virtualname] { removeWorkingCopy(path); });
@@ -314,7 +314,18 @@ std::shared_ptr<TMemoryVO> TMemoryBO::newMemoryVO(const std::shared_ptr<TConfigL
 
     if (m_byRealName.contains(realKey(*lib, realname)))
         duplicateKey(realname);
-    const auto vo = fillRecord(lib, realname);
+    // A change of the lock that has not reached every document yet: each carries one of its two passwords.
+    const std::optional<PendingLockChange> pending = PLockChange::pendingForOpening(m_config, *lib);
+    const auto opens = [&lib, &pending](const TCryptVO& trailer) {
+        return trailer.islibrary && ((lib->isEncrypted() && trailer.openPassword == lib->openPassword()) ||
+                                     (pending && pending->carries(trailer.openPassword)));
+    };
+    // A library recorded as plain may hold documents in the encrypted form (one being locked, one copied in):
+    // those are never opened in place, where the host would take the ciphertext for the document.
+    bool crypted = lib->isEncrypted();
+    if (!crypted && !lib->isFtp())
+        crypted = m_crypt.checkCrypted(libraryFile(*lib, realname));
+    const auto vo = fillRecord(lib, realname, crypted);
     // Until the record is registered, nothing of it may stay behind in the temporary folder.
     Cleanup reserved;
     if (vo->iscrypted || vo->isFtp)
@@ -339,7 +350,9 @@ std::shared_ptr<TMemoryVO> TMemoryBO::newMemoryVO(const std::shared_ptr<TConfigL
         ftp.reset();
         if (!modFile::LocalFileExists(copy))
             return refuse(Refusal::NotDownloaded);
-        if (lib->isEncrypted()) {
+        if (!crypted && m_crypt.checkCrypted(copy))
+            vo->iscrypted = crypted = true;
+        if (crypted) {
             source = copy;
         } else {
             vo->fetchedDigest = ContentDigest::ofFile(copy);
@@ -358,11 +371,11 @@ std::shared_ptr<TMemoryVO> TMemoryBO::newMemoryVO(const std::shared_ptr<TConfigL
                 accessError(source, QStringLiteral("it is not a regular file"));
     }
 
-    if (lib->isEncrypted()) {
+    if (crypted) {
         std::shared_ptr<TCryptVO> trailer;
         if (m_crypt.checkCrypted(source, trailer)) {
-            if (trailer->openPassword != lib->openPassword() || !trailer->islibrary)
-                return refuse(Refusal::OtherLibrary);
+            if (!opens(*trailer))
+                return refuse(lib->isEncrypted() ? Refusal::OtherLibrary : Refusal::LockedAway);
             vo->cryptvo = trailer;
             // The library keeps the document durably: its working copy need not reach the disk first.
             const DigestTap tap(m_crypt);
@@ -386,9 +399,16 @@ std::shared_ptr<TMemoryVO> TMemoryBO::currentMemoryVO(const std::shared_ptr<TMem
 {
     if (why)
         *why = Refusal::None;
-    // A plain local document's working copy is the library's file itself.
-    if (!vo->iscrypted && !vo->isFtp)
-        return vo;
+    // A plain local document's working copy is the library's file itself, as long as it is plain: one that was
+    // locked since is opened anew, through a working copy.
+    if (!vo->iscrypted && !vo->isFtp) {
+        if (!vo->libvo || !m_crypt.checkCrypted(vo->virtualname))
+            return vo;
+        const auto lib = vo->libvo;
+        const QString realname = vo->realname;
+        removeMemoryVO(*vo);
+        return newMemoryVO(lib, realname, why);
+    }
     TLibraryStamp now;
     if (vo->libvo) {
         if (vo->isFtp) {
@@ -935,14 +955,15 @@ QString TMemoryBO::exclusiveFile(const std::function<QString()>& draw)
     accessError(folder, QStringLiteral("no free file name"));
 }
 
-std::shared_ptr<TMemoryVO> TMemoryBO::fillRecord(const std::shared_ptr<TConfigLibVO>& lib, const QString& realname)
+std::shared_ptr<TMemoryVO> TMemoryBO::fillRecord(const std::shared_ptr<TConfigLibVO>& lib, const QString& realname,
+                                                 bool crypted)
 {
     auto vo = std::make_shared<TMemoryVO>();
     // The library as it was when the document was read: a record the configuration later changes in place (the
     // launcher moved its root) must not take the write-back elsewhere.
     vo->libvo = lib->clone();
     vo->isReadOnly = lib->isReadOnly();
-    vo->iscrypted = lib->isEncrypted();
+    vo->iscrypted = crypted;
     vo->isFtp = lib->isFtp();
     vo->realname = realname;
     // A local document's key is checked (no "..", no link on the way) before anything is made for it.

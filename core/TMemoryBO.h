@@ -32,6 +32,9 @@ public:
         OtherLibrary,   // the trailer holds another lock password or is not a library document's
         FtpUnreachable, // the FTP server could not be reached or refused the account
         NotDownloaded,  // connected, but the document did not arrive
+        // a document of a library recorded as plain is in the encrypted form under a lock password the library
+        // does not have: it is never handed over as a plain document
+        LockedAway,
     };
 
     // A working copy whose edits never reached its library, kept in the recovery folder.
@@ -62,9 +65,11 @@ public:
     // written. The caller has the host save it to virtualname with getVirtualPassword(""), then saveMemoryVO.
     std::shared_ptr<TMemoryVO> addMemoryVO(const QString& realname);
     std::shared_ptr<TMemoryVO> addMemoryVO(const std::shared_ptr<TConfigLibVO>& lib, const QString& realname);
-    // Registers an existing document of the current library and fills its working copy. None, with nothing
-    // registered and no file left behind, when the document belongs to another lock password or could not be
-    // fetched from the FTP server; why (when given) says which.
+    // Registers an existing document of the current library and fills its working copy. A document in the
+    // encrypted form opens under the library's lock password or under either password of a lock change pending
+    // over the library, and always through a working copy, also in a library recorded as plain. None, with
+    // nothing registered and no file left behind, when the document belongs to another lock password or could
+    // not be fetched from the FTP server; why (when given) says which.
     std::shared_ptr<TMemoryVO> newMemoryVO(const QString& realname, Refusal* why = nullptr);
     std::shared_ptr<TMemoryVO> newMemoryVO(const std::shared_ptr<TConfigLibVO>& lib, const QString& realname,
                                            Refusal* why = nullptr);
@@ -135,7 +140,9 @@ private:
 
     // A path of the temporary folder, made exclusively; the name drawn anew while taken.
     QString exclusiveFile(const std::function<QString()>& draw);
-    std::shared_ptr<TMemoryVO> fillRecord(const std::shared_ptr<TConfigLibVO>& lib, const QString& realname);
+    // crypted: the document is kept in the encrypted form (a library recorded as plain may hold such a one).
+    std::shared_ptr<TMemoryVO> fillRecord(const std::shared_ptr<TConfigLibVO>& lib, const QString& realname,
+                                          bool crypted);
     std::shared_ptr<TCryptVO> newTrailer(const TConfigLibVO& lib);
     void registerRecord(const std::shared_ptr<TMemoryVO>& vo);
     // The write-back; the conflicting edit's path when the library's document changed meanwhile.

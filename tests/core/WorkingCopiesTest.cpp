@@ -318,6 +318,59 @@ TEST_F(WorkingCopiesTest, DocumentOfAnotherLockIsRefusedAndLeavesNothing)
     EXPECT_TRUE(tempEntries().isEmpty());
 }
 
+// A library recorded as plain that holds documents in the encrypted form (a lock change under way, a file
+// copied in): each opens through a working copy under either password of a change pending over the library,
+// and is refused by its own reason otherwise; never is the library file itself handed over.
+TEST_F(WorkingCopiesTest, EncryptedDocumentOfAPlainLibraryOpensOnlyUnderAPendingChangesPassword)
+{
+    const QString kNext = QStringLiteral("next lock");
+    for (const bool ftp : {false, true}) {
+        SCOPED_TRACE(ftp ? "ftp" : "local");
+        ftp ? addFtpLib("plainftp", false) : addLib("plain", false);
+        putEncrypted("\\Locked.doc", "locked body", kNext);
+        putEncrypted("\\Old.doc", "old body", kLock);
+        putEncrypted("\\Foreign.doc", "foreign body", "someone else's");
+        const QString record = PLockChange::recordPath(*m_config);
+        QFile::remove(record);
+        for (const char* key : {"\\Locked.doc", "\\Old.doc"}) { // no change pending: nothing opens them
+            TMemoryBO::Refusal why = TMemoryBO::Refusal::None;
+            EXPECT_EQ(m_memory->newMemoryVO(key, &why), nullptr) << key;
+            EXPECT_EQ(why, TMemoryBO::Refusal::LockedAway) << key;
+        }
+        PendingLockChange change;
+        change.name = lib()->name();
+        change.isFtp = ftp;
+        change.rootFolder = lib()->rootFolder();
+        change.ftpServer = lib()->ftpServer();
+        change.oldPassword = kLock;
+        change.newPassword = kNext;
+        PLockChange::write(*m_config, change);
+        for (const auto& [key, body] : {std::pair{"\\Locked.doc", "locked body"}, std::pair{"\\Old.doc", "old body"}}) {
+            SCOPED_TRACE(key);
+            const auto vo = m_memory->newMemoryVO(key);
+            ASSERT_TRUE(vo);
+            EXPECT_TRUE(vo->iscrypted);
+            EXPECT_NE(vo->virtualname, libFile(key));
+            EXPECT_EQ(readFile(vo->virtualname), body);
+        }
+        TMemoryBO::Refusal why = TMemoryBO::Refusal::None;
+        EXPECT_EQ(m_memory->newMemoryVO("\\Foreign.doc", &why), nullptr);
+        EXPECT_EQ(why, TMemoryBO::Refusal::LockedAway);
+        if (!ftp) { // opened in place while plain, locked by the walk before it is opened again
+            writeFile(libFile("\\Plain.doc"), "plain body");
+            const auto inPlace = m_memory->newMemoryVO("\\Plain.doc");
+            ASSERT_TRUE(inPlace);
+            EXPECT_EQ(inPlace->virtualname, libFile("\\Plain.doc"));
+            putEncrypted("\\Plain.doc", "plain body", kNext);
+            const auto again = m_memory->currentMemoryVO(inPlace);
+            ASSERT_TRUE(again);
+            EXPECT_TRUE(again->iscrypted);
+            EXPECT_EQ(readFile(again->virtualname), "plain body");
+        }
+        QFile::remove(record);
+    }
+}
+
 TEST_F(WorkingCopiesTest, LinksInsideALocalLibraryLeadNowhereOutside)
 {
     const QString outside = work() + "outside/";
@@ -327,7 +380,13 @@ TEST_F(WorkingCopiesTest, LinksInsideALocalLibraryLeadNowhereOutside)
         const QString name = encrypted ? "secret" : "plain";
         addLib(name, encrypted);
         const QString root = work() + name + "/";
-        putEncrypted("\\real\\kept.doc", "inside"); // a document of the library, for the road that works
+        // A document of the library, for the road that works.
+        if (encrypted) {
+            putEncrypted("\\real\\kept.doc", "inside");
+        } else {
+            QDir().mkpath(root + "real");
+            writeFile(root + "real/kept.doc", "inside");
+        }
         QDir().mkpath(outside + "deep");
         writeFile(outside + "deep/x.doc", readFile(root + "real/kept.doc")); // would open: same lock
         ASSERT_TRUE(QFile::link(outside, root + "linkdir"));
