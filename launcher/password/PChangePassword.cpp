@@ -23,8 +23,12 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -207,6 +211,7 @@ void PChangePassword::ChangeFilePassword(const QString& cryptfilename, const QSt
 {
     m_current = m_documentName ? m_documentName(cryptfilename) : cryptfilename;
     m_visited.insert(m_current);
+    m_lastWaits = false;
     try {
         sweep(cryptfilename);
         if (oldpassword == newpassword)
@@ -233,9 +238,24 @@ const QString kNotChanged = QStringLiteral("The document could not be changed.")
 constexpr int kThreadsMax = 4;
 constexpr std::size_t kDocumentsPerThread = 64;
 
+using Pump = std::function<void()>;
+// How long the message loop waits at most while the walk's threads work: the window repaints in time.
+constexpr auto kPumpEvery = std::chrono::milliseconds(50);
+
+void pumpQuietly(const Pump& pump)
+{
+    try {
+        pump();
+    } catch (...) {
+        win::logSwallowed(lcPassword(), "PChangePassword", "the walk goes on when a pass of the message loop fails");
+    }
+}
+
 // Calls work(state, i) for every i below count, spread over threads that each make a State of their own. work
-// does not throw; an item no thread got to (out of memory for a State) keeps what the caller set it to.
-template <typename State, typename Work> void onThreads(std::size_t count, const Work& work)
+// does not throw; an item no thread got to (out of memory for a State) keeps what the caller set it to. With a
+// pump the calling thread works on none: it lets the message loop run at once, then every kPumpEvery until the
+// threads are done.
+template <typename State, typename Work> void onThreads(std::size_t count, const Work& work, const Pump& pump = {})
 {
     std::atomic<std::size_t> next{0};
     auto run = [&next, &work, count]() noexcept {
@@ -249,19 +269,93 @@ template <typename State, typename Work> void onThreads(std::size_t count, const
     };
     const int threads = static_cast<int>(std::clamp<std::size_t>(
         count / kDocumentsPerThread, 1, std::size_t(std::clamp(QThread::idealThreadCount(), 1, kThreadsMax))));
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    auto helper = [&run, &mutex, &ended, &running]() noexcept {
+        run();
+        // Told under the lock: the waiting thread cannot leave (and take the condition with it) before.
+        const std::lock_guard lock(mutex);
+        --running;
+        ended.notify_all();
+    };
     std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t) {
+    for (int t = pump ? 0 : 1; t < threads; ++t) {
         try {
-            helpers.emplace_back(run);
+            {
+                const std::lock_guard lock(mutex);
+                ++running;
+            }
+            helpers.emplace_back(helper);
         } catch (...) {
+            const std::lock_guard lock(mutex);
+            --running;
             win::logSwallowed(lcPassword(), "PChangePassword", "the threads that started do the work");
             break;
         }
     }
-    run();
-    for (std::thread& helper : helpers)
-        helper.join();
+    if (pump && !helpers.empty()) {
+        pumpQuietly(pump);
+        std::unique_lock lock(mutex);
+        while (!ended.wait_for(lock, kPumpEvery, [&running] { return running == 0; })) {
+            lock.unlock();
+            pumpQuietly(pump);
+            lock.lock();
+        }
+    } else {
+        run();
+    }
+    for (std::thread& h : helpers)
+        h.join();
 }
+
+// Runs work on a thread of its own while the calling thread lets the message loop run (pump); without a pump,
+// on the calling thread. What work throws is thrown here.
+template <typename Work> void whilePumping(const Pump& pump, const Work& work)
+{
+    if (!pump) {
+        work();
+        return;
+    }
+    struct NoState
+    {
+    };
+    std::exception_ptr failed;
+    onThreads<NoState>(
+        1,
+        [&work, &failed](NoState&, std::size_t) {
+            try {
+                work();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        },
+        pump);
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
+// The documents of a group that the walk's threads finished, told as done at the next pass of the message loop.
+class FinishedDocuments
+{
+public:
+    void add(std::size_t i)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ready.push_back(i);
+    }
+    std::vector<std::size_t> take()
+    {
+        std::vector<std::size_t> out;
+        const std::lock_guard lock(m_mutex);
+        out.swap(m_ready);
+        return out;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::size_t> m_ready;
+};
 
 struct ReadState
 {
@@ -321,6 +415,7 @@ void PChangePassword::ReKey(const QString& file, const QString& oldpassword, con
 {
     if (m_journal) { // read with the rest of its group
         m_toRead.push_back({file, m_current, oldpassword, newpassword});
+        m_lastWaits = true;
         if (static_cast<int>(m_toRead.size()) >= g_batchSize)
             writeTrailers();
         return;
@@ -338,16 +433,30 @@ std::vector<PChangePassword::PendingTrailer> PChangePassword::readGroup()
     std::vector<PendingRead> reads;
     reads.swap(m_toRead);
     std::vector<EndRead> ends(reads.size(), EndRead(EndRead::Kind::Failed, kNotChanged));
-    onThreads<ReadState>(reads.size(), [&reads, &ends](ReadState& state, std::size_t i) {
-        try {
-            win::InPlaceFile opened(reads[i].path);
-            if (!opened.open())
-                throw win::pathFileAccessError(reads[i].path, opened.errorString());
-            ends[i] = readEnd(state.crypt, state.vo, opened, reads[i].oldPassword, reads[i].newPassword);
-        } catch (...) {
-            ends[i] = EndRead(EndRead::Kind::Failed, win::currentErrorDescription(kNotChanged));
-        }
-    });
+    // A document whose end asks for no new trailer is done once it is read.
+    FinishedDocuments finished;
+    const bool told = bool(m_done);
+    const auto tell = [this, &finished, &reads] {
+        for (const std::size_t i : finished.take())
+            m_done(reads[i].document);
+    };
+    onThreads<ReadState>(
+        reads.size(),
+        [&reads, &ends, &finished, told](ReadState& state, std::size_t i) {
+            try {
+                win::InPlaceFile opened(reads[i].path);
+                if (!opened.open())
+                    throw win::pathFileAccessError(reads[i].path, opened.errorString());
+                ends[i] = readEnd(state.crypt, state.vo, opened, reads[i].oldPassword, reads[i].newPassword);
+            } catch (...) {
+                ends[i] = EndRead(EndRead::Kind::Failed, win::currentErrorDescription(kNotChanged));
+            }
+            if (told && ends[i].kind != EndRead::Kind::Change)
+                finished.add(i);
+        },
+        sectionPump(tell));
+    if (told)
+        tell();
     std::vector<PendingTrailer> group;
     for (std::size_t i = 0; i < reads.size(); ++i) {
         PendingRead& r = reads[i];
@@ -368,11 +477,14 @@ void PChangePassword::writeTrailers()
     for (const PendingTrailer& p : group)
         journaled.push_back({p.path, p.change});
     try {
-        m_journal->addTrailers(journaled);
+        whilePumping(m_pump, [this, &journaled] { m_journal->addTrailers(journaled); });
     } catch (...) {
         const QString reason = win::currentErrorDescription();
-        for (const PendingTrailer& p : group)
+        for (const PendingTrailer& p : group) {
             m_unchanged.push_back({p.document, reason, true});
+            if (m_done)
+                m_done(p.document);
+        }
         return;
     }
     // Why each document was not written ("" once it was), and whether it was written where it stands.
@@ -382,23 +494,36 @@ void PChangePassword::writeTrailers()
         bool inPlace = false;
     };
     std::vector<Written> written(group.size());
-    onThreads<TCryptBO>(group.size(), [&group, &written](TCryptBO& crypt, std::size_t i) {
-        const PendingTrailer& p = group[i];
-        try {
-            // Opened again: the end must still be the one the change was made from.
-            win::InPlaceFile file(p.path);
-            if (!file.open())
-                throw win::pathFileAccessError(p.path, file.errorString());
-            if (file.identity() != p.read) {
-                written[i].notWritten = QStringLiteral("It was changed during the walk.");
-                return;
+    FinishedDocuments finished;
+    const bool told = bool(m_done);
+    const auto tell = [this, &finished, &group] {
+        for (const std::size_t i : finished.take())
+            m_done(group[i].document);
+    };
+    onThreads<TCryptBO>(
+        group.size(),
+        [&group, &written, &finished, told](TCryptBO& crypt, std::size_t i) {
+            const PendingTrailer& p = group[i];
+            try {
+                // Opened again: the end must still be the one the change was made from.
+                win::InPlaceFile file(p.path);
+                if (!file.open())
+                    throw win::pathFileAccessError(p.path, file.errorString());
+                if (file.identity() != p.read)
+                    written[i].notWritten = QStringLiteral("It was changed during the walk.");
+                else {
+                    written[i].inPlace = writeTrailer(crypt, p, file);
+                    written[i].notWritten.clear();
+                }
+            } catch (...) {
+                written[i].notWritten = win::currentErrorDescription(kNotChanged);
             }
-            written[i].inPlace = writeTrailer(crypt, p, file);
-            written[i].notWritten.clear();
-        } catch (...) {
-            written[i].notWritten = win::currentErrorDescription(kNotChanged);
-        }
-    });
+            if (told)
+                finished.add(i);
+        },
+        sectionPump(tell));
+    if (told)
+        tell();
     for (std::size_t i = 0; i < group.size(); ++i) {
         if (!written[i].notWritten.isEmpty())
             m_unchanged.push_back({group[i].document, written[i].notWritten, true});
@@ -423,10 +548,24 @@ void PChangePassword::finish()
     writeTrailers();
     if (!m_journal)
         return;
-    if (m_wroteInPlace && !win::syncFileSystem(m_anyDocument))
-        throw win::pathFileAccessError(m_anyDocument, qt_error_string(errno));
+    if (m_wroteInPlace) {
+        int error = 0;
+        whilePumping(m_pump, [this, &error] { error = win::syncFileSystem(m_anyDocument) ? 0 : errno; });
+        if (error != 0)
+            throw win::pathFileAccessError(m_anyDocument, qt_error_string(error));
+    }
     m_wroteInPlace = false;
-    m_journal->removeTrailers();
+    whilePumping(m_pump, [this] { m_journal->removeTrailers(); });
+}
+
+std::function<void()> PChangePassword::sectionPump(const std::function<void()>& tell) const
+{
+    if (!m_pump)
+        return {};
+    return [this, tell] {
+        tell();
+        m_pump();
+    };
 }
 
 QString PChangePassword::freshFolder()

@@ -46,6 +46,16 @@ public:
     void setJournal(LockChangeJournal* journal) { m_journal = journal; }
     // Documents per group (tests make it small).
     static void setBatchSize(int documents);
+    // What a person watching the walk sees: done(document) once a document is finished (changed, found to need
+    // nothing, or left as it was and recorded), on the calling thread; pump() lets the message loop run, at the
+    // start of every stretch of work on the walk's threads and every few tens of milliseconds while it lasts.
+    void setProgress(std::function<void(const QString& document)> done, std::function<void()> pump)
+    {
+        m_done = std::move(done);
+        m_pump = std::move(pump);
+    }
+    // The last document handed to ChangeFilePassword waits for its group: it is done later, not on its return.
+    bool lastWaits() const { return m_lastWaits; }
 
     void ChangeFilePassword(const QString& cryptfilename, const QString& oldpassword, const QString& newpassword);
     void EncryptPlainFile(const QString& file, const QString& newpassword);
@@ -116,6 +126,9 @@ private:
     std::vector<PendingTrailer> readGroup();
     // Reads the waiting group, journals the trailers it needs and writes them.
     void writeTrailers();
+    // The pass of the message loop for a stretch of work on the walk's threads: tells the documents finished so
+    // far (tell), then lets the loop run; none without a pump.
+    std::function<void()> sectionPump(const std::function<void()>& tell) const;
     // Writes the new end into the open file (true), or rewrites the document whole where it must.
     static bool writeTrailer(TCryptBO& crypt, const PendingTrailer& pending, win::InPlaceFile& file);
     // The first visit of a document's folder removes what killed writers left in it.
@@ -143,6 +156,9 @@ private:
     // The trailer being read: one record for the walk, as a new one would read the clock.
     TCryptVO m_record;
     QString m_current; // the document being handled, by its report name
+    std::function<void(const QString&)> m_done;
+    std::function<void()> m_pump;
+    bool m_lastWaits = false;
 
     com::Object m_excel;
     com::Object m_word;

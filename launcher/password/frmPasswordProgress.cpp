@@ -24,22 +24,34 @@ namespace {
 constexpr int kMsgProcess = 1551;
 constexpr int kMsgFtpFailed = 1533;
 
-// The walk as the window shows it: each document's path on top of the hidden log, the bar one further after
-// it; the documents reached, in order, for the outcome.
+// The walk as the window shows it: each document's path on top of the hidden log and the bar one further once
+// the document is done (a re-keyed one of a local library waits for its group); the documents reached, in
+// order, for the outcome.
 class ProgressObserver : public TLibraryWalkObserver
 {
 public:
-    ProgressObserver(controls::ProgressBar& pb, controls::TextBox& edt) : m_pb(pb), m_edt(edt) {}
+    ProgressObserver(controls::ProgressBar& pb, controls::TextBox& edt, const PChangePassword& walk)
+        : m_pb(pb), m_edt(edt), m_walk(walk)
+    {
+    }
 
     void visiting(const QString& document) override
     {
         m_reached << document;
-        m_edt.PrependLine(win::shownName(document));
         // A document takes microseconds; a repaint per document would cost more than the walk. The progress
         // moves on twenty times a second.
         m_passMessageLoop();
     }
-    void visited(const QString&) override { m_pb.setValue(m_pb.value() + 1); }
+    void visited(const QString& document) override
+    {
+        if (!m_walk.lastWaits())
+            done(document);
+    }
+    void done(const QString& document)
+    {
+        m_edt.PrependLine(win::shownName(document));
+        m_pb.setValue(m_pb.value() + 1);
+    }
 
     // The newest document reached.
     QString current() const { return m_reached.isEmpty() ? QString() : m_reached.last(); }
@@ -48,6 +60,7 @@ public:
 private:
     controls::ProgressBar& m_pb;
     controls::TextBox& m_edt;
+    const PChangePassword& m_walk;
     win::MessagePass m_passMessageLoop{50};
     QStringList m_reached;
 };
@@ -101,7 +114,8 @@ void frmPasswordProgress::Execute()
     bool ftp = false;
     {
         PChangePassword walk(m_config.GetProgramFolder());
-        ProgressObserver observer(*pb, *edt);
+        ProgressObserver observer(*pb, *edt, walk);
+        walk.setProgress([&observer](const QString& document) { observer.done(document); }, [] { win::DoEvents(); });
         try {
             if (!m_library)
                 throw win::Error(win::kErrSubscriptOutOfRange, QStringLiteral("There is no library to walk."));
@@ -142,6 +156,7 @@ void frmPasswordProgress::Execute()
             if (outcome.error.isEmpty())
                 outcome.error = win::currentErrorDescription();
         }
+        walk.setProgress({}, {}); // the observer goes before the walk
         walk.CloseOfficeInstances();
         bool blocked = !outcome.unchanged.isEmpty();
         for (const PChangePassword::Unchanged& u : walk.unchanged()) {
