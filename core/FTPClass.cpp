@@ -3,6 +3,7 @@
 #include "FtpReplace.h"
 #include "win/Error.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -153,6 +154,14 @@ bool FTPClass::GetFile(const QString& name, const QString& LocalPath, bool Overw
             local.setFileTime(m_lastFound.lastWriteTime, QFileDevice::FileModificationTime);
     }
     return true;
+}
+
+bool FTPClass::GetFileEnd(const QString& name, qint64 size, qint64 count, QByteArray& bytes)
+{
+    if (!m_connection || size < 0 || count <= 0)
+        return false;
+    const qint64 from = std::max<qint64>(0, size - count);
+    return FtpGetFileEnd(m_connection.get(), name, from, size - from, &bytes) && bytes.size() == size - from;
 }
 
 bool FTPClass::PutFile(const QString& LocalPath, const QString& name, bool Overwrite,

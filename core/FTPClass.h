@@ -32,6 +32,9 @@ public:
     void CloseFTP();
     // Downloads a file of the current folder and gives the local file the listed last-write time.
     bool GetFile(const QString& name, const QString& LocalPath, bool Overwrite);
+    // The last count bytes (fewer in a smaller file) of a remote file the listing gave as size bytes long,
+    // without its rest: false when they cannot be had so.
+    bool GetFileEnd(const QString& name, qint64 size, qint64 count, QByteArray& bytes);
     // Uploads beside the remote file and renames over it, so a failed upload leaves the old file in place. What
     // the failed upload left beside it is removed, through a fresh connection when this one has died. `beside`
     // learns the server path of the file beside before the upload begins (so that a caller killed meanwhile

@@ -68,6 +68,10 @@ public:
     };
     // What the end of the file holds; vo receives a trailer that was read. Throws as checkCrypted.
     TrailerState trailerState(const QString& filename, TCryptVO* vo = nullptr);
+    // trailerState over any reader of a file of size bytes (read(offset, size) gives its bytes there), such as
+    // one that has only the file's end at hand and throws for what lies before it.
+    TrailerState classify(qint64 size, const std::function<QByteArray(qint64 offset, qint64 size)>& read,
+                          TCryptVO& vo, QByteArray* tail);
 
     // A new trailer for a document, written where the old one stands: the body is never written, so the cost of
     // a change is that of a few hundred bytes whatever the document's size.
@@ -112,9 +116,6 @@ private:
     QByteArray lengthField(qint64 trailerSize);
     // Enciphers (or deciphers) a trailer or length field under the document key text, from keystream position 0.
     void documentCipher(QByteArray& bytes);
-    // trailerState over any reader of the file's bytes.
-    TrailerState classify(qint64 size, const std::function<QByteArray(qint64 offset, qint64 size)>& read,
-                          TCryptVO& vo, QByteArray* tail);
 
     std::optional<wincrypt::Rc4> m_documentKey;
     BodyTap m_bodyTap;

@@ -5,6 +5,8 @@
 #include "FtpLeftovers.h"
 #include "FtpReplace.h"
 #include "Logging.h"
+#include "TCryptBO.h"
+#include "TCryptVO.h"
 #include "TConfigBO.h"
 #include "LibraryNodes.h"
 #include "TConfigVO.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -347,6 +350,25 @@ QString TLibraryFtpBO::TempFolder()
 
 namespace {
 
+// A local file as the file system has it: the step changes each of these when it changes the file.
+struct FileStamp
+{
+    bool known = false;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    quint64 inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const QString& path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            quint64(st.st_ino)};
+}
+
 // The walk's copies are its own: none outlives the walk, and a killed walk's are removed by the next one.
 void emptyFolder(const QString& folder)
 {
@@ -402,6 +424,40 @@ void TLibraryFtpBO::ChangeLockPassword(const TConfigLibVO& lib, const QString& o
     }
 }
 
+bool TLibraryFtpBO::carriesTheChange(FTPClass& client, const FTPFileClass& file, const Walk& walk)
+{
+    if (walk.oldPassword == walk.newPassword)
+        return true; // the step changes nothing
+    // The usual trailer and its length field take a few hundred bytes.
+    constexpr qint64 kEnd = 512;
+    QByteArray end;
+    if (file.FileSize <= 0 || !client.GetFileEnd(file.filename, file.FileSize, kEnd, end))
+        return false;
+    const qint64 from = file.FileSize - end.size();
+    struct BeforeTheEnd
+    {
+    };
+    TCryptBO crypt;
+    TCryptVO vo;
+    TCryptBO::TrailerState state;
+    try {
+        state = crypt.classify(
+            file.FileSize,
+            [&end, from](qint64 offset, qint64 size) {
+                if (offset < from)
+                    throw BeforeTheEnd{};
+                return end.mid(offset - from, size);
+            },
+            vo, nullptr);
+    } catch (const BeforeTheEnd&) {
+        return false; // a trailer longer than the end read: the document is fetched whole
+    }
+    if (walk.newPassword.isEmpty())
+        return state == TCryptBO::TrailerState::Plain;
+    return state == TCryptBO::TrailerState::Encrypted && vo.islibrary && vo.openPassword == walk.newPassword &&
+           vo.decryptPassword == walk.newPassword;
+}
+
 void TLibraryFtpBO::ChangeFolderPassword(FTPClass& client, const QString& key, Walk& walk)
 {
     const QString current = client.CurrentFolder();
@@ -426,18 +482,29 @@ void TLibraryFtpBO::ChangeFolderPassword(FTPClass& client, const QString& key, W
             continue;
         const QString document = walk.rootFolder + key + name;
         walk.observer.visiting(document);
+        if (carriesTheChange(client, file, walk)) {
+            walk.observer.passed(document);
+            continue;
+        }
         // A copy of its own per document: two documents of the same name never share one.
         QString copy;
         do
             copy = temp + modString::RandomLetters(8) + u'-' + name;
         while (QFile::exists(copy));
         if (client.GetFile(name, copy, true)) {
+            const FileStamp fetched = stampOf(copy);
             try {
                 if (m_changeFilePassword)
                     m_changeFilePassword(copy, walk.oldPassword, walk.newPassword);
             } catch (...) {
                 QFile::remove(copy); // the document on the server is as it was
                 throw;
+            }
+            // What the step left as it was needs no upload.
+            if (fetched.known && stampOf(copy) == fetched) {
+                QFile::remove(copy);
+                walk.observer.visited(document);
+                continue;
             }
             // A failed upload leaves the document on the server as it was, for the next walk.
             QString beside;

@@ -11,6 +11,7 @@
 class CFtp;
 class FtpLeftovers;
 class FTPClass;
+struct FTPFileClass;
 class TConfigBO;
 class TConfigLibVO;
 class TConfigVO;
@@ -72,6 +73,9 @@ private:
         QString user;
     };
 
+    // Whether the document's end, read alone, shows that the per-file step has nothing to do (a rerun after a
+    // walk that was cut short): it is then neither fetched nor stored back.
+    static bool carriesTheChange(FTPClass& client, const FTPFileClass& file, const Walk& walk);
     bool ConnectFtp(CFtp& client, const TConfigLibVO& lib);
     // One folder or document request on a connection of its own: false when the names are not valid (nothing is
     // asked), when the server cannot be reached or refuses; never raises.

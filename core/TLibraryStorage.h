@@ -96,6 +96,9 @@ public:
     virtual void visiting(const QString& document) = 0;
     // After the per-file step returned (on FTP: after the changed copy went back, or was kept).
     virtual void visited(const QString& document) = 0;
+    // In place of the step and visited: the document already carries the change (its end says so), so it was
+    // neither fetched nor handed to the step.
+    virtual void passed(const QString& document) { visited(document); }
 };
 
 // One place a library's documents are kept (a local folder, an FTP server). TLibraryBO forwards every call to the

@@ -47,6 +47,13 @@ public:
         if (!m_walk.lastWaits())
             done(document);
     }
+    void passed(const QString& document) override
+    {
+        m_passed.insert(document);
+        done(document);
+    }
+    // The document carried the change already and was not handed to the step.
+    bool wasPassed(const QString& document) const { return m_passed.contains(document); }
     void done(const QString& document)
     {
         m_edt.PrependLine(win::shownName(document));
@@ -63,6 +70,7 @@ private:
     const PChangePassword& m_walk;
     win::MessagePass m_passMessageLoop{50};
     QStringList m_reached;
+    QSet<QString> m_passed;
 };
 
 } // namespace
@@ -141,7 +149,7 @@ void frmPasswordProgress::Execute()
             // Every document the walk reached was handed to the step, and it reached all it had counted.
             const QStringList& visited = observer.reached();
             for (const QString& document : visited) {
-                if (!walk.visited().contains(document))
+                if (!walk.visited().contains(document) && !observer.wasPassed(document))
                     outcome.unchanged << document + QStringLiteral(": it could not be fetched.");
             }
             if (visited.size() < size)

@@ -5,6 +5,7 @@
 #include "win/CodePage.h"
 #include "win/ShownName.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -162,6 +163,8 @@ public:
     bool changeFolder(const QByteArray& path);
     bool list(const QByteArray& folder, QList<FindData>* entries);
     bool download(const QByteArray& path, QFile& out, bool ascii);
+    // Binary, from offset to the end, at most limit bytes.
+    bool downloadEnd(const QByteArray& path, QFile& out, qint64 offset, qint64 limit);
     bool upload(const QByteArray& path, QFile& in, bool ascii);
     bool startUpload(FileHandle* file, const QByteArray& path, bool ascii);
 
@@ -810,6 +813,25 @@ bool Connection::download(const QByteArray& path, QFile& out, bool ascii)
     return answered();
 }
 
+bool Connection::downloadEnd(const QByteArray& path, QFile& out, qint64 offset, qint64 limit)
+{
+    if (!usable(path))
+        return false;
+    prepare();
+    m_what = QStringLiteral("the end of %1").arg(decode(path));
+    m_transfer = true;
+    m_out = &out;
+    m_announced = limit; // what comes beyond it is not the end that was asked for
+    curl_easy_setopt(m_easy, CURLOPT_URL, urlOf(m_url, path, false).constData());
+    curl_easy_setopt(m_easy, CURLOPT_TRANSFERTEXT, 0L);
+    curl_easy_setopt(m_easy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
+    curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, onDownload);
+    curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
+    const CURLcode result = run();
+    m_out = nullptr;
+    return result == CURLE_OK ? answered() : failed(result);
+}
+
 bool Connection::upload(const QByteArray& path, QFile& in, bool ascii)
 {
     if (!usable(path))
@@ -1122,6 +1144,24 @@ bool FtpGetFile(HINTERNET connection, const QString& remoteFile, const QString& 
         return fail(ERROR_ACCESS_DENIED,
                     QStringLiteral("%1: %2").arg(localFile, QString::fromLocal8Bit(std::strerror(errno))));
     out.setAutoRemove(false);
+    return true;
+}
+
+bool FtpGetFileEnd(HINTERNET connection, const QString& remoteFile, qint64 offset, qint64 maxBytes, QByteArray* bytes)
+{
+    trace("FtpGetFileEnd", remoteFile);
+    const Target t = targetOf(connection, remoteFile);
+    if (!t)
+        return false;
+    if (!bytes || offset < 0 || maxBytes < 0)
+        return fail(ERROR_INVALID_PARAMETER, QStringLiteral("No room for the end of %1").arg(remoteFile));
+    QTemporaryFile out(QDir::tempPath() + QStringLiteral("/.end.XXXXXX"));
+    if (!out.open())
+        return fail(ERROR_ACCESS_DENIED, QStringLiteral("%1: %2").arg(out.fileTemplate(), out.errorString()));
+    if (!t.connection->downloadEnd(t.path, out, offset, maxBytes))
+        return false;
+    out.seek(0);
+    *bytes = out.readAll();
     return true;
 }
 

@@ -114,6 +114,9 @@ bool FtpGetFile(HINTERNET connection, const QString& remoteFile, const QString& 
                 quint32 localAttributes, quint32 flags, quintptr context);
 bool FtpPutFile(HINTERNET connection, const QString& localFile, const QString& remoteFile, quint32 flags,
                 quintptr context);
+// The bytes of a remote file from offset to its end (REST, then RETR), at most maxBytes, into bytes: how the end
+// of a document is read without its body. False when the server refuses the offset or sends more.
+bool FtpGetFileEnd(HINTERNET connection, const QString& remoteFile, qint64 offset, qint64 maxBytes, QByteArray* bytes);
 
 // A remote file open for writing (GENERIC_WRITE only); the connection carries no other request until the handle
 // is closed. Null when the server refuses the file.

@@ -133,6 +133,12 @@ bool FtpPutFile(HINTERNET connection, const QString& localFile, const QString& r
     return f && f->ftpPutFile(connection, localFile, remoteFile, flags, context);
 }
 
+bool FtpGetFileEnd(HINTERNET connection, const QString& remoteFile, qint64 offset, qint64 maxBytes, QByteArray* bytes)
+{
+    const FtpFunctions* f = functions();
+    return f && f->ftpGetFileEnd(connection, remoteFile, offset, maxBytes, bytes);
+}
+
 HINTERNET FtpOpenFile(HINTERNET connection, const QString& fileName, quint32 access, quint32 flags, quintptr context)
 {
     const FtpFunctions* f = functions();

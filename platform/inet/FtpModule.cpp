@@ -25,6 +25,7 @@ const inet::FtpFunctions* dossaraFtpFunctions()
         &openHandleCount,
         &limits,
         &setLimits,
+        &FtpGetFileEnd,
     };
     return &functions;
 }

@@ -29,6 +29,7 @@ struct FtpFunctions
     decltype(&inet::openHandleCount) handleCount;
     decltype(&inet::limits) limits;
     decltype(&inet::setLimits) setLimits;
+    decltype(&FtpGetFileEnd) ftpGetFileEnd;
 };
 
 // The module's file name, found as the loading program's own libraries are (beside it, in the program folder).

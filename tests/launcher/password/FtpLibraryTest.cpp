@@ -8,6 +8,7 @@
 
 #include <QProcess>
 #include <QThread>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +97,58 @@ TEST_F(LockChangeFixture, InterruptedFtpWalksLeaveNothingBehind)
     EXPECT_TRUE(QDir(data + "temp").isEmpty());
     EXPECT_FALSE(QFileInfo::exists(data + "ftpleftovers.dat"));
     EXPECT_FALSE(LockChangeJournal(fresh).read().has_value());
+}
+
+// A walk killed with kill -9 half-way, then run again: the documents the first run re-keyed and those no run
+// changes (plain, under another lock) are never stored again, so each keeps the file the server had for it.
+TEST_F(LockChangeFixture, FtpRerunStoresOnlyTheDocumentsItChanges)
+{
+    testsupport::FtpServer server;
+    useFtp(server);
+    constexpr int kDocuments = 24;
+    auto name = [](int i) { return QStringLiteral("F%1/d%2.doc").arg(i % 3).arg(i); };
+    for (int i = 0; i < kDocuments; ++i)
+        encrypted(name(i), testsupport::patternBytes(30000 + i, i), kOld);
+    plain("plain.doc", "a plain document");
+    encrypted("foreign.xls", "theirs", "Xother");
+    const auto inode = [this](const QString& relative) {
+        struct stat st{};
+        return ::stat(QFile::encodeName(root() + relative).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t plainFile = inode("plain.doc"), foreignFile = inode("foreign.xls");
+
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(QStringLiteral(REKEY_PROBE_PATH), {programFolder(), "1", kOld, kNew, "1", "30"});
+    ASSERT_TRUE(probe.waitForStarted());
+    int changed = 0;
+    for (int round = 0; round < 3000 && changed < 5 && probe.state() == QProcess::Running; ++round) {
+        QThread::msleep(3);
+        changed = 0;
+        for (int i = 0; i < kDocuments; ++i)
+            changed += trailer(name(i)).openPassword == kNew;
+    }
+    ASSERT_EQ(probe.state(), QProcess::Running) << "the walk ended before it could be killed";
+    probe.kill();
+    probe.waitForFinished();
+    QMap<QString, ino_t> done;
+    for (int i = 0; i < kDocuments; ++i)
+        if (trailer(name(i)).openPassword == kNew)
+            done[name(i)] = inode(name(i));
+    ASSERT_LT(done.size(), kDocuments);
+
+    TConfigBO fresh(TConfigHostFolders{[this] { return programFolder(); }, {}});
+    controls::MessageBoxAnswers answers;
+    ASSERT_EQ(CompletePendingLockChange(fresh), LockChangeResult::Completed) << answers.texts().join('|').toStdString();
+    for (int i = 0; i < kDocuments; ++i) {
+        SCOPED_TRACE(name(i).toStdString());
+        ASSERT_EQ(trailer(name(i)).openPassword, kNew);
+        ASSERT_EQ(body(name(i)), testsupport::patternBytes(30000 + i, i));
+        if (done.contains(name(i))) {
+            EXPECT_EQ(inode(name(i)), done[name(i)]) << "stored again";
+        }
+    }
+    EXPECT_EQ(inode("plain.doc"), plainFile);
+    EXPECT_EQ(inode("foreign.xls"), foreignFile);
+    EXPECT_EQ(files().size(), kDocuments + 2) << files().join('|').toStdString();
 }
