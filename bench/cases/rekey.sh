@@ -11,4 +11,8 @@ copy_sync() {
     seconds sh -c 'cp -r "$0" "$1" && sync' "$rekey_root" "$work/rekey-copy"
 }
 row "Lock-password change, 2,000 documents of 50 KB, against cp -r + sync" 0.5 rekey_change -- copy_sync
-rm -rf "$rekey_root" "$work/rekey-copy" "$work/rekey-data"
+# The same change against the work it needs at its least (each document opened once, its end read and written
+# back in place, the journal flushed first, one flush of the file system), done plainly.
+same_work() { op_seconds "$driver" rekey-reference "$rekey_root" "$work/rekey-journal"; }
+row "Lock-password change, 2,000 documents of 50 KB, against the same work done plainly" 1.0 rekey_change -- same_work
+rm -rf "$rekey_root" "$work/rekey-copy" "$work/rekey-data" "$work/rekey-journal"

@@ -6,10 +6,17 @@
 #include "controls/MessageBox.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -77,6 +84,58 @@ static TaskRegistration change(
             std::fprintf(stderr, "the change did not complete: %s\n", qPrintable(answers.texts().join('|')));
             return 1;
         }
+        std::printf("op_seconds %.4f\n", timer.nsecsElapsed() / 1e9);
+        return 0;
+    },
+    true);
+
+// rekey-reference <root> <journal file>: the work a change needs at its least, done plainly: every document
+// opened once, its last 512 bytes read, a journal of each document's path and end written and flushed before
+// the first write, each end written back where it stands, and one flush of the file system. Prints
+// "op_seconds".
+static TaskRegistration reference(
+    "rekey-reference",
+    [](const QStringList& args) {
+        rlimit files{};
+        if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
+            files.rlim_cur = files.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<QByteArray> paths;
+        QDirIterator it(args.value(0), {QStringLiteral("*.doc")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths.push_back(QFile::encodeName(it.next()));
+        std::vector<int> fds(paths.size(), -1);
+        std::vector<QByteArray> ends(paths.size());
+        std::vector<qint64> at(paths.size());
+        QByteArray journal;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            fds[i] = ::open(paths[i].constData(), O_RDWR | O_CLOEXEC);
+            struct stat st{};
+            if (fds[i] < 0 || ::fstat(fds[i], &st) != 0)
+                return 1;
+            ends[i].resize(std::min<qint64>(512, st.st_size));
+            at[i] = st.st_size - ends[i].size();
+            if (::pread(fds[i], ends[i].data(), ends[i].size(), at[i]) != ends[i].size())
+                return 1;
+            journal += paths[i] + '\0' + ends[i];
+        }
+        const int out =
+            ::open(QFile::encodeName(args.value(1)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out < 0 || ::write(out, journal.constData(), journal.size()) != journal.size() || ::fsync(out) != 0)
+            return 1;
+        ::close(out);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (::pwrite(fds[i], ends[i].constData(), ends[i].size(), at[i]) != ends[i].size())
+                return 1;
+            ::close(fds[i]);
+        }
+        const int any = ::open(QFile::encodeName(args.value(0)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (any < 0 || ::syncfs(any) != 0)
+            return 1;
+        ::close(any);
         std::printf("op_seconds %.4f\n", timer.nsecsElapsed() / 1e9);
         return 0;
     },

@@ -210,7 +210,7 @@ void PChangePassword::ChangeFilePassword(const QString& cryptfilename, const QSt
                                          const QString& newpassword)
 {
     m_current = m_documentName ? m_documentName(cryptfilename) : cryptfilename;
-    m_visited.insert(m_current);
+    ++m_handed;
     m_lastWaits = false;
     try {
         sweep(cryptfilename);

@@ -68,8 +68,8 @@ public:
     void CloseOfficeInstances();
 
     const std::vector<Unchanged>& unchanged() const { return m_unchanged; }
-    // The documents handed to the step, by their names in reports.
-    const QSet<QString>& visited() const { return m_visited; }
+    // How many documents were handed to the step.
+    qint64 handed() const { return m_handed; }
 
 private:
     struct PendingTrailer
@@ -149,7 +149,7 @@ private:
     bool m_wroteInPlace = false; // trailers wait for the flush of the file system
     QString m_anyDocument;      // on the file system to flush
     std::vector<Unchanged> m_unchanged;
-    QSet<QString> m_visited;
+    qint64 m_handed = 0;
     QSet<QString> m_swept;
     // The folder part of the document swept last, as it was given.
     QString m_lastSwept;

@@ -17,7 +17,6 @@
 #include "controls/Twips.h"
 
 
-#include <QSet>
 
 namespace {
 
@@ -25,8 +24,8 @@ constexpr int kMsgProcess = 1551;
 constexpr int kMsgFtpFailed = 1533;
 
 // The walk as the window shows it: each document's path on top of the hidden log and the bar one further once
-// the document is done (a re-keyed one of a local library waits for its group); the documents reached, in
-// order, for the outcome.
+// the document is done (a re-keyed one of a local library waits for its group). The log is the one list of the
+// documents: the outcome needs only how many were reached and which were never handed to the step.
 class ProgressObserver : public TLibraryWalkObserver
 {
 public:
@@ -37,23 +36,22 @@ public:
 
     void visiting(const QString& document) override
     {
-        m_reached << document;
+        m_current = document;
+        ++m_reached;
+        m_handedBefore = m_walk.handed();
         // A document takes microseconds; a repaint per document would cost more than the walk. The progress
         // moves on twenty times a second.
         m_passMessageLoop();
     }
     void visited(const QString& document) override
     {
-        if (!m_walk.lastWaits())
-            done(document);
-    }
-    void passed(const QString& document) override
-    {
-        m_passed.insert(document);
+        if (m_walk.handed() == m_handedBefore) // an FTP document that did not arrive
+            m_notHanded << document;
+        else if (m_walk.lastWaits())
+            return;
         done(document);
     }
-    // The document carried the change already and was not handed to the step.
-    bool wasPassed(const QString& document) const { return m_passed.contains(document); }
+    void passed(const QString& document) override { done(document); }
     void done(const QString& document)
     {
         m_edt.PrependLine(win::shownName(document));
@@ -61,16 +59,20 @@ public:
     }
 
     // The newest document reached.
-    QString current() const { return m_reached.isEmpty() ? QString() : m_reached.last(); }
-    const QStringList& reached() const { return m_reached; }
+    const QString& current() const { return m_current; }
+    qint64 reached() const { return m_reached; }
+    // The documents reached that were not handed to the step.
+    const QStringList& notHanded() const { return m_notHanded; }
 
 private:
     controls::ProgressBar& m_pb;
     controls::TextBox& m_edt;
     const PChangePassword& m_walk;
     win::MessagePass m_passMessageLoop{50};
-    QStringList m_reached;
-    QSet<QString> m_passed;
+    QString m_current;
+    qint64 m_reached = 0;
+    qint64 m_handedBefore = 0;
+    QStringList m_notHanded;
 };
 
 } // namespace
@@ -147,12 +149,9 @@ void frmPasswordProgress::Execute()
             library.ChangeLockPassword(lib, m_oldPassword, m_newPassword, observer);
             walk.finish();
             // Every document the walk reached was handed to the step, and it reached all it had counted.
-            const QStringList& visited = observer.reached();
-            for (const QString& document : visited) {
-                if (!walk.visited().contains(document) && !observer.wasPassed(document))
-                    outcome.unchanged << document + QStringLiteral(": it could not be fetched.");
-            }
-            if (visited.size() < size)
+            for (const QString& document : observer.notHanded())
+                outcome.unchanged << document + QStringLiteral(": it could not be fetched.");
+            if (observer.reached() < size)
                 outcome.error = QStringLiteral("The library could not be walked to its end.");
         } catch (...) {
             outcome.error = win::currentErrorDescription(QStringLiteral("The walk over the library failed."));

@@ -152,3 +152,22 @@ TEST_F(LockChangeFixture, FtpRerunStoresOnlyTheDocumentsItChanges)
     EXPECT_EQ(inode("foreign.xls"), foreignFile);
     EXPECT_EQ(files().size(), kDocuments + 2) << files().join('|').toStdString();
 }
+
+// A document the server will not send is named, the others are re-keyed, and the change stays pending.
+TEST_F(LockChangeFixture, FtpDocumentThatCannotBeFetchedIsNamedAndKeepsTheChangePending)
+{
+    testsupport::FtpServer::Options options;
+    options.perms["lib/Closed"] = "el"; // listed, never sent
+    testsupport::FtpServer server(options);
+    useFtp(server);
+    encrypted("Open/a.doc", "alpha", kOld);
+    encrypted("Closed/b.doc", "beta", kOld);
+    controls::MessageBoxAnswers answers;
+    EXPECT_EQ(RunLockPasswordChange(*config, 1, kOld, kNew), LockChangeResult::Incomplete);
+    EXPECT_EQ(trailer("Open/a.doc").openPassword, kNew);
+    EXPECT_EQ(trailer("Closed/b.doc").openPassword, kOld);
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts()[0].contains("Closed\\b.doc: it could not be fetched.")) << answers.texts()[0].toStdString();
+    EXPECT_FALSE(answers.texts()[0].contains("a.doc")) << answers.texts()[0].toStdString();
+    EXPECT_TRUE(IsLockPasswordAccepted(*config, 1, kNew));
+}
