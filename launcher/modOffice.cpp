@@ -79,8 +79,11 @@ void unlockIn(const QString& className, qint16 n, const QString& p)
 void SendLibrary(const com::Object& application, qint16 n, const QString& p)
 {
     callAddIns(application, QStringLiteral("DoLibrary"), n, p);
-    attempt([&] { application.call(QStringLiteral("ShowMe")); });
+    // Brought forward as the add-in brings another application forward: ShowMe would open Word's help, and
+    // SetFocus alone moves the keyboard focus without raising a window.
+    attempt([&] { application.put(QStringLiteral("Visible"), true); });
     attempt([&] { application.call(QStringLiteral("Activate")); });
+    attempt([&] { application.getObject(QStringLiteral("ActiveWindow")).call(QStringLiteral("Activate")); });
     attempt([&] { application.getObject(QStringLiteral("ActiveWindow")).call(QStringLiteral("SetFocus")); });
 }
 

@@ -22,8 +22,8 @@ void UnlockInWord(qint16 n, const QString& p);
 void UnlockInExcel(qint16 n, const QString& p);
 void UnlockInPowerPoint(qint16 n, const QString& p);
 
-// DoLibrary(n, p) on every Dossara add-in of the application, then ShowMe, Activate and ActiveWindow.SetFocus,
-// each tried.
+// DoLibrary(n, p) on every Dossara add-in of the application, then Visible, Activate, ActiveWindow.Activate and
+// ActiveWindow.SetFocus, each tried.
 void SendLibrary(const com::Object& application, qint16 n, const QString& p);
 // DoUnlock(n, p) on every Dossara add-in of the application.
 void SendUnlock(const com::Object& application, qint16 n, const QString& p);

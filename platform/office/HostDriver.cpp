@@ -11,6 +11,7 @@
 #include "MainFrame.h"
 #include "OfficeApplication.h"
 #include "RibbonHost.h"
+#include "WordApplication.h"
 
 #include "controls/Form.h"
 #include "controls/MessageBox.h"
@@ -532,6 +533,12 @@ void HostDriver::DisconnectAddIns()
 {
     if (m_addIns)
         m_addIns->disconnectAll();
+}
+
+int HostDriver::HelpShown() const
+{
+    const auto* word = qobject_cast<const WordApplication*>(m_app.data());
+    return word ? word->helpShown() : 0;
 }
 
 } // namespace office

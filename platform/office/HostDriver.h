@@ -111,6 +111,8 @@ public:
     Q_INVOKABLE void ResizeMainWindows(int width, int height);
     // Disconnects the add-ins as Office does when it closes, while the host keeps running.
     Q_INVOKABLE void DisconnectAddIns();
+    // How often the application showed its help window (Word's ShowMe); 0 in the others.
+    Q_INVOKABLE int HelpShown() const;
 
 private:
     void driveForm(controls::Form& form);

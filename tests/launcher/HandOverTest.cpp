@@ -91,6 +91,8 @@ TEST_F(HandOverTest, OkCreatesOneVisibleWordShowingTheLibraryAndUnlocksItInTheRu
     EXPECT_TRUE(lines.contains("Microsoft PowerPoint DoUnlock 2 684"));
     EXPECT_EQ(lines.filter("DoLibrary").size(), 1);
     EXPECT_TRUE(com::getObject("Word.Application").get("Visible").toBool());
+    // Brought forward without Word's help, which nobody asked for.
+    EXPECT_EQ(com::getObject("Word.HostDriver").call("HelpShown").toInt(), 0);
 }
 
 TEST_F(HandOverTest, OkOnPowerPointAttachesTheRunningOneAndStartsNothingForUnlocking)
