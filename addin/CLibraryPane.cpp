@@ -52,14 +52,6 @@ const QString kLibraryChanged = QStringLiteral(
 const QString kLibraryRemoved = QStringLiteral(
     "The library shown in this pane was removed by another program; nothing was done. Please choose again.");
 
-// The same library for the pane's commands: the same name at the same place. Its lock, read-only flag and FTP
-// password may change: they are read from the record at each use.
-bool samePlace(const TConfigLibVO& a, const TConfigLibVO& b)
-{
-    return a.name() == b.name() && a.isFtp() == b.isFtp() && a.rootFolder() == b.rootFolder() &&
-           (!a.isFtp() || (a.ftpServer() == b.ftpServer() && a.ftpUser() == b.ftpUser()));
-}
-
 // "Fail to Delete!" for a folder, and when the storage kept it for what it holds, what that is.
 QString folderNotDeleted(const TFolderKept& kept)
 {
@@ -134,6 +126,12 @@ bool confirmDelete(ConnectionState& g)
 }
 
 } // namespace
+
+bool CLibraryPane::samePlace(const TConfigLibVO& a, const TConfigLibVO& b)
+{
+    return a.name() == b.name() && a.isFtp() == b.isFtp() && a.rootFolder() == b.rootFolder() &&
+           (!a.isFtp() || (a.ftpServer() == b.ftpServer() && a.ftpUser() == b.ftpUser()));
+}
 
 CLibraryPane::CLibraryPane(const std::shared_ptr<ConnectionState>& global) : m_global(global) {}
 

@@ -94,6 +94,9 @@ private:
     void AddKindFile(ConnectionState& g, const QString& kind, const QString& path, QString& name);
     void OpenInOtherApp(ConnectionState& g, const com::Object& app, const QString& key);
     void AddInOtherApp(ConnectionState& g, const com::Object& app, const QString& path, const QString& name);
+    // Why a library document (its working copy named fullName) is not saved into this pane's library again: the
+    // library it belongs to, and its key there.
+    QString whyLibraryDocument(ConnectionState& g, const QString& fullName) const;
     // False, after message 2512 (taken) or 2501 (the storage cannot tell), when nothing may be saved there.
     bool NameIsFree(ConnectionState& g, const QString& path, const QString& name);
     // The node of a document saved into the folder `path`, or, when it was not, that folder reloaded.
@@ -105,6 +108,10 @@ private:
     bool Rekey(ConnectionState& g, controls::TreeNode& node, const QString& text, const QString& key);
 
     std::weak_ptr<ConnectionState> m_global;
+
+    // The same library for the pane's commands: the same name at the same place. Its lock, read-only flag and
+    // FTP password may change: they are read from the record at each use.
+    static bool samePlace(const TConfigLibVO& a, const TConfigLibVO& b);
 
     // The bound library when the configuration still holds it as it was filled; otherwise the message that it
     // changed, a refill, and null.

@@ -246,6 +246,16 @@ void CLibraryPane::ShowSaved(ConnectionState& g, const QString& path, const QStr
     }
 }
 
+QString CLibraryPane::whyLibraryDocument(ConnectionState& g, const QString& fullName) const
+{
+    const auto vo = g.gMemoryBO->getVOByVirtualName(fullName);
+    if (!vo || !vo->libvo)
+        return QStringLiteral("The document is already a library document.");
+    if (m_library && samePlace(*vo->libvo, *m_library))
+        return QStringLiteral("The document is already in this library, as %1.").arg(vo->realname);
+    return QStringLiteral("The document belongs to another library: %1 (%2).").arg(vo->libvo->name(), vo->realname);
+}
+
 void CLibraryPane::DoSaveIn()
 {
     runOnTree(lcOpen(), "DoSaveIn", 0, [this](ConnectionState& g) {
@@ -262,7 +272,7 @@ void CLibraryPane::DoSaveIn()
             return;
         }
         if (g.gMemoryBO->existVirtualName(fullName)) {
-            g.ShowMessage(LoadResString(kMsgCannotSave));
+            g.ShowMessage(LoadResString(kMsgCannotSave) + QStringLiteral("\n") + whyLibraryDocument(g, fullName));
             return;
         }
         const QString path = tree->SelectedItem().Key();

@@ -511,7 +511,9 @@ TEST_P(PaneSaveInto, SaveIntoAFolderOnlyWhereNothingIsReplaced)
     active()->Save();
     EXPECT_EQ(libraryContent("\\Docs\\Fresh.xls"), "again");
     pane.commands.DoSaveIn();
-    EXPECT_EQ(answers.texts().last(), "Sorry, the file can not be saved in the library!");
+    EXPECT_EQ(answers.texts().last(),
+              "Sorry, the file can not be saved in the library!\nThe document is already in this library, as "
+              "\\Docs\\Fresh.xls.");
 }
 
 // A new document of the host's kind: the name completed for the host's version, the active never-saved document

@@ -272,6 +272,47 @@ TEST_F(PaneInHost, RootNotThereYetIsToldByEveryRoadToThePaneAndByAddFolder)
     }
 }
 
+// A library's document saved into another library's folder is refused, and the message says which library holds
+// it: the person switched the pane to another library and forgot where the workbook came from.
+TEST_F(PaneInHost, SaveInOfAnotherLibrarysDocumentNamesItsLibrary)
+{
+    QDir().mkpath(work() + "team");
+    TConfigBO launcher({[] { return kBin + QLatin1Char('/'); }, {}});
+    auto vo = launcher.getConfigVO()->clone();
+    auto team = std::make_shared<TConfigLibVO>();
+    team->setName("Team");
+    team->setRootFolder(work() + "team");
+    vo->libList().append(team);
+    launcher.saveConfigVO(vo);
+    HostProcess host("excel", "16.0", kBin, HostProcess::Windows::Shown);
+    const com::Object app = host.application();
+    ASSERT_FALSE(app.isNull());
+    app.getObject("Workbooks").call("Add");
+    const com::Object driver = host.driver();
+    ASSERT_TRUE(driver.call("ClickRibbonButton", {"TarnMiniLibrary"}).toBool());
+    ASSERT_TRUE(driver.call("ClickTaskPaneNode", {1, "\\Reports\\Budget.xls"}).toBool());
+    ASSERT_TRUE(driver.call("ClickTaskPaneButton", {1, "btnOpen"}).toBool());
+    ASSERT_TRUE(app.getObject("ActiveWorkbook").get("FullName").toString().endsWith("Budget.xls"));
+
+    // The launcher's hand-over of the other library: a pane shows it.
+    host.addinObject().call("DoLibrary", {2, QString()});
+    const int panes = static_cast<int>(driver.call("TaskPanes").toList().size());
+    int pane = panes;
+    while (pane > 0 && driver.call("TaskPaneTree", {pane}).toStringList().value(0) != "Team [\\]")
+        --pane;
+    ASSERT_GT(pane, 0);
+    driver.call("AnswerMessageBoxes", {QStringList{"OK"}});
+    ASSERT_TRUE(driver.call("ClickTaskPaneNode", {pane, "\\"}).toBool());
+    ASSERT_TRUE(driver.call("ClickTaskPaneButton", {pane, "btnOpen"}).toBool());
+    const QVariantList boxes = driver.call("MessageBoxesShown").toList();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].toMap().value("Text").toString(),
+              "Sorry, the file can not be saved in the library!\nThe document belongs to another library: Plain "
+              "(\\Reports\\Budget.xls).");
+    EXPECT_FALSE(QFileInfo::exists(work() + "team/Budget.xls"));
+    EXPECT_EQ(host.quit(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, PaneEndToEnd,
                          ::testing::Values(PaneHostCase{"excel", "16.0", "Workbooks", "\\Reports\\Budget.xls"},
                                            PaneHostCase{"word", "12.0", "Documents", "\\Reports\\Memo.doc"},
