@@ -252,8 +252,9 @@ QString CLibraryPane::whyLibraryDocument(ConnectionState& g, const QString& full
     if (!vo || !vo->libvo)
         return QStringLiteral("The document is already a library document.");
     if (m_library && samePlace(*vo->libvo, *m_library))
-        return QStringLiteral("The document is already in this library, as %1.").arg(vo->realname);
-    return QStringLiteral("The document belongs to another library: %1 (%2).").arg(vo->libvo->name(), vo->realname);
+        return QStringLiteral("The document is already in this library, as %1.").arg(win::shownName(vo->realname));
+    return QStringLiteral("The document belongs to another library: %1 (%2).")
+        .arg(win::shownName(vo->libvo->name()), win::shownName(vo->realname));
 }
 
 void CLibraryPane::DoSaveIn()
