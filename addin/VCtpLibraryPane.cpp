@@ -52,8 +52,9 @@ void VCtpLibraryPane::ShowPane()
                         panes.end());
             panes.push_back(m_self.lock());
         }
-    } else if (m_global.gConfigBO && m_global.gConfigBO->curLib() != m_filledWith) {
-        // The current library changed since the pane was filled (a lock password opened another one).
+    } else if (m_global.gConfigBO && (m_global.gConfigBO->curLib() != m_filledWith || !m_pane->library())) {
+        // The current library changed since the pane was filled (a lock password opened another one), or the
+        // pane shows nothing (a lock that was not given then).
         fill();
     }
     pCustomPane.put(QStringLiteral("Visible"), true);

@@ -294,6 +294,36 @@ TEST_F(LockRoads, LockTakenBackIsAskedAgainByTheNextRoadIntoTheLibrary)
     }
 }
 
+// A library moved elsewhere is another place: the pane says so, and shows it only once its lock is given for
+// the new place, by Refresh or by the Library button after a prompt that was cancelled.
+TEST_F(LockRoads, LibraryMovedElsewhereIsShownAgainOnlyWithItsLock)
+{
+    configure("SecretLib");
+    encrypt("moved/Moved.doc", "moved text", kSecret);
+    HostProcess host("word", "16.0", kBin, HostProcess::Windows::Shown);
+    ASSERT_FALSE(host.application().isNull());
+    const com::Object driver = driverOf(host);
+    answerPrompt(driver, kSecret);
+    ASSERT_TRUE(driver.call("ClickRibbonButton", {kButton}).toBool());
+    ASSERT_TRUE(shown(driver).contains("Secret.doc"));
+
+    saveElsewhere({"root:SecretLib=" + work() + "moved"});
+    driver.call("AnswerMessageBoxes", {QStringList{"OK"}});
+    answerPrompt(driver, {});
+    ASSERT_TRUE(driver.call("ClickTaskPaneNode", {frontPane(driver), "\\"}).toBool());
+    ASSERT_TRUE(driver.call("PressTaskPaneButton", {frontPane(driver), "btnOpen"}).toBool()); // Refresh
+    EXPECT_TRUE(messages(driver).value(0).contains("changed or removed by another program"));
+    EXPECT_EQ(prompts(driver), 2);
+    EXPECT_EQ(shown(driver), "");
+
+    answerPrompt(driver, kSecret);
+    ASSERT_TRUE(driver.call("ClickRibbonButton", {kButton}).toBool());
+    EXPECT_EQ(prompts(driver), 3);
+    EXPECT_TRUE(shown(driver).contains("Moved.doc")) << shown(driver).toStdString();
+    EXPECT_FALSE(shown(driver).contains("Secret.doc"));
+    expectClean(host);
+}
+
 // The launcher's second start hands SecretLib over while Word and Excel show PublicLib: the application it hands
 // over to shows SecretLib at once, the other one on its next Library press, neither asking again; a wrong
 // password hands nothing over.

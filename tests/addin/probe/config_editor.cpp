@@ -5,6 +5,7 @@
 //   current:<name>                              that library becomes the current one
 //   remove:<name>                               that library leaves the list (the launcher's Delete)
 //   password:<name>=<lock password>             the library's lock password becomes that
+//   root:<name>=<root folder>                   the library's documents are elsewhere (the launcher's Modify)
 // Exit code 0 when the save succeeded, 3 on a step it does not know.
 #include "TConfigBO.h"
 
@@ -54,6 +55,10 @@ bool apply(TConfigVO& vo, const QString& step)
     }
     if (verb == QLatin1String("password") && parts.size() == 2) {
         vo.libList()[at]->setOpenPassword(parts[1]);
+        return true;
+    }
+    if (verb == QLatin1String("root") && parts.size() == 2) {
+        vo.libList()[at]->setRootFolder(parts[1]);
         return true;
     }
     return false;
