@@ -9,6 +9,8 @@
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 namespace win::detail {
 
@@ -81,11 +83,16 @@ QList<RemoteWindow> remoteTopLevel()
         return result;
     const QString start = prefix();
     const QString own = start + QString::number(QCoreApplication::applicationPid());
-    const QStringList names = bus.interface()->registeredServiceNames().value();
-    for (const QString& name : names) {
-        if (!name.startsWith(start) || name == own)
-            continue;
-        const quint64 pid = name.mid(start.size()).toULongLong();
+    // The bus lists its names in an order of its own that changes as any client, of any scope, comes or goes: by
+    // process the windows keep one order, so that a walk from window to window (FindWindowEx) meets each once.
+    std::vector<quint64> pids;
+    for (const QString& name : bus.interface()->registeredServiceNames().value()) {
+        if (name.startsWith(start) && name != own)
+            pids.push_back(name.mid(start.size()).toULongLong());
+    }
+    std::sort(pids.begin(), pids.end());
+    for (const quint64 pid : pids) {
+        const QString name = start + QString::number(pid);
         QDBusInterface peer(name, QStringLiteral("/windows"), QStringLiteral("org.dossara.win.Windows"), bus);
         // A process that does not answer soon is left out of the list rather than holding the caller.
         peer.setTimeout(3000);

@@ -6,9 +6,11 @@
 #include "win/Process.h"
 #include "win/Windows.h"
 
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -110,6 +112,39 @@ TEST_F(UninstallerTest, OfficeIsClosedFirstWhenThePersonAgrees)
         EXPECT_EQ(host->exitCode(), 0);
     EXPECT_EQ(progress.last(), std::pair(QString("Uninstalled successfully."), 100));
     EXPECT_TRUE(testsupport::InstallFixture::values().isEmpty());
+}
+
+// The bus lists its clients in an order that changes as clients of other tests come and go: a walk over the
+// windows of other processes still meets each of them once.
+TEST_F(UninstallerTest, AWalkOverOfficeWindowsMeetsEachOnceWhileTheBusChanges)
+{
+    OfficeHosts office;
+    office.start("excel", "XLMAIN");
+    office.start("excel", "XLMAIN");
+    office.start("excel", "XLMAIN");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QStringList others;
+    for (int round = 0; round < 20; ++round) {
+        QList<win::HWND> met;
+        for (win::HWND h = win::FindWindowEx(0, 0, "XLMAIN", QString()); h != 0 && met.size() < 10;
+             h = win::FindWindowEx(0, h, "XLMAIN", QString())) {
+            met << h;
+            // Between two steps other clients take names on the bus.
+            for (int i = 0; i < 40; ++i) {
+                others << QStringLiteral("org.dossara.test.other%1").arg(others.size());
+                ASSERT_TRUE(bus.registerService(others.last()));
+            }
+        }
+        EXPECT_EQ(met.size(), 3) << "round " << round;
+        EXPECT_EQ(QSet<win::HWND>(met.begin(), met.end()).size(), met.size()) << "round " << round;
+        if (round % 5 == 4) {
+            for (const QString& name : others)
+                bus.unregisterService(name);
+            others.clear();
+        }
+    }
+    for (const QString& name : others)
+        bus.unregisterService(name);
 }
 
 TEST_F(UninstallerTest, AnOfficeThatKeepsItsWindowMakesItGiveUpWithinItsBound)
