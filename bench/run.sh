@@ -18,6 +18,29 @@ driver=$build/bench/bench_driver
 bin=$(cd "$build/bin" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# world_variables <home> <registry root>: exports every variable by which the programs and Qt locate a person's
+# data (configuration and library list, registry, Start menu, documents, caches) to point below home. $XDG_DATA_DIRS
+# keeps the system's folders after one of the bench's own, which the all-users Start menu is taken from.
+world_variables() {
+    export HOME="$1" XDG_CONFIG_HOME="$1/.config" XDG_DATA_HOME="$1/.local/share" XDG_CACHE_HOME="$1/.cache" \
+        XDG_STATE_HOME="$1/.local/state" WIN_REGISTRY_ROOT="$2"
+    unset XDG_DOCUMENTS_DIR
+}
+# in_world <home> <registry root> <command...>: a command (or one of the functions here) in a world of its own.
+in_world() {
+    local home=$1 registry=$2
+    shift 2
+    (
+        world_variables "$home" "$registry"
+        "$@"
+    )
+}
+# The bench's own world from here on (the build above kept the caller's cache): no row reads or replaces the
+# caller's configuration, registry, working copies or running objects.
+mkdir -p "$work/home" "$work/tmp" "$work/shared"
+world_variables "$work/home" "$work/registry"
+export TMPDIR="$work/tmp" DOSSARA_COM_SCOPE="bench-$$" \
+    XDG_DATA_DIRS="$work/shared:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
 pairs=${BENCH_PAIRS:-5}
 [ "$pairs" -ge 5 ] || pairs=5
 

@@ -7,14 +7,14 @@ host_home="$work/host-home"
 reg_addin="$work/registry-addin"
 reg_plain="$work/registry-plain"
 mkdir -p "$host_home" "$reg_addin" "$reg_plain"
-if HOME="$host_home" WIN_REGISTRY_ROOT="$reg_addin" "$bin/DossaraSetup" "$bin" >/dev/null 2>&1 &&
-    HOME="$host_home" WIN_REGISTRY_ROOT="$reg_plain" "$bin/OfficeHost" --register >/dev/null 2>&1 &&
-    HOME="$host_home" "$driver" host-library "$bin" "$work/host-plain" "$work/host-locked" "bench-lock" 100 \
-        >/dev/null 2>&1; then
-    start_with() { HOME="$host_home" WIN_REGISTRY_ROOT="$reg_addin" op_seconds "$driver" host-start "$bin"; }
-    start_without() { HOME="$host_home" WIN_REGISTRY_ROOT="$reg_plain" op_seconds "$driver" host-start "$bin"; }
-    open_locked() { HOME="$host_home" WIN_REGISTRY_ROOT="$reg_addin" op_seconds "$driver" host-open "$bin" 2 bench-lock; }
-    open_plain() { HOME="$host_home" WIN_REGISTRY_ROOT="$reg_addin" op_seconds "$driver" host-open "$bin" 1 ""; }
+if in_world "$host_home" "$reg_addin" "$bin/DossaraSetup" "$bin" >/dev/null 2>&1 &&
+    in_world "$host_home" "$reg_plain" "$bin/OfficeHost" --register >/dev/null 2>&1 &&
+    in_world "$host_home" "$reg_addin" "$driver" host-library "$bin" "$work/host-plain" "$work/host-locked" \
+        "bench-lock" 100 >/dev/null 2>&1; then
+    start_with() { in_world "$host_home" "$reg_addin" op_seconds "$driver" host-start "$bin"; }
+    start_without() { in_world "$host_home" "$reg_plain" op_seconds "$driver" host-start "$bin"; }
+    open_locked() { in_world "$host_home" "$reg_addin" op_seconds "$driver" host-open "$bin" 2 bench-lock; }
+    open_plain() { in_world "$host_home" "$reg_addin" op_seconds "$driver" host-open "$bin" 1 ""; }
     decipher() { op_seconds "$driver" host-decipher 100; }
     # No design opens an encrypted document as fast as a plain one: its floor is a plain open and the two
     # decipher passes (the library's, the working copy's), each measured in the same pair; the row sets ours

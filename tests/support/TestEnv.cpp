@@ -41,7 +41,8 @@ IsolatedTest::IsolatedTest()
     QDir().mkpath(tempRoot());
     QDir().mkpath(work());
     m_env.push_back(std::make_unique<ScopedEnv>("HOME", QFile::encodeName(home())));
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"})
+    for (const char* name :
+         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"})
         m_env.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
     m_env.push_back(std::make_unique<ScopedEnv>("TMPDIR", QFile::encodeName(tempRoot())));
     m_env.push_back(std::make_unique<ScopedEnv>("WIN_REGISTRY_ROOT", QFile::encodeName(registryRoot())));
