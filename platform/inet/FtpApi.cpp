@@ -899,6 +899,8 @@ bool FileHandle::write(const char* data, size_t size)
 {
     if (m_failed || !m_connection)
         return false;
+    if (size == 0)
+        return true;
     if (m_capacity - m_size < size) {
         // Only the first write, or one far larger than the 100-byte blocks of an upload, comes here.
         const size_t pending = m_size - m_read;
