@@ -164,6 +164,8 @@ bool CDocumentControl::saveAndWriteBack(const com::Object& given, bool* keptAsid
             return true;
         }
         const auto vo = memory.getVOByVirtualName(fullName);
+        // Marked before the host writes the copy: a kill while it writes leaves the edit to the next sweep.
+        memory.markUnsent(*vo);
         {
             SavingMark mark(*vo);
             doc.call(QStringLiteral("Save"));
@@ -227,6 +229,7 @@ bool CDocumentControl::DoSaveAs(const QString& key, const com::Object& given, co
         return fail(win::currentErrorDescription());
     }
     try {
+        m_global.gMemoryBO->markUnsent(*vo);
         SavingMark mark(*vo);
         saveAsRecord(key, doc, *vo);
         if (fullNameOf(doc).toLower() != vo->virtualname.toLower())

@@ -174,6 +174,22 @@ void copyWhole(const QString& source, const QString& target, bool synced = true)
         accessError(target, out.errorString());
 }
 
+// Whether two files hold the same bytes.
+bool sameContent(const QString& a, const QString& b)
+{
+    QFile first(a), second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+        return false;
+    QByteArray x(1 << 16, Qt::Uninitialized), y(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = first.read(x.data(), x.size());
+        if (got <= 0)
+            return got == 0 && second.atEnd();
+        if (second.read(y.data(), got) != got || std::memcmp(x.constData(), y.constData(), size_t(got)) != 0)
+            return false;
+    }
+}
+
 // The core's FTP client, one per transfer; released without a disconnect (its handles close with it).
 class CFtpTransfer : public IFtpTransfer
 {
@@ -560,6 +576,14 @@ void TMemoryBO::markPending(const TMemoryVO& vo)
     QJsonObject record{{QStringLiteral("copy"), vo.virtualname.mid(processCopiesFolder().size())},
                        {QStringLiteral("key"), vo.realname},
                        {QStringLiteral("library"), vo.libvo ? vo.libvo->name() : QString()}};
+    // Where the library lies, for a later process to look whether it holds the copy's content after all (its
+    // account's password comes from the configuration then).
+    if (vo.libvo) {
+        record.insert(QStringLiteral("ftp"), vo.libvo->isFtp());
+        record.insert(QStringLiteral("root"), vo.libvo->rootFolder());
+        record.insert(QStringLiteral("server"), vo.libvo->ftpServer());
+        record.insert(QStringLiteral("user"), vo.libvo->ftpUser());
+    }
     // The trailer as the library holds it, enciphered: a later process encrypts the kept copy with it.
     if (vo.iscrypted && vo.cryptvo)
         record.insert(QStringLiteral("trailer"), QString::fromLatin1(m_crypt.trailerBytes(*vo.cryptvo).toHex()));
@@ -616,7 +640,7 @@ void TMemoryBO::sweepFolder(const QString& folder, QList<KeptCopy>& kept)
         const QString copy = QDir::cleanPath(folder + record.value(QStringLiteral("copy")).toString());
         if (parsed.error != QJsonParseError::NoError || !copy.startsWith(folder))
             accessError(mark, QStringLiteral("the mark cannot be read"));
-        if (QFileInfo(copy).isFile()) {
+        if (QFileInfo(copy).isFile() && !libraryHolds(record, copy, folder)) {
             std::optional<TCryptVO> trailer;
             if (record.contains(QStringLiteral("trailer"))) {
                 const QString bytes = folder + QStringLiteral(".trailer");
@@ -636,6 +660,53 @@ void TMemoryBO::sweepFolder(const QString& folder, QList<KeptCopy>& kept)
         QFile::remove(mark);
     }
     QDir(folder).removeRecursively();
+}
+
+bool TMemoryBO::libraryHolds(const QJsonObject& record, const QString& copy, const QString& folder)
+{
+    if (!record.contains(QStringLiteral("root")))
+        return false; // a mark that does not say where its library lies
+    try {
+        TConfigLibVO where;
+        where.setName(record.value(QStringLiteral("library")).toString());
+        where.setIsFtp(record.value(QStringLiteral("ftp")).toBool());
+        where.setRootFolder(record.value(QStringLiteral("root")).toString());
+        where.setFtpServer(record.value(QStringLiteral("server")).toString());
+        where.setFtpUser(record.value(QStringLiteral("user")).toString());
+        std::shared_ptr<TConfigLibVO> lib;
+        for (const auto& candidate : m_config.getConfigVO()->libList()) {
+            if (candidate && candidate->isFtp() == where.isFtp() && candidate->rootFolder() == where.rootFolder() &&
+                (!where.isFtp() ||
+                 (candidate->ftpServer() == where.ftpServer() && candidate->ftpUser() == where.ftpUser())))
+                lib = candidate;
+        }
+        const QString key = record.value(QStringLiteral("key")).toString();
+        QString file;
+        if (where.isFtp()) {
+            if (!lib)
+                return false;
+            auto ftp = makeFtp();
+            if (!ftp->connect(lib->ftpServer(), lib->ftpUser(), lib->ftpPassword(), lib->rootFolder()))
+                return false;
+            file = folder + QStringLiteral(".library");
+            QFile::remove(file);
+            ftp->downloadFile(file, key);
+        } else {
+            file = libraryFile(lib ? *lib : where, key);
+        }
+        if (!QFileInfo(file).isFile())
+            return false;
+        QString plain = file;
+        std::shared_ptr<TCryptVO> trailer;
+        if (m_crypt.checkCrypted(file, trailer)) {
+            plain = folder + QStringLiteral(".plain");
+            m_crypt.DecryptFile(file, plain, trailer, TCryptBO::Target::Copy);
+        }
+        return sameContent(plain, copy);
+    } catch (...) {
+        win::logSwallowed(lcCore(), "TMemoryBO::libraryHolds", "a copy that cannot be compared is kept");
+        return false;
+    }
 }
 
 QString TMemoryBO::recoveryFolder()
@@ -670,19 +741,27 @@ QString TMemoryBO::saveMemoryVO(TMemoryVO& vo)
 {
     if (vo.isReadOnly || (!vo.iscrypted && !vo.isFtp))
         return {};
-    // Marked from the start: a shutdown that comes while an upload lets the message loop run keeps the copy,
-    // and so does a later process when this one is killed meanwhile.
-    vo.writeBackFailed = true;
-    try {
-        markPending(vo);
-    } catch (...) {
-        win::logSwallowed(lcCore(), "TMemoryBO::saveMemoryVO", "the write-back is tried all the same");
-    }
+    // Marked from the start (the document handlers mark it before the host writes the copy already): a
+    // shutdown that comes while an upload lets the message loop run keeps the copy, and so does a later process
+    // when this one is killed meanwhile.
+    markUnsent(vo);
     const QString conflict = writeBack(vo);
     vo.writeBackFailed = false;
     if (const QString mark = markOf(vo.virtualname); !mark.isEmpty())
         QFile::remove(mark);
     return conflict;
+}
+
+void TMemoryBO::markUnsent(TMemoryVO& vo)
+{
+    if (vo.isReadOnly || (!vo.iscrypted && !vo.isFtp))
+        return;
+    vo.writeBackFailed = true;
+    try {
+        markPending(vo);
+    } catch (...) {
+        win::logSwallowed(lcCore(), "TMemoryBO::markUnsent", "the copy is kept by this process all the same");
+    }
 }
 
 QString TMemoryBO::conflictText(const TMemoryVO& vo, const QString& keptAs)

@@ -6,6 +6,7 @@
 #include "win/Error.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -98,6 +99,11 @@ public:
     // write-back succeeds, in memory and beside the copy on disk (from the start of the write-back, so that a
     // process killed in it leaves the mark too).
     QString saveMemoryVO(TMemoryVO& vo);
+    // Marks the record's working copy as holding edits that have not reached the library (writeBackFailed, and
+    // beside the copy on disk), for the document handlers to call before the host writes an edit into the copy:
+    // a process killed while the host writes, or before the write-back is done, leaves the copy to the next
+    // connection's sweep. Nothing for a read-only record or a plain local one. Never throws.
+    void markUnsent(TMemoryVO& vo);
     // What a person is told of an edit saveMemoryVO kept aside as conflicting.
     static QString conflictText(const TMemoryVO& vo, const QString& keptAs);
     // Add-in shutdown: closes the host's open documents that are registered working copies (host may be null),
@@ -116,8 +122,9 @@ public:
     // long as the process lives, so that a later process can tell that the copies in it were left behind.
     QString strVirtualPath();
     // At connection: removes the working-copy folders that processes which no longer run left behind. A copy in
-    // them marked as holding edits that never reached its library is never deleted: it is moved into the
-    // recovery folder first and listed in the result. A folder that cannot be cleared now stays whole for the
+    // them marked as holding edits that may not have reached its library is compared with the library's
+    // document; unless the library holds that very content, it is never deleted: it is moved into the recovery
+    // folder first and listed in the result. A folder that cannot be cleared now stays whole for the
     // next connection. Never throws.
     QList<KeptCopy> removeOrphanedCopies();
     // The library file that a document open in a host of any process stands for when the host opened it as a
@@ -170,6 +177,9 @@ private:
     // Records beside the copy of a local library's document which library file it stands for.
     void noteHeld(const TMemoryVO& vo);
     void sweepFolder(const QString& folder, QList<KeptCopy>& kept);
+    // Whether the library a mark names holds the marked copy's content now (deciphered, for an encrypted
+    // document); false when that cannot be found out. Scratch files go into folder.
+    bool libraryHolds(const QJsonObject& record, const QString& copy, const QString& folder);
     // The library's document of a record as it is now; unknown when it cannot be had.
     TLibraryStamp libraryStamp(const TMemoryVO& vo, IFtpTransfer* connected);
 

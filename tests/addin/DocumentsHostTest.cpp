@@ -14,6 +14,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QElapsedTimer>
+#include <csignal>
+#include <random>
+#include <thread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -726,6 +730,80 @@ protected:
 };
 
 } // namespace
+
+// A save killed at a moment drawn at random, a dozen times over: the next host's start leaves the library's
+// document whole (the text before or the edit), keeps in the recovery folder an edit the copy held in full that
+// the library does not hold, and keeps nothing the library holds already.
+TEST_F(KilledHost, AKillAtAnyMomentOfASaveLosesNoEditAndRaisesNoFalseAlarm)
+{
+    const QByteArray filler(2 << 20, 'x'); // enough for a save to take a while
+    const QString key = "\\S.doc";
+    QByteArray previous = "v0" + filler;
+    m_local.put(key, previous);
+    std::mt19937 random(std::random_device{}());
+    const auto keptNow = [this] { return QDir(recoveryFolder()).entryList(QDir::Files); };
+    qint64 saveMs = 0;
+    for (int round = 0; round <= 12; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray edit = "v" + QByteArray::number(round + 1) + filler;
+        QString copy;
+        {
+            HostProcess host("word", "16.0", kBin);
+            const com::Object object = host.addinObject();
+            ASSERT_FALSE(object.isNull()) << host.errors().toStdString();
+            object.call("DoOpen", {key, 1, kLock});
+            const com::Object doc = host.application().callObject("ActiveDocument");
+            ASSERT_FALSE(doc.isNull()) << host.errors().toStdString();
+            copy = doc.get("FullName").toString();
+            doc.put("Content", edit);
+            if (round == 0) { // how long a save takes here, unkilled
+                QElapsedTimer clock;
+                clock.start();
+                doc.call("Save");
+                saveMs = std::max<qint64>(clock.elapsed(), 1);
+                ASSERT_EQ(m_local.content(key), edit);
+                previous = edit;
+                EXPECT_EQ(host.quit(), 0);
+                continue;
+            }
+            const int delay = std::uniform_int_distribution<int>(0, int(saveMs * 3 / 2))(random);
+            const qint64 pid = host.pid();
+            std::thread killer([pid, delay] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                ::kill(pid_t(pid), SIGKILL);
+            });
+            try {
+                doc.call("Save");
+            } catch (const win::Error&) {
+                // The host died under the call.
+            }
+            killer.join();
+            host.kill();
+        }
+        const std::optional<QByteArray> inCopy =
+            office::PasswordEnvelope::open(readFile(copy), QStringLiteral("DOCPASSWORDX"));
+        const QStringList before = keptNow();
+        {
+            HostProcess next("word", "16.0", kBin);
+            ASSERT_FALSE(next.addinObject().isNull()) << next.errors().toStdString();
+            EXPECT_EQ(next.quit(), 0);
+        }
+        const QByteArray library = m_local.content(key);
+        ASSERT_TRUE(library == previous || library == edit) << library.left(4).toStdString();
+        QStringList added = keptNow();
+        for (const QString& name : before)
+            added.removeAll(name);
+        if (library == edit) {
+            EXPECT_EQ(added, QStringList()) << "a false alarm";
+        } else if (inCopy == edit) {
+            ASSERT_EQ(added.size(), 1) << "an edit lost";
+            EXPECT_EQ(m_local.contentOf(recoveryFolder() + added.first()), edit);
+        } else if (inCopy == previous) {
+            EXPECT_EQ(added, QStringList()) << "a false alarm";
+        }
+        previous = library;
+    }
+}
 
 // A host killed with kill -9 leaves its working copies; the next host removes them at its start, except the one
 // whose edits never reached the library: that one is kept in the recovery folder, and named to the person once.

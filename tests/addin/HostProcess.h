@@ -36,6 +36,8 @@ public:
     int quit();
     // Ends the host with SIGKILL, as a crash would, and waits for it.
     void kill();
+    // The host's process id, for a kill from another thread.
+    qint64 pid() const { return m_process.processId(); }
     // Everything the host wrote to its standard error so far.
     QString errors();
 
