@@ -1,9 +1,11 @@
 #include "CFtp.h"
 
+#include "FtpLeftovers.h"
 #include "FtpReplace.h"
 #include "Logging.h"
 #include "win/Error.h"
 #include "win/MessageLoop.h"
+#include "win/Swallowed.h"
 #include "win/ShownName.h"
 
 #include <QFile>
@@ -24,6 +26,61 @@ bool noteRefusal(bool ok, const char* what, const QString& path)
         qCInfo(lcFtpClient).noquote() << what << win::shownName(path) << "refused:" << InternetGetLastResponseInfo().text;
     return ok;
 }
+
+// An upload's temporary name in the record from before its transfer until it is settled on the server: a
+// process killed meanwhile leaves it to the next connection. A record that cannot be written leaves the upload
+// unrecorded, not undone.
+class UploadRecord
+{
+public:
+    UploadRecord(const QString& dataFolder, const FtpAccount& account, const QString& temp,
+                 const QStringList& leftovers)
+        : m_dataFolder(dataFolder), m_account(account), m_temp(temp), m_leftovers(leftovers)
+    {
+        if (m_dataFolder.isEmpty())
+            return;
+        try {
+            FtpLeftovers(m_dataFolder).started(m_account.server, m_account.user, m_temp);
+            m_recorded = true;
+        } catch (...) {
+            win::logSwallowed(lcFtpClient(), "CFtp::UploadSharedFile", "the upload goes on unrecorded");
+        }
+    }
+    ~UploadRecord()
+    {
+        if (!m_recorded)
+            return;
+        try {
+            FtpLeftovers record(m_dataFolder);
+            if (m_leftovers.contains(m_temp))
+                record.abandoned(m_account.server, m_account.user, m_temp);
+            else
+                record.remove(m_account.server, m_account.user, m_temp);
+        } catch (...) {
+            win::logSwallowed(lcFtpClient(), "CFtp::UploadSharedFile", "the next connection settles the record");
+        }
+    }
+    UploadRecord(const UploadRecord&) = delete;
+    UploadRecord& operator=(const UploadRecord&) = delete;
+
+    void arrived()
+    {
+        if (!m_recorded)
+            return;
+        try {
+            FtpLeftovers(m_dataFolder).arrived(m_account.server, m_account.user, m_temp);
+        } catch (...) {
+            win::logSwallowed(lcFtpClient(), "CFtp::UploadSharedFile", "a cut upload is only ever removed");
+        }
+    }
+
+private:
+    QString m_dataFolder;
+    const FtpAccount& m_account;
+    QString m_temp;
+    const QStringList& m_leftovers;
+    bool m_recorded = false;
+};
 
 } // namespace
 
@@ -62,7 +119,28 @@ bool CFtp::connect(const QString& ftpServer, const QString& ftpUser, const QStri
         if (FtpGetCurrentDirectory(m_connection.get(), &login, &length))
             m_root = (login.endsWith(u'/') ? login : login + u'/') + root;
     }
+    if (m_connection && !m_uploadRecord.isEmpty())
+        settleUploads();
     return m_connection != nullptr;
+}
+
+void CFtp::settleUploads()
+{
+    try {
+        FtpLeftovers(m_uploadRecord)
+            .settle(FtpLeftovers::Server{[this](const QString& path) {
+                                             qint64 size = 0;
+                                             QDateTime modified;
+                                             return findFile(path, size, modified);
+                                         },
+                                         [this](const QString& from, const QString& to) {
+                                             return FtpRenameFile(m_connection.get(), from, to);
+                                         },
+                                         [this](const QString& path) { return FtpDeleteFile(m_connection.get(), path); }},
+                    m_account.server, m_account.user);
+    } catch (...) {
+        win::logSwallowed(lcFtpClient(), "CFtp::connect", "what uploads left waits for a later connection");
+    }
 }
 
 void CFtp::disconnect()
@@ -88,9 +166,11 @@ void CFtp::downloadFile(const QString& localFileName, const QString& remoteFileN
 
 bool CFtp::FileStamp(const QString& remoteFileName, qint64& size, QDateTime& modified)
 {
-    if (!m_connection)
-        return false;
-    const QString path = ToFtpPath(remoteFileName);
+    return m_connection && findFile(ToFtpPath(remoteFileName), size, modified);
+}
+
+bool CFtp::findFile(const QString& path, qint64& size, QDateTime& modified)
+{
     const QString name = path.mid(path.lastIndexOf(u'/') + 1);
     FindData data;
     const InternetHandlePtr find(FtpFindFirstFile(m_connection.get(), path, &data, 0, 0));
@@ -157,6 +237,7 @@ bool CFtp::UploadSharedFile(const QString& localFileName, const QString& remoteF
         return false;
     const QString target = ToFtpPath(remoteFileName);
     const QString temp = RemoteTempNameBeside(target);
+    UploadRecord record(m_uploadRecord, m_account, temp, m_leftovers);
     m_transfer.reset(FtpOpenFile(m_connection.get(), temp, GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0));
     if (!m_transfer) {
         // A document the server could only store under another name is not stored at all, and the user hears why.
@@ -212,5 +293,6 @@ bool CFtp::UploadSharedFile(const QString& localFileName, const QString& remoteF
         removeFailedUpload(temp);
         return false;
     }
+    record.arrived();
     return ReplaceRemoteFile(m_connection.get(), m_account, temp, target, temp, m_leftovers);
 }

@@ -44,6 +44,11 @@ public:
     // The size and last-write time that the listing of its folder gives a file; false when it is not listed.
     bool FileStamp(const QString& remoteFileName, qint64& size, QDateTime& modified);
 
+    // Uploads record their temporary names in the data folder's FtpLeftovers before they start, and every
+    // connection settles there what uploads to its server left that no running process writes any more. Without
+    // this (the default) nothing is recorded.
+    void recordUploadsIn(const QString& dataFolder) { m_uploadRecord = dataFolder; }
+
     // The server paths of temporary files that failed uploads left and that could not be removed.
     const QStringList& LeftoverFiles() const { return m_leftovers; }
     // The server's last reply, or why the last FTP call failed without one.
@@ -52,6 +57,9 @@ public:
 private:
     QString ToFtpPath(const QString& path) const;
     void removeFailedUpload(const QString& temp);
+    // The listing's entry of a file by its server path.
+    bool findFile(const QString& serverPath, qint64& size, QDateTime& modified);
+    void settleUploads();
 
     inet::InternetHandlePtr m_session;
     inet::InternetHandlePtr m_connection;
@@ -59,4 +67,5 @@ private:
     QString m_root;
     FtpAccount m_account;
     QStringList m_leftovers;
+    QString m_uploadRecord;
 };

@@ -194,6 +194,8 @@ bool sameContent(const QString& a, const QString& b)
 class CFtpTransfer : public IFtpTransfer
 {
 public:
+    // Uploads are recorded in the data folder, so that what a killed one left is settled later.
+    explicit CFtpTransfer(const QString& dataFolder) { m_ftp.recordUploadsIn(dataFolder); }
     bool connect(const QString& ftpServer, const QString& ftpUser, const QString& ftppass, const QString& root) override
     {
         return m_ftp.connect(ftpServer, ftpUser, ftppass, root);
@@ -1078,7 +1080,15 @@ void TMemoryBO::registerRecord(const std::shared_ptr<TMemoryVO>& vo)
 
 std::unique_ptr<IFtpTransfer> TMemoryBO::makeFtp()
 {
-    auto ftp = m_ftp ? m_ftp() : std::make_unique<CFtpTransfer>();
+    QString dataFolder;
+    if (!m_ftp) {
+        try {
+            dataFolder = m_config.GetDataFolder(m_config.getConfigVO()->productName());
+        } catch (...) {
+            win::logSwallowed(lcCore(), "TMemoryBO::makeFtp", "the transfer goes on without its upload record");
+        }
+    }
+    auto ftp = m_ftp ? m_ftp() : std::make_unique<CFtpTransfer>(dataFolder);
     if (!ftp)
         throw win::Error(win::kErrNoFtpClient, QStringLiteral("No FTP client is available"));
     return ftp;

@@ -805,6 +805,65 @@ TEST_F(KilledHost, AKillAtAnyMomentOfASaveLosesNoEditAndRaisesNoFalseAlarm)
     }
 }
 
+// Hosts killed at random moments of an FTP write-back, a dozen times over: the server's document stays whole,
+// and the partial uploads they leave beside it are gone after the next connection to the server.
+TEST_F(KilledHost, PartialUploadsOfKilledWriteBacksAreSettledAtTheNextConnection)
+{
+    const QByteArray filler(1 << 20, 'x');
+    const QString key = "\\R.doc";
+    m_remote.put(key, "v0" + filler);
+    const QString folder = QFileInfo(m_remote.path(key)).path();
+    const auto partials = [&] { return QDir(folder).entryList({"~$*"}, QDir::Files | QDir::Hidden); };
+    std::mt19937 random(std::random_device{}());
+    qint64 saveMs = 0;
+    int left = 0; // rounds that left a partial upload behind
+    for (int round = 0; round <= 12; ++round) {
+        SCOPED_TRACE(round);
+        HostProcess host("word", "16.0", kBin);
+        const com::Object object = host.addinObject();
+        ASSERT_FALSE(object.isNull()) << host.errors().toStdString();
+        object.call("DoOpen", {key, 2, kLock});
+        const com::Object doc = host.application().callObject("ActiveDocument");
+        ASSERT_FALSE(doc.isNull()) << host.errors().toStdString();
+        // The earlier rounds' leftovers went with this host's connection.
+        EXPECT_EQ(partials(), QStringList());
+        const QByteArray edit = "v" + QByteArray::number(round + 1) + filler;
+        doc.put("Content", edit);
+        if (round == 0) {
+            QElapsedTimer clock;
+            clock.start();
+            doc.call("Save");
+            saveMs = std::max<qint64>(clock.elapsed(), 1);
+            ASSERT_EQ(m_remote.content(key), edit);
+            EXPECT_EQ(host.quit(), 0);
+            continue;
+        }
+        const int delay = std::uniform_int_distribution<int>(int(saveMs / 4), int(saveMs))(random);
+        const qint64 pid = host.pid();
+        std::thread killer([pid, delay] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            ::kill(pid_t(pid), SIGKILL);
+        });
+        try {
+            doc.call("Save");
+        } catch (const win::Error&) {
+            // The host died under the call.
+        }
+        killer.join();
+        host.kill();
+        const QByteArray now = m_remote.content(key);
+        EXPECT_TRUE(now.startsWith("v") && now.endsWith(filler) && now.size() == edit.size())
+            << now.left(4).toStdString();
+        left += partials().isEmpty() ? 0 : 1;
+    }
+    HostProcess last("word", "16.0", kBin);
+    const com::Object object = last.addinObject();
+    ASSERT_FALSE(object.isNull());
+    object.call("DoOpen", {key, 2, kLock});
+    EXPECT_EQ(partials(), QStringList()) << left << " rounds left partial uploads";
+    EXPECT_EQ(last.quit(), 0);
+}
+
 // A host killed with kill -9 leaves its working copies; the next host removes them at its start, except the one
 // whose edits never reached the library: that one is kept in the recovery folder, and named to the person once.
 TEST_F(KilledHost, NextHostRemovesItsCopiesAndKeepsUnsentEdits)

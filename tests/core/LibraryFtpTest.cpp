@@ -17,6 +17,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
+#include <QTemporaryDir>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -454,4 +458,50 @@ TEST_F(LibraryFtpTest, RecordedLeftoversAreSettledAtTheNextConnection)
     EXPECT_TRUE(leftovers.recorded(server->address(), server->user()).isEmpty());
     EXPECT_EQ(leftovers.recorded("elsewhere.example", server->user()), QStringList{"/lib/~$ABCDEFGH-Kept.doc"});
     EXPECT_TRUE(QDir(tempFolder()).isEmpty());
+}
+
+// The record of uploads under way: another connection leaves an upload alone while its process runs; of a
+// killed one's, a cut upload is only removed, and a whole one whose document is gone takes its name.
+TEST(FtpUploadRecord, UploadsWaitForTheirProcessAndCutOnesNeverBecomeTheDocument)
+{
+    QTemporaryDir data;
+    FtpLeftovers record(data.path() + "/");
+    const QString live = "/lib/~$AAAAAAAA-live.doc", cut = "/lib/~$BBBBBBBB-cut.doc",
+                  whole = "/lib/~$CCCCCCCC-whole.doc";
+    // An upload of a process killed after it recorded its start (and, maybe, the arrival).
+    const auto killed = [&](const QString& path, bool arrived) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            record.started("s", "u", path);
+            if (arrived)
+                record.arrived("s", "u", path);
+            ::_exit(0);
+        }
+        ::waitpid(pid, nullptr, 0);
+    };
+    record.started("s", "u", live);
+    killed(cut, false);
+    killed(whole, true);
+    QSet<QString> onServer{live, cut, whole};
+    QStringList renamed, removed;
+    const FtpLeftovers::Server server{[&](const QString& p) { return onServer.contains(p); },
+                                      [&](const QString& from, const QString& to) {
+                                          renamed << from + " > " + to;
+                                          onServer.remove(from);
+                                          onServer.insert(to);
+                                          return true;
+                                      },
+                                      [&](const QString& p) {
+                                          removed << p;
+                                          onServer.remove(p);
+                                          return true;
+                                      }};
+    record.settle(server, "other", "u");
+    EXPECT_EQ(removed, QStringList());
+    record.settle(server, "s", "u");
+    EXPECT_EQ(removed, QStringList{cut});
+    EXPECT_EQ(renamed, QStringList{whole + " > /lib/whole.doc"});
+    EXPECT_EQ(record.recorded("s", "u"), QStringList{live});
+    record.remove("s", "u", live);
+    EXPECT_EQ(record.recorded("s", "u"), QStringList());
 }
