@@ -286,6 +286,10 @@ void frmDeploy::package(ConnectionState& global, const com::Object& doc, const Q
     std::optional<PasswordOff> passwordOff;
     bool prepared = true;
     if (vo) {
+        // Edits that reach the copy with this save are unsent until step 8: a kill between leaves them to the
+        // next host's sweep.
+        if (modified)
+            memory.markUnsent(*vo);
         passwordOff.emplace(*vo, doc, global.isWord());
         try {
             passwordOff->takeOff();

@@ -725,6 +725,40 @@ protected:
         return c.GetDataFolder(c.getConfigVO()->productName()) + "recovery/";
     }
 
+    // The document of library number `library` opened through the host's automation object; then the active one.
+    static com::Object openIn(HostProcess& host, const QString& key, int library)
+    {
+        const com::Object object = host.addinObject();
+        if (object.isNull())
+            return {};
+        object.call("DoOpen", {key, library, kLock});
+        return host.application().callObject("ActiveDocument");
+    }
+    // How long a save of doc takes here, unkilled; milliseconds.
+    static qint64 timedSave(const com::Object& doc)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        doc.call("Save");
+        return std::max<qint64>(clock.elapsed(), 1);
+    }
+    // The host killed with kill -9, delayMs after a save of doc started in it.
+    static void killDuringSave(HostProcess& host, const com::Object& doc, int delayMs)
+    {
+        const qint64 pid = host.pid();
+        std::thread killer([pid, delayMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            ::kill(pid_t(pid), SIGKILL);
+        });
+        try {
+            doc.call("Save");
+        } catch (const win::Error&) {
+            // The host died under the call.
+        }
+        killer.join();
+        host.kill();
+    }
+
     DocumentsLibrary m_local;
     DocumentsLibrary m_remote;
 };
@@ -749,36 +783,18 @@ TEST_F(KilledHost, AKillAtAnyMomentOfASaveLosesNoEditAndRaisesNoFalseAlarm)
         QString copy;
         {
             HostProcess host("word", "16.0", kBin);
-            const com::Object object = host.addinObject();
-            ASSERT_FALSE(object.isNull()) << host.errors().toStdString();
-            object.call("DoOpen", {key, 1, kLock});
-            const com::Object doc = host.application().callObject("ActiveDocument");
+            const com::Object doc = openIn(host, key, 1);
             ASSERT_FALSE(doc.isNull()) << host.errors().toStdString();
             copy = doc.get("FullName").toString();
             doc.put("Content", edit);
-            if (round == 0) { // how long a save takes here, unkilled
-                QElapsedTimer clock;
-                clock.start();
-                doc.call("Save");
-                saveMs = std::max<qint64>(clock.elapsed(), 1);
+            if (round == 0) {
+                saveMs = timedSave(doc);
                 ASSERT_EQ(m_local.content(key), edit);
                 previous = edit;
                 EXPECT_EQ(host.quit(), 0);
                 continue;
             }
-            const int delay = std::uniform_int_distribution<int>(0, int(saveMs * 3 / 2))(random);
-            const qint64 pid = host.pid();
-            std::thread killer([pid, delay] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-                ::kill(pid_t(pid), SIGKILL);
-            });
-            try {
-                doc.call("Save");
-            } catch (const win::Error&) {
-                // The host died under the call.
-            }
-            killer.join();
-            host.kill();
+            killDuringSave(host, doc, std::uniform_int_distribution<int>(0, int(saveMs * 3 / 2))(random));
         }
         const std::optional<QByteArray> inCopy =
             office::PasswordEnvelope::open(readFile(copy), QStringLiteral("DOCPASSWORDX"));
@@ -820,46 +836,28 @@ TEST_F(KilledHost, PartialUploadsOfKilledWriteBacksAreSettledAtTheNextConnection
     for (int round = 0; round <= 12; ++round) {
         SCOPED_TRACE(round);
         HostProcess host("word", "16.0", kBin);
-        const com::Object object = host.addinObject();
-        ASSERT_FALSE(object.isNull()) << host.errors().toStdString();
-        object.call("DoOpen", {key, 2, kLock});
-        const com::Object doc = host.application().callObject("ActiveDocument");
+        const com::Object doc = openIn(host, key, 2);
         ASSERT_FALSE(doc.isNull()) << host.errors().toStdString();
         // The earlier rounds' leftovers went with this host's connection.
         EXPECT_EQ(partials(), QStringList());
         const QByteArray edit = "v" + QByteArray::number(round + 1) + filler;
         doc.put("Content", edit);
         if (round == 0) {
-            QElapsedTimer clock;
-            clock.start();
-            doc.call("Save");
-            saveMs = std::max<qint64>(clock.elapsed(), 1);
+            saveMs = timedSave(doc);
             ASSERT_EQ(m_remote.content(key), edit);
             EXPECT_EQ(host.quit(), 0);
             continue;
         }
-        const int delay = std::uniform_int_distribution<int>(int(saveMs / 4), int(saveMs))(random);
-        const qint64 pid = host.pid();
-        std::thread killer([pid, delay] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            ::kill(pid_t(pid), SIGKILL);
-        });
-        try {
-            doc.call("Save");
-        } catch (const win::Error&) {
-            // The host died under the call.
-        }
-        killer.join();
-        host.kill();
+        // Mostly while the upload runs.
+        killDuringSave(host, doc, std::uniform_int_distribution<int>(int(saveMs / 4), int(saveMs))(random));
+        // Whole: one of the versions saved so far.
         const QByteArray now = m_remote.content(key);
-        EXPECT_TRUE(now.startsWith("v") && now.endsWith(filler) && now.size() == edit.size())
-            << now.left(4).toStdString();
+        const int version = now.endsWith(filler) && now.startsWith("v") ? now.chopped(filler.size()).mid(1).toInt() : -1;
+        EXPECT_TRUE(version >= 0 && version <= round + 1) << now.left(4).toStdString();
         left += partials().isEmpty() ? 0 : 1;
     }
     HostProcess last("word", "16.0", kBin);
-    const com::Object object = last.addinObject();
-    ASSERT_FALSE(object.isNull());
-    object.call("DoOpen", {key, 2, kLock});
+    ASSERT_FALSE(openIn(last, key, 2).isNull()) << last.errors().toStdString();
     EXPECT_EQ(partials(), QStringList()) << left << " rounds left partial uploads";
     EXPECT_EQ(last.quit(), 0);
 }

@@ -46,6 +46,14 @@ public:
     }
 };
 
+// The kinds of library whose documents are opened through working copies.
+const struct VirtualKind
+{
+    const char* name;
+    bool ftp;
+    bool encrypted;
+} kVirtualKinds[] = {{"secret", false, true}, {"ftp", true, false}, {"secretftp", true, true}};
+
 // The file's permission bits.
 int mode(const QString& path)
 {
@@ -775,13 +783,7 @@ TEST_F(WorkingCopiesTest, EncryptedFtpDocumentsTravelThroughTemporaryCopies)
 // the copy came from; a colleague's change is fetched, and edits that never reached the library are kept aside.
 TEST_F(WorkingCopiesTest, ReopenedDocumentFollowsTheLibrary)
 {
-    const struct
-    {
-        const char* name;
-        bool ftp;
-        bool encrypted;
-    } kinds[] = {{"secret", false, true}, {"ftp", true, false}, {"secretftp", true, true}};
-    for (const auto& kind : kinds) {
+    for (const VirtualKind& kind : kVirtualKinds) {
         SCOPED_TRACE(kind.name);
         kind.ftp ? addFtpLib(kind.name, kind.encrypted) : addLib(kind.name, kind.encrypted);
         const QString key = "\\Docs\\Dup.doc";
@@ -957,13 +959,7 @@ TEST_F(WorkingCopiesTest, TheLockOfAWriteBackIsTheLibrarysAsItStandsNow)
 // document's lock alone is no edit, and the write-back then carries the lock as it stands.
 TEST_F(WorkingCopiesTest, AStaleCopyNeverReplacesAColleaguesSavedEdit)
 {
-    const struct
-    {
-        const char* name;
-        bool ftp;
-        bool encrypted;
-    } kinds[] = {{"secret", false, true}, {"ftp", true, false}, {"secretftp", true, true}};
-    for (const auto& kind : kinds) {
+    for (const VirtualKind& kind : kVirtualKinds) {
         SCOPED_TRACE(kind.name);
         kind.ftp ? addFtpLib(kind.name, kind.encrypted) : addLib(kind.name, kind.encrypted);
         m_config->saveConfigVO(m_vo);
