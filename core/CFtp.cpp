@@ -5,8 +5,8 @@
 #include "Logging.h"
 #include "win/Error.h"
 #include "win/MessageLoop.h"
-#include "win/Swallowed.h"
 #include "win/ShownName.h"
+#include "win/Swallowed.h"
 
 #include <QFile>
 #include <cstring>
@@ -128,16 +128,17 @@ void CFtp::settleUploads()
 {
     try {
         FtpLeftovers(m_uploadRecord)
-            .settle(FtpLeftovers::Server{[this](const QString& path) {
-                                             qint64 size = 0;
-                                             QDateTime modified;
-                                             return findFile(path, size, modified);
-                                         },
-                                         [this](const QString& from, const QString& to) {
-                                             return FtpRenameFile(m_connection.get(), from, to);
-                                         },
-                                         [this](const QString& path) { return FtpDeleteFile(m_connection.get(), path); }},
-                    m_account.server, m_account.user);
+            .settle(
+                FtpLeftovers::Server{[this](const QString& path) {
+                                         qint64 size = 0;
+                                         QDateTime modified;
+                                         return findFile(path, size, modified);
+                                     },
+                                     [this](const QString& from, const QString& to) {
+                                         return FtpRenameFile(m_connection.get(), from, to);
+                                     },
+                                     [this](const QString& path) { return FtpDeleteFile(m_connection.get(), path); }},
+                m_account.server, m_account.user);
     } catch (...) {
         win::logSwallowed(lcFtpClient(), "CFtp::connect", "what uploads left waits for a later connection");
     }

@@ -50,8 +50,8 @@ QList<FtpLeftovers::Entry> FtpLeftovers::read() const
         if (fields.size() == 3)
             out.push_back({unpack(fields[0]), unpack(fields[1]), unpack(fields[2])});
         else if (fields.size() == 5)
-            out.push_back({unpack(fields[0]), unpack(fields[1]), unpack(fields[2]), fields[3].toLongLong(),
-                           fields[4] == "1"});
+            out.push_back(
+                {unpack(fields[0]), unpack(fields[1]), unpack(fields[2]), fields[3].toLongLong(), fields[4] == "1"});
     }
     return out;
 }
@@ -83,11 +83,10 @@ void FtpLeftovers::change(const std::function<void(QList<Entry>&)>& edit, bool s
     QList<Entry> entries = read();
     const QList<Entry> before = entries;
     edit(entries);
-    if (entries.size() != before.size() || !std::equal(entries.begin(), entries.end(), before.begin(),
-                                                       [](const Entry& a, const Entry& b) {
-                                                           return a.is(b.server, b.user, b.path) &&
-                                                                  a.owner == b.owner && a.whole == b.whole;
-                                                       }))
+    if (entries.size() != before.size() ||
+        !std::equal(entries.begin(), entries.end(), before.begin(), [](const Entry& a, const Entry& b) {
+            return a.is(b.server, b.user, b.path) && a.owner == b.owner && a.whole == b.whole;
+        }))
         write(entries, synced);
 }
 
@@ -109,18 +108,22 @@ void FtpLeftovers::remove(const QString& server, const QString& user, const QStr
 
 void FtpLeftovers::started(const QString& server, const QString& user, const QString& path)
 {
-    change([&](QList<Entry>& entries) {
-        entries.push_back({server, user, path, QCoreApplication::applicationPid(), false});
-    }, false);
+    change(
+        [&](QList<Entry>& entries) {
+            entries.push_back({server, user, path, QCoreApplication::applicationPid(), false});
+        },
+        false);
 }
 
 void FtpLeftovers::arrived(const QString& server, const QString& user, const QString& path)
 {
-    change([&](QList<Entry>& entries) {
-        for (Entry& e : entries)
-            if (e.is(server, user, path))
-                e.whole = true;
-    }, false);
+    change(
+        [&](QList<Entry>& entries) {
+            for (Entry& e : entries)
+                if (e.is(server, user, path))
+                    e.whole = true;
+        },
+        false);
 }
 
 void FtpLeftovers::abandoned(const QString& server, const QString& user, const QString& path)
@@ -174,9 +177,8 @@ void FtpLeftovers::settle(const Server& ops, const QString& host, const QString&
         return;
     change([&](QList<Entry>& entries) {
         entries.removeIf([&](const Entry& e) {
-            return std::any_of(settled.begin(), settled.end(), [&](const Entry& s) {
-                return s.is(e.server, e.user, e.path) && s.owner == e.owner;
-            });
+            return std::any_of(settled.begin(), settled.end(),
+                               [&](const Entry& s) { return s.is(e.server, e.user, e.path) && s.owner == e.owner; });
         });
     });
 }

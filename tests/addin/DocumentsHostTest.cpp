@@ -12,14 +12,14 @@
 #include "win/TempFolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QElapsedTimer>
 #include <csignal>
-#include <random>
-#include <thread>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/stat.h>
+#include <thread>
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -852,7 +852,8 @@ TEST_F(KilledHost, PartialUploadsOfKilledWriteBacksAreSettledAtTheNextConnection
         killDuringSave(host, doc, std::uniform_int_distribution<int>(int(saveMs / 4), int(saveMs))(random));
         // Whole: one of the versions saved so far.
         const QByteArray now = m_remote.content(key);
-        const int version = now.endsWith(filler) && now.startsWith("v") ? now.chopped(filler.size()).mid(1).toInt() : -1;
+        const int version =
+            now.endsWith(filler) && now.startsWith("v") ? now.chopped(filler.size()).mid(1).toInt() : -1;
         EXPECT_TRUE(version >= 0 && version <= round + 1) << now.left(4).toStdString();
         left += partials().isEmpty() ? 0 : 1;
     }

@@ -19,10 +19,10 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
