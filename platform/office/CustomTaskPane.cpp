@@ -50,7 +50,11 @@ CustomTaskPane::CustomTaskPane(OfficeApplication* app, const com::Object& contro
                     end();
             });
         } else if ((m_home = app->frames().value(0))) {
-            connect(m_home, &QObject::destroyed, this, &CustomTaskPane::end);
+            // The main window is half gone when it says so: its layout is not touched any more.
+            connect(m_home, &QObject::destroyed, this, [this] {
+                m_frame = nullptr;
+                end();
+            });
         }
     }
     connect(app, &OfficeApplication::windowsChanged, this, &CustomTaskPane::place);
