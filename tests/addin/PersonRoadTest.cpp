@@ -192,6 +192,42 @@ TEST_F(WordRoad, LibraryAfterTheLastDocumentClosedGivesOnePane)
     EXPECT_FALSE(host.errors().contains("OfficeHost: add-in")) << host.errors().toStdString();
 }
 
+// PowerPoint after the launcher's hand-over: the presentation added from the pane closes with the window that
+// carried the pane, and from then on the Library button shows a pane whenever none is there, before and after a
+// new presentation, and only one.
+TEST_F(WordRoad, PowerPointLibraryAfterThePanesWindowClosedShowsAPaneAgain)
+{
+    HostProcess host("powerpoint", "16.0", kBin, HostProcess::Windows::Shown);
+    const com::Object app = host.application();
+    ASSERT_FALSE(app.isNull());
+    const com::Object driver = host.driver();
+    ASSERT_FALSE(driver.isNull());
+    const auto visiblePanes = [&driver] {
+        int visible = 0;
+        for (const QVariant& pane : driver.call("TaskPanes").toList())
+            visible += pane.toMap().value("Visible").toBool() ? 1 : 0;
+        return visible;
+    };
+    host.addinObject().call("DoLibrary", {1, QString()});
+    ASSERT_EQ(visiblePanes(), 1);
+    ASSERT_TRUE(driver.call("AnswerForm", {"frmName", QStringList{"text:edtName=Deck", "click:btnOK"}}).toBool());
+    ASSERT_TRUE(driver.call("ChooseTaskPaneNodeMenuItem", {1, "\\", "miAddPowerPoint"}).toBool());
+    ASSERT_TRUE(QFileInfo::exists(m_lib.path("\\Deck.pptx")));
+    ASSERT_TRUE(driver.call("PressKeys", {"Ctrl+W"}).toBool());
+    ASSERT_EQ(app.getObject("Presentations").get("Count").toInt(), 0);
+    ASSERT_EQ(visiblePanes(), 0);
+
+    ASSERT_TRUE(driver.call("ClickRibbonButton", {kButton}).toBool());
+    EXPECT_EQ(visiblePanes(), 1);
+    ASSERT_TRUE(driver.call("PressKeys", {"Ctrl+N"}).toBool());
+    for (int press = 0; press < 2; ++press)
+        ASSERT_TRUE(driver.call("ClickRibbonButton", {kButton}).toBool());
+    EXPECT_EQ(visiblePanes(), 1);
+    EXPECT_TRUE(driver.call("TaskPaneTree", {1}).toStringList().contains("  Deck.pptx [\\Deck.pptx]"));
+    EXPECT_EQ(host.quit(), 0) << host.errors().toStdString();
+    EXPECT_FALSE(host.errors().contains("OfficeHost: add-in")) << host.errors().toStdString();
+}
+
 // Office 2003: the document opened by the add-in's automation object, saved with the Standard bar's Save
 // button, and closed by key with the add-in's question answered.
 TEST_F(WordRoad, Office2003SavesByTheCommandBarAndClosesByKey)
