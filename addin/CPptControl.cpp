@@ -45,8 +45,10 @@ void CPptControl::ShowCaption(const QString& text)
         application().getObject(QStringLiteral("ActiveWindow")).get(QStringLiteral("Caption")).toString();
     const win::HWND doc = win::FindWindowExA(client, 0, QStringLiteral("mdiClass"), title);
     win::SetWindowTextA(doc, text);
+    // The main window names the presentation in front as Word's and Excel's do: by its library name, never by the
+    // working copy's.
     if (versionNumber() >= 12)
-        win::SetWindowTextA(frame, QStringLiteral("Microsoft PowerPoint"));
+        win::SetWindowTextA(frame, text + QStringLiteral(" - Microsoft PowerPoint"));
 }
 
 void CPptControl::bringForward(const com::Object& pres)

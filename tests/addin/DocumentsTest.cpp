@@ -398,7 +398,7 @@ TEST_F(Documents, EncryptedPresentationOpensThroughTheLibraryWithItsCaption)
     const win::HWND frame = win::FindWindowEx(0, 0, "PPTFrameClass", QString());
     const win::HWND client = win::FindWindowEx(frame, 0, "MDIClient", QString());
     EXPECT_NE(win::FindWindowEx(client, 0, "mdiClass", "Report.ppt"), 0u);
-    EXPECT_EQ(win::GetWindowText(frame), "Microsoft PowerPoint");
+    EXPECT_EQ(win::GetWindowText(frame), "Report.ppt - Microsoft PowerPoint");
 }
 
 TEST_F(Documents, PresentationNamedOutsideTheCodePageIsReportedNotLost)

@@ -228,6 +228,34 @@ TEST_F(WordRoad, PowerPointLibraryAfterThePanesWindowClosedShowsAPaneAgain)
     EXPECT_FALSE(host.errors().contains("OfficeHost: add-in")) << host.errors().toStdString();
 }
 
+// Add PowerPoint from the pane, into the blank presentation and then into a new one: the main window's title
+// names the presentation in front by its library name, as Word's and Excel's titles do.
+TEST_F(WordRoad, PowerPointTitleNamesThePresentationAddedFromThePane)
+{
+    HostProcess host("powerpoint", "16.0", kBin, HostProcess::Windows::Shown);
+    const com::Object app = host.application();
+    ASSERT_FALSE(app.isNull());
+    const com::Object driver = host.driver();
+    ASSERT_FALSE(driver.isNull());
+    ASSERT_TRUE(driver.call("PressKeys", {"Ctrl+N"}).toBool());
+    ASSERT_TRUE(driver.call("ClickRibbonButton", {kButton}).toBool());
+    for (const char* name : {"Deck", "Second"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(driver.call("AnswerForm", {"frmName", QStringList{QStringLiteral("text:edtName=") + name,
+                                                                       "click:btnOK"}})
+                        .toBool());
+        const int pane = static_cast<int>(driver.call("TaskPanes").toList().size());
+        ASSERT_TRUE(driver.call("ChooseTaskPaneNodeMenuItem", {pane, "\\", "miAddPowerPoint"}).toBool());
+        const QString file = QString::fromLatin1(name) + ".pptx";
+        ASSERT_EQ(app.getObject("ActiveWindow").get("Caption").toString(), file);
+        const QVariantList frames = driver.call("Windows", {"PPTFrameClass", QString()}).toList();
+        ASSERT_EQ(frames.size(), 1);
+        EXPECT_EQ(frames[0].toMap().value("Title").toString(), file + " - Microsoft PowerPoint");
+    }
+    EXPECT_EQ(app.getObject("Presentations").get("Count").toInt(), 2);
+    EXPECT_EQ(host.quit(), 0) << host.errors().toStdString();
+}
+
 // Office 2003: the document opened by the add-in's automation object, saved with the Standard bar's Save
 // button, and closed by key with the add-in's question answered.
 TEST_F(WordRoad, Office2003SavesByTheCommandBarAndClosesByKey)
