@@ -2,6 +2,7 @@
 
 #include "Logging.h"
 
+#include "CLibraryPane.h"
 #include "TLibraryBO.h"
 #include "VCommandBarControl.h"
 #include "VOfficeTaskPaneBar.h"
@@ -22,6 +23,7 @@ CGlobal::CGlobal(QString path)
     m_roads.showPane2003 = [this] { return showPane2003(); };
     m_roads.paneMenus = [this]() -> controls::FormInstance<frmHidden>& { return hiddenForm; };
     m_roads.deploy = [this] { deployForm->DoDeploy(*this); };
+    m_roads.paneCommands = [this] { return paneCommands(); };
 }
 
 CGlobal::~CGlobal()
@@ -60,6 +62,28 @@ void CGlobal::closePanes()
         }
     }
     setPaneShown(false);
+}
+
+std::vector<std::shared_ptr<CLibraryPane>> CGlobal::paneCommands() const
+{
+    std::vector<std::shared_ptr<CLibraryPane>> all;
+    const auto add = [&all](const std::shared_ptr<CLibraryPane>& commands) {
+        if (commands)
+            all.push_back(commands);
+    };
+    for (const auto& pane : gCtpPanes) {
+        if (pane)
+            add(std::dynamic_pointer_cast<CLibraryPane>(pane->pPane()));
+    }
+    if (gOfficeTaskPaneBar && gOfficeTaskPaneBar->TaskForm())
+        add(gOfficeTaskPaneBar->TaskForm()->pTree);
+    if (gWordPaneControl) {
+        for (const auto& [handle, bar] : gWordPaneControl->panes) {
+            if (bar && bar->TaskForm())
+                add(bar->TaskForm()->pTree);
+        }
+    }
+    return all;
 }
 
 void CGlobal::LoadOffice2003()

@@ -45,4 +45,5 @@ public:
 private:
     void closePanes();
     frmLibraryPane* showPane2003();
+    std::vector<std::shared_ptr<CLibraryPane>> paneCommands() const;
 };

@@ -99,8 +99,11 @@ private:
     QString whyLibraryDocument(ConnectionState& g, const QString& fullName) const;
     // False, after message 2512 (taken) or 2501 (the storage cannot tell), when nothing may be saved there.
     bool NameIsFree(ConnectionState& g, const QString& path, const QString& name);
-    // The node of a document saved into the folder `path`, or, when it was not, that folder reloaded.
+    // The node of a document saved into the folder `path`, in every pane of this library, or, when it was not,
+    // that folder reloaded.
     void ShowSaved(ConnectionState& g, const QString& path, const QString& name, int image, bool saved);
+    // Adds the node of a saved document to this pane's tree, below the folder when the tree shows it.
+    void showNode(const QString& path, const QString& name, int image);
     // Replaces a folder node's children with what the storage holds below it now.
     void ReloadFolder(ConnectionState& g, const controls::TreeNode& node);
     // Gives a renamed node its new text and key, or, when another node already holds that key, reloads the

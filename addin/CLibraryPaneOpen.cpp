@@ -234,15 +234,30 @@ bool CLibraryPane::NameIsFree(ConnectionState& g, const QString& path, const QSt
 void CLibraryPane::ShowSaved(ConnectionState& g, const QString& path, const QString& name, int image, bool saved)
 {
     // A node only for a document the library holds; otherwise the folder shows what is there.
-    try {
-        if (saved) {
-            if (!tree->Nodes().Exists(path + name))
-                tree->Nodes().Add(path, controls::tvwChild, path + name, name, image);
-            return;
+    if (saved) {
+        // In every pane of the library: a new document's own window got its pane before the document was made.
+        showNode(path, name, image);
+        for (const auto& pane : g.paneCommands()) {
+            if (pane.get() != this && pane->m_library && m_library && samePlace(*pane->m_library, *m_library))
+                pane->showNode(path, name, image);
         }
+        return;
+    }
+    try {
         ReloadFolder(g, tree->Nodes().Item(path));
     } catch (...) {
         win::logSwallowed(lcOpen(), "ShowSaved", "the tree keeps what it showed");
+    }
+}
+
+void CLibraryPane::showNode(const QString& path, const QString& name, int image)
+{
+    try {
+        // A folder the tree does not show gets its document with the folder.
+        if (tree && tree->Nodes().Exists(path) && !tree->Nodes().Exists(path + name))
+            tree->Nodes().Add(path, controls::tvwChild, path + name, name, image);
+    } catch (...) {
+        win::logSwallowed(lcOpen(), "ShowSaved", "the tree shows the document after its next refresh");
     }
 }
 

@@ -9,7 +9,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+class CLibraryPane;
 class frmHidden;
 class frmLibraryPane;
 
@@ -47,6 +49,11 @@ public:
     controls::FormInstance<frmHidden>& paneMenus() { return m_roads.paneMenus(); }
     // Packages the active document through the packaging dialog, kept between uses.
     void DoDeploy() { m_roads.deploy(); }
+    // The pane commands of every library pane of this host: the task panes' and the Office 2003 bars' forms'.
+    std::vector<std::shared_ptr<CLibraryPane>> paneCommands() const
+    {
+        return m_roads.paneCommands ? m_roads.paneCommands() : std::vector<std::shared_ptr<CLibraryPane>>{};
+    }
 
 protected:
     struct Roads
@@ -55,6 +62,7 @@ protected:
         std::function<frmLibraryPane*()> showPane2003;
         std::function<controls::FormInstance<frmHidden>&()> paneMenus;
         std::function<void()> deploy;
+        std::function<std::vector<std::shared_ptr<CLibraryPane>>()> paneCommands;
     };
     Roads m_roads;
 };

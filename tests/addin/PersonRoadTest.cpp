@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -254,6 +255,42 @@ TEST_F(WordRoad, PowerPointTitleNamesThePresentationAddedFromThePane)
     }
     EXPECT_EQ(app.getObject("Presentations").get("Count").toInt(), 2);
     EXPECT_EQ(host.quit(), 0) << host.errors().toStdString();
+}
+
+// Adding from the pane by its menu while a library document is in front: the new document opens in a window of
+// its own, whose pane was filled before the document was made, and every pane lists it.
+TEST_F(WordRoad, DocumentAddedFromThePaneIsListedInEveryPane)
+{
+    for (const auto& [application, item, extension] :
+         {std::tuple{"word", "miAddWord", ".docx"}, std::tuple{"powerpoint", "miAddPowerPoint", ".pptx"}}) {
+        SCOPED_TRACE(application);
+        HostProcess host(application, "16.0", kBin, HostProcess::Windows::Shown);
+        const com::Object driver = host.driver();
+        ASSERT_FALSE(driver.isNull());
+        if (QLatin1String(application) == QLatin1String("powerpoint")) {
+            ASSERT_TRUE(driver.call("PressKeys", {"Ctrl+N"}).toBool());
+        }
+        ASSERT_TRUE(driver.call("ClickRibbonButton", {kButton}).toBool());
+        for (const char* name : {"First", "Second"}) {
+            ASSERT_TRUE(driver.call("AnswerForm", {"frmName", QStringList{QStringLiteral("text:edtName=") + name,
+                                                                           "click:btnOK"}})
+                            .toBool());
+            const int front = static_cast<int>(driver.call("TaskPanes").toList().size());
+            ASSERT_TRUE(driver.call("ChooseTaskPaneNodeMenuItem", {front, "\\", item}).toBool());
+        }
+        const QVariantList panes = driver.call("TaskPanes").toList();
+        ASSERT_EQ(panes.size(), 2);
+        EXPECT_EQ(panes[1].toMap().value("WindowCaption").toString(), QStringLiteral("Second") + extension);
+        for (int pane = 1; pane <= 2; ++pane) {
+            const QStringList tree = driver.call("TaskPaneTree", {pane}).toStringList();
+            for (const char* name : {"First", "Second"}) {
+                const QString file = QString::fromLatin1(name) + extension;
+                EXPECT_TRUE(tree.contains(QStringLiteral("  %1 [\\%1]").arg(file)))
+                    << pane << ": " << tree.join(" | ").toStdString();
+            }
+        }
+        EXPECT_EQ(host.quit(), 0) << host.errors().toStdString();
+    }
 }
 
 // Office 2003: the document opened by the add-in's automation object, saved with the Standard bar's Save
