@@ -93,6 +93,7 @@ ListItem ListItems::Add(const QString& text)
     auto* row = new QTreeWidgetItem(&m_view);
     row->setText(0, text);
     row->setData(0, kIconRole, 0);
+    m_view.showIcon(row);
     return ListItem(&m_view, m_view.topLevelItemCount());
 }
 
@@ -210,8 +211,16 @@ QPoint ListView::itemPosition(const ListItem& item) const
 
 void ListView::showIcon(QTreeWidgetItem* item) const
 {
+    // Once the list has images, every row keeps an image's room, a row that shows none a blank one: an image
+    // given later moves neither the row's height nor its text.
     const int number = item->data(0, kIconRole).toInt();
-    item->setIcon(0, m_icons.icon(number));
+    QIcon icon = m_icons.icon(number);
+    if (icon.isNull() && !m_icons.m_icons.isEmpty()) {
+        QPixmap blank(iconSize());
+        blank.fill(Qt::transparent);
+        icon = QIcon(blank);
+    }
+    item->setIcon(0, icon);
 }
 
 void ListView::reportMouseDown(int button, int shift, double x, double y)

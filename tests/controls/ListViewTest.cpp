@@ -5,6 +5,7 @@
 #include "controls/TreeView.h"
 #include "win/Error.h"
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -69,7 +70,10 @@ TEST(ListView, ImageListShowsOnlyLoadedNumbers)
     EXPECT_TRUE(list.topLevelItem(0)->icon(0).isNull()); // image 2 not loaded yet
     list.icons().LoadBitmapFromResource(201, 2);
     EXPECT_FALSE(list.topLevelItem(0)->icon(0).isNull());
-    EXPECT_TRUE(list.topLevelItem(1)->icon(0).isNull()); // image 1 was never loaded: the row shows nothing
+    // Image 1 was never loaded: the row shows nothing, in an image's room.
+    const QImage none = list.topLevelItem(1)->icon(0).pixmap(16, 16).toImage();
+    EXPECT_EQ(none.size(), QSize(16, 16));
+    EXPECT_EQ(none.pixelColor(8, 8).alpha(), 0);
     EXPECT_EQ(list.listItems()(1).SmallIcon(), 2);
     EXPECT_EQ(errorOf([&] { list.icons().LoadBitmapFromResource(99999, 3); }), controls::kErrResourceNotFound);
 }

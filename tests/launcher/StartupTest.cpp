@@ -120,6 +120,20 @@ TEST_F(LauncherTest, RowClickMarksTheRowAndMakesItCurrentInMemoryOnly)
     frmStartup& form = startup();
     form.show();
     const QByteArray before = configFiles();
+    // The marker takes no room of its own: the rows stay where the pointer found them, also with a desktop font
+    // smaller than the marker.
+    QFont small = form.lvLib->font();
+    small.setPixelSize(9);
+    form.lvLib->setFont(small);
+    const auto rowPlaces = [&form] {
+        QList<QPoint> places;
+        for (int row = 1; row <= form.lvLib->listItems().Count(); ++row)
+            places << form.lvLib->itemPosition(form.lvLib->listItems()(row));
+        return places;
+    };
+    const QList<QPoint> places = rowPlaces();
+    clickRow(form, 1);
+    EXPECT_EQ(rowPlaces(), places);
     clickRow(form, 2);
     EXPECT_EQ(form.lvLib->listItems()(2).SmallIcon(), 2);
     EXPECT_EQ(form.lvLib->listItems()(1).SmallIcon(), 1);
@@ -129,6 +143,7 @@ TEST_F(LauncherTest, RowClickMarksTheRowAndMakesItCurrentInMemoryOnly)
     EXPECT_EQ(form.lvLib->listItems()(2).SmallIcon(), 1);
     EXPECT_EQ(form.lvLib->listItems()(3).SmallIcon(), 2);
     EXPECT_FALSE(form.btnPassword->isVisibleTo(&form));
+    EXPECT_EQ(rowPlaces(), places);
     EXPECT_EQ(configFiles(), before);
 }
 
