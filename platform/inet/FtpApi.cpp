@@ -764,11 +764,12 @@ bool Connection::list(const QByteArray& folder, QList<FindData>* entries)
         curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, onListing);
         curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
         const CURLcode result = run();
-        m_body.squeeze();
         if (result == CURLE_OK) {
             *entries = parseListing(m_body, m_mlsd, QDateTime::currentDateTime(), m_utf8);
+            m_body.clear(); // a large listing is not kept until the next one
             return answered();
         }
+        m_body.clear();
         const int code = lastReply().code;
         if (m_mlsd && (code == 500 || code == 502)) {
             m_mlsd = false; // offered but not understood after all
