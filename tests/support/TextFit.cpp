@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextLayout>
 #include <QTreeView>
 
 namespace testsupport {
@@ -97,6 +98,38 @@ QStringList cutTexts(const QWidget* form)
         }
     }
     return cut;
+}
+
+QStringList undrawnTexts(const QWidget* form)
+{
+    QStringList undrawn;
+    for (const QWidget* control : form->findChildren<const QWidget*>()) {
+        QString text;
+        if (const auto* label = qobject_cast<const QLabel*>(control))
+            text = label->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+            text = button->text();
+        QString drawn;
+        for (const QChar c : std::as_const(text)) {
+            if (c.isPrint() && !c.isSpace())
+                drawn += c;
+        }
+        if (drawn.isEmpty())
+            continue;
+        // The layout falls back from the control's font to any installed one; glyph 0 is the empty box.
+        QTextLayout layout(drawn, control->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        bool missing = false;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            for (const quint32 glyph : run.glyphIndexes())
+                missing = missing || glyph == 0;
+        }
+        if (missing)
+            undrawn << QStringLiteral("%1: %2").arg(control->objectName(), text);
+    }
+    return undrawn;
 }
 
 } // namespace testsupport

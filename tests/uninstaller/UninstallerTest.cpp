@@ -442,5 +442,6 @@ TEST_F(UninstallerTest, TheWindowShowsEveryTextWhole)
         const auto form = newForm();
         form->show();
         EXPECT_EQ(testsupport::cutTexts(form.get()), QStringList());
+        EXPECT_EQ(testsupport::undrawnTexts(form.get()), QStringList());
     }
 }
