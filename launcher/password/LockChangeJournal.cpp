@@ -37,11 +37,13 @@ void removeDurably(const QStringList& paths)
 
 } // namespace
 
-LockChangeJournal::LockChangeJournal(TConfigBO& config) : m_config(config) {}
+LockChangeJournal::LockChangeJournal(TConfigBO& config) : m_config(config), m_path(PLockChange::recordPath(config))
+{
+}
 
 QString LockChangeJournal::path() const
 {
-    return PLockChange::recordPath(m_config);
+    return m_path;
 }
 
 std::optional<PendingLockChange> LockChangeJournal::read()

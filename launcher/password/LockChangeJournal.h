@@ -18,7 +18,8 @@ struct JournaledTrailer
 };
 
 // The pending change (PLockChange) and the trailers being written under it. Every operation throws win::Error
-// when the journal cannot be read or written.
+// when the journal cannot be read or written. Where it lies is taken from the configuration when it is made, so
+// that the trailers' operations, which a walk runs on a thread of its own, never ask the configuration.
 class LockChangeJournal
 {
 public:
@@ -43,4 +44,5 @@ private:
     QStringList trailerFiles() const;
 
     TConfigBO& m_config;
+    QString m_path;
 };
