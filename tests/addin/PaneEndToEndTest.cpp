@@ -37,6 +37,20 @@ protected:
         testsupport::writePlainLibrary(kBin + QLatin1Char('/'), "Plain", work() + "plain", readOnly);
     }
 
+    // A workbook in the host's Excel and its Library button pressed: the driver of the shown pane, or a null
+    // object when any step failed.
+    static com::Object paneInExcel(HostProcess& host)
+    {
+        const com::Object app = host.application();
+        if (app.isNull())
+            return {};
+        app.getObject("Workbooks").call("Add");
+        com::Object driver = host.driver();
+        if (!driver.call("PressRibbonButton", {"TarnMiniLibrary"}).toBool())
+            return {};
+        return driver;
+    }
+
     static QVariantMap button(const com::Object& driver, const QString& name)
     {
         for (const QVariant& entry : driver.call("TaskPaneButtons", {1}).toList()) {
@@ -125,11 +139,8 @@ TEST_F(PaneInHost, ReadOnlyLibraryTakesNothingFromTheStart)
 {
     install(true);
     HostProcess host("excel", "16.0", kBin, HostProcess::Windows::Shown);
-    const com::Object app = host.application();
-    ASSERT_FALSE(app.isNull());
-    app.getObject("Workbooks").call("Add");
-    const com::Object driver = host.driver();
-    ASSERT_TRUE(driver.call("PressRibbonButton", {"TarnMiniLibrary"}).toBool());
+    const com::Object driver = paneInExcel(host);
+    ASSERT_FALSE(driver.isNull());
     // Before any click: the tree's filling selected the root.
     EXPECT_FALSE(button(driver, "btnModify").value("Enabled").toBool());
     EXPECT_EQ(button(driver, "btnOpen").value("Caption").toString(), "Refresh");
@@ -149,11 +160,8 @@ TEST_F(PaneInHost, PaneKeepsItsLibraryWhileTheLauncherChangesTheConfiguration)
     QDir().mkpath(work() + "team/Reports");
     testsupport::writeFile(work() + "team/Reports/Budget.xls", "team's budget");
     HostProcess host("excel", "16.0", kBin, HostProcess::Windows::Shown);
-    const com::Object app = host.application();
-    ASSERT_FALSE(app.isNull());
-    app.getObject("Workbooks").call("Add");
-    const com::Object driver = host.driver();
-    ASSERT_TRUE(driver.call("PressRibbonButton", {"TarnMiniLibrary"}).toBool());
+    const com::Object driver = paneInExcel(host);
+    ASSERT_FALSE(driver.isNull());
     ASSERT_TRUE(driver.call("TaskPaneTree", {1}).toStringList().value(0).startsWith("Plain"));
 
     // The launcher's Add: a new library, made current, saved.
@@ -200,11 +208,8 @@ TEST_F(PaneInHost, DeletingAFolderThatHoldsUnshownFilesNamesThem)
         testsupport::writeFile(work() + "plain/" + file, "unseen");
     }
     HostProcess host("excel", "16.0", kBin, HostProcess::Windows::Shown);
-    const com::Object app = host.application();
-    ASSERT_FALSE(app.isNull());
-    app.getObject("Workbooks").call("Add");
-    const com::Object driver = host.driver();
-    ASSERT_TRUE(driver.call("PressRibbonButton", {"TarnMiniLibrary"}).toBool());
+    const com::Object driver = paneInExcel(host);
+    ASSERT_FALSE(driver.isNull());
     ASSERT_TRUE(driver.call("TaskPaneTree", {1}).toStringList().contains("  Old [\\Old\\]"));
 
     driver.call("AnswerMessageBoxes", {QStringList{"Yes", "OK"}});
